@@ -1,0 +1,27 @@
+// MainThreadQueue: work posted from background threads, run on the main thread each frame.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+class MainThreadQueue {
+ public:
+  static MainThreadQueue& getInstance();
+
+  // Queues a task; safe from any thread. It runs at the start of a later frame.
+  void post(std::function<void()> task);
+  // Runs every task queued so far, in order; tasks they post wait for the next call.
+  // Returns how many ran.
+  size_t runPending();
+  size_t pendingCount() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::function<void()>> m_tasks;
+};
+
+}  // namespace engine
