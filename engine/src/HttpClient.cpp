@@ -1,0 +1,200 @@
+// HttpClient: libcurl transfers on a small pool of worker threads.
+//
+// A request's target and callback belong to the main thread: a transfer moves through the
+// worker untouched (no reference count changes there) and is destroyed only after its
+// completion ran on the main thread.
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+
+namespace engine {
+
+struct HttpClient::Transfer {
+  HttpRequest request;
+  HttpResponse response;
+};
+
+namespace {
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (rc != CURLE_OK) LOG_ERROR("HttpClient: libcurl start-up failed: %s", curl_easy_strerror(rc));
+  });
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+long positiveOr(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
+  return static_cast<long>((value.count() > 0 ? value : fallback).count());
+}
+
+// A non-zero return aborts the transfer; curl calls this at least about once a second.
+int abortWhenStopping(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(stopping)->load() ? 1 : 0;
+}
+
+bool isSuccessStatus(long code) { return code >= 200 && code < 300; }
+
+// Settings every transfer shares: plain GET, checked TLS, bounded time, web protocols only.
+void configure(CURL* curl, const HttpRequest& request, std::string* body, char* errorBuffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM; we are threaded
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   positiveOr(request.connectTimeout, HttpRequest::kDefaultConnectTimeout));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                   positiveOr(request.totalTimeout, HttpRequest::kDefaultTotalTimeout));
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+}  // namespace
+
+HttpClient& HttpClient::getInstance() {
+  static HttpClient client;
+  return client;
+}
+
+HttpClient::HttpClient(size_t workerCount) : m_workerCount(workerCount > 0 ? workerCount : 1) {
+  // Constructed first, so the queue outlives every client that posts to it.
+  MainThreadQueue::getInstance();
+  initCurlOnce();
+}
+
+HttpClient::~HttpClient() { shutdown(); }
+
+void HttpClient::send(HttpRequest request) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->response.tag = request.tag;
+  transfer->response.url = request.url;
+  transfer->request = std::move(request);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_pending;
+    if (!m_stopping && !transfer->request.url.empty()) {
+      startWorkersLocked();
+      m_queue.push_back(std::move(transfer));
+      m_wake.notify_one();
+      return;
+    }
+  }
+  failAndPost(std::move(transfer), m_stopping ? "cancelled: the HTTP client is shut down" : "empty URL");
+}
+
+void HttpClient::shutdown() {
+  std::vector<std::thread> workers;
+  std::deque<std::unique_ptr<Transfer>> unstarted;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    workers.swap(m_workers);
+    unstarted.swap(m_queue);
+  }
+  m_wake.notify_all();
+  for (auto& worker : workers) worker.join();
+  for (auto& transfer : unstarted) failAndPost(std::move(transfer), "cancelled");
+}
+
+size_t HttpClient::pendingCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_pending;
+}
+
+std::string HttpClient::urlEncode(const std::string& value) {
+  char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+  if (!escaped) {
+    LOG_ERROR("HttpClient: could not percent-encode a value of %zu bytes", value.size());
+    return {};
+  }
+  std::string result(escaped);
+  curl_free(escaped);
+  return result;
+}
+
+void HttpClient::startWorkersLocked() {
+  while (m_workers.size() < m_workerCount) m_workers.emplace_back([this] { runWorker(); });
+}
+
+void HttpClient::runWorker() {
+  for (;;) {
+    std::unique_ptr<Transfer> transfer;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+      if (m_stopping) return;  // shutdown() fails whatever is still queued
+      transfer = std::move(m_queue.front());
+      m_queue.pop_front();
+    }
+    perform(*transfer);
+    postCompletion(std::move(transfer));
+  }
+}
+
+void HttpClient::perform(Transfer& transfer) const {
+  HttpResponse& response = transfer.response;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    response.errorText = "could not create a transfer";
+    return;
+  }
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  configure(curl, transfer.request, &response.body, errorBuffer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_stopping);
+
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.responseCode);
+  curl_easy_cleanup(curl);
+
+  if (rc == CURLE_ABORTED_BY_CALLBACK) {
+    response.errorText = "cancelled";
+  } else if (rc != CURLE_OK) {
+    response.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+  } else if (!isSuccessStatus(response.responseCode)) {
+    response.errorText = "HTTP status " + std::to_string(response.responseCode);
+  } else {
+    response.succeeded = true;
+  }
+}
+
+void HttpClient::failAndPost(std::unique_ptr<Transfer> transfer, const std::string& why) {
+  transfer->response.succeeded = false;
+  transfer->response.errorText = why;
+  postCompletion(std::move(transfer));
+}
+
+void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
+  // The queue's task type must be copyable; sharing is safe because the worker keeps no copy.
+  std::shared_ptr<Transfer> shared(std::move(transfer));
+  MainThreadQueue::getInstance().post([shared = std::move(shared)] {
+    const HttpResponse& response = shared->response;
+    if (!response.succeeded) {
+      LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", response.url.c_str(),
+                response.tag.c_str(), response.errorText.c_str());
+    }
+    if (shared->request.onComplete) shared->request.onComplete(response);
+    shared->request.target.reset();
+  });
+  std::lock_guard<std::mutex> lock(m_mutex);
+  --m_pending;
+}
+
+}  // namespace engine
