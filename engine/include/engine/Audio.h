@@ -1,0 +1,124 @@
+// Audio: background music and sound effects over SDL2_mixer, with a record of every request.
+//
+// The device opens on first use. When there is no audio device or the mixer cannot open it,
+// the game runs silent: every call still behaves (ids, playing state, volumes) and is still
+// recorded, nothing is heard. The dummy SDL driver opens normally and plays into nothing.
+//
+// File names are resolved through the file search paths. A file that cannot be found or
+// decoded is a logged error naming the file, never a crash, and the request is still
+// recorded as asked: the record says what the game wanted to hear, not what was audible.
+// Call on the main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace engine {
+
+enum class AudioEventKind {
+  PlayMusic,         // file, loop
+  StopMusic,
+  PauseMusic,
+  ResumeMusic,
+  PlayEffect,        // file, effectId (0 when it could not play)
+  StopEffect,        // effectId
+  PauseAllEffects,
+  ResumeAllEffects,
+  StopAllEffects,
+};
+
+struct AudioEvent {
+  AudioEventKind kind;
+  std::string file;
+  bool loop = false;
+  int effectId = 0;
+
+  bool operator==(const AudioEvent&) const = default;
+};
+
+class Audio {
+ public:
+  static Audio& getInstance();
+
+  // Opens the device if that has not been tried since the last close; false: running silent.
+  bool open();
+  // Stops everything, frees the cached sounds and releases the device; the record stays.
+  void close();
+  // True when the last attempt to open the device failed.
+  bool isSilent() const { return m_state == State::Silent; }
+
+  // Loads music into the cache so that starting it later does not wait for the disk.
+  bool preloadMusic(const std::string& file);
+  // Starts music in place of whatever plays now; loop false plays it once.
+  void playMusic(const std::string& file, bool loop = true);
+  void stopMusic();
+  void pauseMusic();
+  void resumeMusic();
+  // True while music is started, not paused, and (for music played once) not yet finished.
+  bool isMusicPlaying() const;
+  // Volumes run from 0 (mute) to 1 (full); values outside are clamped.
+  void setMusicVolume(float volume);
+  float musicVolume() const { return m_musicVolume; }
+
+  // Loads an effect into the cache; false when the file cannot be found or decoded.
+  bool preloadEffect(const std::string& file);
+  // Drops a cached effect, stopping it where it still plays.
+  void unloadEffect(const std::string& file);
+  // Plays an effect once; returns its id (> 0), or 0 when it cannot play.
+  int playEffect(const std::string& file);
+  // Stops one effect by id; an id that has finished or never played is ignored.
+  void stopEffect(int effectId);
+  // True while the effect sounds on the device (never when silent); paused counts as sounding.
+  bool isEffectPlaying(int effectId) const;
+  void pauseAllEffects();
+  void resumeAllEffects();
+  void stopAllEffects();
+  void setEffectsVolume(float volume);
+  float effectsVolume() const { return m_effectsVolume; }
+
+  // Every request since the last clearRecord(), in order.
+  const std::vector<AudioEvent>& record() const { return m_record; }
+  // The effect file names of the record, in order.
+  std::vector<std::string> recordedEffects() const;
+  void clearRecord() { m_record.clear(); }
+
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+ private:
+  enum class State { Closed, Open, Silent };
+  enum class MusicState { Stopped, Playing, Paused };
+
+  Audio() = default;
+  ~Audio();
+
+  // Opens on first use; true when sounds reach a device.
+  bool deviceReady() { return open(); }
+  // The file's full path through the search paths, or empty when it is not there.
+  std::string fullPathOf(const std::string& file) const;
+  // The same, logging an error that names a missing file.
+  std::string resolve(const std::string& file) const;
+  Mix_Chunk* loadEffect(const std::string& path);
+  _Mix_Music* loadMusic(const std::string& path);
+  bool startMusic(const std::string& file, bool loop);
+  int startEffect(const std::string& file);
+  int channelOf(int effectId) const;
+  void applyVolumes() const;
+  void freeCaches();
+
+  State m_state = State::Closed;
+  MusicState m_musicState = MusicState::Stopped;
+  float m_musicVolume = 1.0f;
+  float m_effectsVolume = 1.0f;
+  int m_nextEffectId = 1;
+  std::map<std::string, Mix_Chunk*> m_effects;  // by full path
+  std::map<std::string, _Mix_Music*> m_music;   // by full path
+  std::vector<int> m_channelEffectIds;          // the effect id last started on each channel
+  std::vector<AudioEvent> m_record;
+};
+
+}  // namespace engine

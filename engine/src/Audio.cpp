@@ -1,0 +1,259 @@
+// Audio: SDL2_mixer playback, the silent fallback and the record of requests.
+#include "engine/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMixChannels = 32;  // a long cascade pops many effects at once
+constexpr int kSampleRate = 44100;
+constexpr int kChunkSamples = 1024;
+
+float clampVolume(float volume) {
+  if (!(volume > 0.0f)) return 0.0f;  // also catches NaN
+  return volume < 1.0f ? volume : 1.0f;
+}
+
+int mixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+Audio& Audio::getInstance() {
+  static Audio audio;
+  return audio;
+}
+
+Audio::~Audio() {
+  // After the host's SDL_Quit the mixer can no longer be closed cleanly; leave it to the exit.
+  if (m_state == State::Open && SDL_WasInit(SDL_INIT_AUDIO)) close();
+}
+
+bool Audio::open() {
+  if (m_state != State::Closed) return m_state == State::Open;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LOG_WARN("Audio: no audio device (%s); running silent", SDL_GetError());
+    m_state = State::Silent;
+    return false;
+  }
+  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+    LOG_WARN("Audio: cannot open the audio device (%s); running silent", Mix_GetError());
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_state = State::Silent;
+    return false;
+  }
+  m_channelEffectIds.assign(static_cast<size_t>(Mix_AllocateChannels(kMixChannels)), 0);
+  m_state = State::Open;
+  applyVolumes();
+  LOG_INFO("Audio: playing through the \"%s\" driver", SDL_GetCurrentAudioDriver());
+  return true;
+}
+
+void Audio::close() {
+  if (m_state == State::Open) {
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    freeCaches();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  m_state = State::Closed;
+  m_musicState = MusicState::Stopped;
+  m_channelEffectIds.clear();
+}
+
+std::string Audio::fullPathOf(const std::string& file) const {
+  std::error_code error;
+  if (!file.empty() && std::filesystem::is_regular_file(file, error)) return file;
+  return {};
+}
+
+std::string Audio::resolve(const std::string& file) const {
+  std::string path = fullPathOf(file);
+  if (path.empty()) LOG_ERROR("Audio: sound file \"%s\" not found", file.c_str());
+  return path;
+}
+
+Mix_Chunk* Audio::loadEffect(const std::string& path) {
+  const auto cached = m_effects.find(path);
+  if (cached != m_effects.end()) return cached->second;
+  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  if (!chunk) {
+    LOG_ERROR("Audio: cannot decode sound effect \"%s\": %s", path.c_str(), Mix_GetError());
+    return nullptr;
+  }
+  m_effects.emplace(path, chunk);
+  return chunk;
+}
+
+_Mix_Music* Audio::loadMusic(const std::string& path) {
+  const auto cached = m_music.find(path);
+  if (cached != m_music.end()) return cached->second;
+  Mix_Music* music = Mix_LoadMUS(path.c_str());
+  if (!music) {
+    LOG_ERROR("Audio: cannot decode music \"%s\": %s", path.c_str(), Mix_GetError());
+    return nullptr;
+  }
+  m_music.emplace(path, music);
+  return music;
+}
+
+bool Audio::preloadMusic(const std::string& file) {
+  const std::string path = resolve(file);
+  if (path.empty()) return false;
+  return !deviceReady() || loadMusic(path) != nullptr;
+}
+
+void Audio::playMusic(const std::string& file, bool loop) {
+  m_record.push_back({AudioEventKind::PlayMusic, file, loop, 0});
+  m_musicState = startMusic(file, loop) ? MusicState::Playing : MusicState::Stopped;
+}
+
+bool Audio::startMusic(const std::string& file, bool loop) {
+  const bool device = deviceReady();
+  if (device) Mix_HaltMusic();  // the new request replaces the old music even if it fails
+  const std::string path = resolve(file);
+  if (path.empty()) return false;
+  if (!device) return true;
+  Mix_Music* music = loadMusic(path);
+  if (!music) return false;
+  if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+    LOG_ERROR("Audio: cannot play music \"%s\": %s", path.c_str(), Mix_GetError());
+    return false;
+  }
+  return true;
+}
+
+void Audio::stopMusic() {
+  m_record.push_back({AudioEventKind::StopMusic, {}, false, 0});
+  if (m_state == State::Open) Mix_HaltMusic();
+  m_musicState = MusicState::Stopped;
+}
+
+void Audio::pauseMusic() {
+  m_record.push_back({AudioEventKind::PauseMusic, {}, false, 0});
+  if (m_musicState != MusicState::Playing) return;
+  if (m_state == State::Open) Mix_PauseMusic();
+  m_musicState = MusicState::Paused;
+}
+
+void Audio::resumeMusic() {
+  m_record.push_back({AudioEventKind::ResumeMusic, {}, false, 0});
+  if (m_musicState != MusicState::Paused) return;
+  if (m_state == State::Open) Mix_ResumeMusic();
+  m_musicState = MusicState::Playing;
+}
+
+bool Audio::isMusicPlaying() const {
+  if (m_musicState != MusicState::Playing) return false;
+  return m_state != State::Open || Mix_PlayingMusic() != 0;
+}
+
+void Audio::setMusicVolume(float volume) {
+  m_musicVolume = clampVolume(volume);
+  if (m_state == State::Open) applyVolumes();
+}
+
+bool Audio::preloadEffect(const std::string& file) {
+  const std::string path = resolve(file);
+  if (path.empty()) return false;
+  return !deviceReady() || loadEffect(path) != nullptr;
+}
+
+void Audio::unloadEffect(const std::string& file) {
+  const auto cached = m_effects.find(fullPathOf(file));
+  if (cached == m_effects.end()) return;
+  Mix_FreeChunk(cached->second);  // halts the channels still playing it
+  m_effects.erase(cached);
+}
+
+int Audio::playEffect(const std::string& file) {
+  const int effectId = startEffect(file);
+  m_record.push_back({AudioEventKind::PlayEffect, file, false, effectId});
+  return effectId;
+}
+
+int Audio::startEffect(const std::string& file) {
+  const bool device = deviceReady();
+  const std::string path = resolve(file);
+  if (path.empty()) return 0;
+  if (!device) return m_nextEffectId++;
+  Mix_Chunk* chunk = loadEffect(path);
+  if (!chunk) return 0;
+  const int channel = Mix_PlayChannel(-1, chunk, 0);
+  if (channel < 0 || static_cast<size_t>(channel) >= m_channelEffectIds.size()) {
+    LOG_WARN("Audio: no free channel for \"%s\"", file.c_str());
+    return 0;
+  }
+  m_channelEffectIds[static_cast<size_t>(channel)] = m_nextEffectId;
+  return m_nextEffectId++;
+}
+
+int Audio::channelOf(int effectId) const {
+  if (m_state != State::Open || effectId <= 0) return -1;
+  for (size_t channel = 0; channel < m_channelEffectIds.size(); ++channel) {
+    const int mixChannel = static_cast<int>(channel);
+    if (m_channelEffectIds[channel] == effectId && Mix_Playing(mixChannel)) return mixChannel;
+  }
+  return -1;
+}
+
+void Audio::stopEffect(int effectId) {
+  m_record.push_back({AudioEventKind::StopEffect, {}, false, effectId});
+  const int channel = channelOf(effectId);
+  if (channel >= 0) Mix_HaltChannel(channel);
+}
+
+bool Audio::isEffectPlaying(int effectId) const { return channelOf(effectId) >= 0; }
+
+void Audio::pauseAllEffects() {
+  m_record.push_back({AudioEventKind::PauseAllEffects, {}, false, 0});
+  if (m_state == State::Open) Mix_Pause(-1);
+}
+
+void Audio::resumeAllEffects() {
+  m_record.push_back({AudioEventKind::ResumeAllEffects, {}, false, 0});
+  if (m_state == State::Open) Mix_Resume(-1);
+}
+
+void Audio::stopAllEffects() {
+  m_record.push_back({AudioEventKind::StopAllEffects, {}, false, 0});
+  if (m_state == State::Open) Mix_HaltChannel(-1);
+}
+
+void Audio::setEffectsVolume(float volume) {
+  m_effectsVolume = clampVolume(volume);
+  if (m_state == State::Open) applyVolumes();
+}
+
+std::vector<std::string> Audio::recordedEffects() const {
+  std::vector<std::string> files;
+  for (const AudioEvent& event : m_record) {
+    if (event.kind == AudioEventKind::PlayEffect) files.push_back(event.file);
+  }
+  return files;
+}
+
+void Audio::applyVolumes() const {
+  Mix_VolumeMusic(mixerVolume(m_musicVolume));
+  Mix_Volume(-1, mixerVolume(m_effectsVolume));
+}
+
+void Audio::freeCaches() {
+  for (auto& [path, music] : m_music) Mix_FreeMusic(music);
+  for (auto& [path, chunk] : m_effects) Mix_FreeChunk(chunk);
+  m_music.clear();
+  m_effects.clear();
+}
+
+}  // namespace engine
