@@ -182,6 +182,11 @@ void HttpClient::failAndPost(std::unique_ptr<Transfer> transfer, const std::stri
 }
 
 void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
+  {
+    // Counted down first, so a completion that has run is never still counted as pending.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_pending;
+  }
   // The queue's task type must be copyable; sharing is safe because the worker keeps no copy.
   std::shared_ptr<Transfer> shared(std::move(transfer));
   MainThreadQueue::getInstance().post([shared = std::move(shared)] {
@@ -193,8 +198,6 @@ void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
     if (shared->request.onComplete) shared->request.onComplete(response);
     shared->request.target.reset();
   });
-  std::lock_guard<std::mutex> lock(m_mutex);
-  --m_pending;
 }
 
 }  // namespace engine

@@ -75,11 +75,12 @@ class HttpClient {
   void send(HttpRequest request);
 
   // Stops the workers: transfers in progress are aborted, queued ones are not started;
-  // each of them still gets a failed completion ("cancelled"). Later sends fail at once.
-  // Joins the worker threads before returning.
+  // each of them still gets a failed completion ("cancelled"), and so does every later send.
+  // Joins the worker threads before returning. At exit the host calls this and then runs the
+  // main-thread queue once more, so targets are released while the scenes still exist.
   void shutdown();
 
-  // Requests sent whose completion has not been posted yet.
+  // Requests sent whose completion has not yet been handed to the main thread.
   size_t pendingCount() const;
 
   // Percent-encodes a query value: RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~)
