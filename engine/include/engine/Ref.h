@@ -83,6 +83,7 @@ class WeakPtr {
     return *this;
   }
   WeakPtr& operator=(T* p) { WeakPtr copy(p); swapWith(copy); return *this; }
+  WeakPtr& operator=(const RefPtr<T>& p) { return *this = p.get(); }
   ~WeakPtr() { drop(); }
 
   // The object, or nullptr once it has been deleted.

@@ -1,0 +1,97 @@
+// Application: launch, the frame loop, background and foreground, device language, end.
+//
+// The desktop host and the phone's renderer start both come through here. The game plugs
+// in an AppDelegate; input reaches whatever InputReceiver is set (the touch dispatcher).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/RenderSurface.h"
+#include "engine/Types.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class AppDelegate {
+ public:
+  virtual ~AppDelegate() = default;
+  // Sets up the first scene; false ends the run.
+  virtual bool applicationDidFinishLaunching() = 0;
+  virtual void applicationDidEnterBackground() {}
+  virtual void applicationWillEnterForeground() {}
+};
+
+// Where the host's input goes, in world design units (y up).
+class InputReceiver {
+ public:
+  virtual ~InputReceiver() = default;
+  virtual void touchBegan(int id, Vec2 world) = 0;
+  virtual void touchMoved(int id, Vec2 world) = 0;
+  virtual void touchEnded(int id, Vec2 world) = 0;
+  virtual void touchCancelled(int id, Vec2 world) = 0;
+  virtual void backKeyPressed() = 0;
+  virtual void textInput(const std::string& utf8) {}
+  // SDL key codes of editing keys (backspace, return) while text input is on.
+  virtual void editingKey(int sdlKeyCode) {}
+};
+
+struct RunOptions {
+  bool headless = false;
+  int frames = -1;          // frames to run; -1 until the game ends
+  std::string screenshot;   // PNG written after the last frame
+  float scale = 1;          // window size multiplier of 640 x 960
+  std::string language;     // "zh", "en", ...; empty: from the locale
+  std::string title = "Lumora";
+};
+
+class Application {
+ public:
+  static Application& getInstance();
+
+  void setDelegate(AppDelegate* delegate) { m_delegate = delegate; }
+  void setInputReceiver(InputReceiver* receiver) { m_input = receiver; }
+  InputReceiver* getInputReceiver() const { return m_input; }
+
+  // Opens the surface, launches the delegate and runs frames; returns the exit code.
+  int run(const RunOptions& options);
+  // Opens the surface and launches without running frames (tests, tools, the phone).
+  bool launch(const RunOptions& options);
+  // Closes the surface after a launch().
+  void shutdown();
+
+  // "zh" for Chinese, otherwise the two-letter code ("en" when unknown).
+  std::string getCurrentLanguage() const;
+  void setLanguage(const std::string& language) { m_language = language; }
+
+  void enterBackground();
+  void enterForeground();
+  bool isInBackground() const { return m_background; }
+
+  // Runs after every frame (scripts, screenshots).
+  void addFrameHook(std::function<void()> hook) { m_frameHooks.push_back(std::move(hook)); }
+
+  RenderSurface* getSurface() const { return m_surface.get(); }
+  bool isHeadless() const { return m_surface && m_surface->isHeadless(); }
+
+  // Feeds one SDL event (window input, focus, quit) to the game.
+  void handleEvent(const SDL_Event& event);
+
+ private:
+  Application() = default;
+  Vec2 toDesign(float pixelX, float pixelY) const;
+  void runFrames(const RunOptions& options);
+
+  AppDelegate* m_delegate = nullptr;
+  InputReceiver* m_input = nullptr;
+  std::unique_ptr<RenderSurface> m_surface;
+  std::string m_language;
+  bool m_background = false;
+  bool m_mouseDown = false;
+  std::vector<std::function<void()>> m_frameHooks;
+};
+
+}  // namespace engine

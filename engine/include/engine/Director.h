@@ -1,0 +1,90 @@
+// Director: the running scene, the frame, and the clock that drives timers and actions.
+//
+// One frame: run queued main-thread tasks, apply a pending scene change, fire due timers,
+// step actions, draw. The desktop runs on real time; headless and tests on a virtual
+// clock advanced with advance() and advanceUntil().
+#pragma once
+
+#include <functional>
+
+#include "engine/ActionManager.h"
+#include "engine/Node.h"
+#include "engine/Scheduler.h"
+
+namespace engine {
+
+class Renderer;
+
+class Director {
+ public:
+  static Director& getInstance();
+
+  // The design space: 320 units wide, height following the screen's aspect (fixed width).
+  static constexpr float kDesignWidth = 320;
+  static constexpr float kDesignHeight = 480;
+  static constexpr double kFrameInterval = 1.0 / 60.0;
+
+  // Sets the frame size in pixels; the visible height follows it.
+  void setFrameSize(int widthPx, int heightPx);
+  Size getVisibleSize() const { return m_visibleSize; }
+  Vec2 getVisibleOrigin() const { return {0, 0}; }
+  Size getWinSize() const { return m_visibleSize; }
+  float getContentScaleFactor() const { return m_contentScale; }
+  void setContentScaleFactor(float scale) { m_contentScale = scale; }
+  // Pixels per design unit on the current frame.
+  float getFrameScale() const { return m_frameScale; }
+  double getAnimationInterval() const { return kFrameInterval; }
+
+  void runWithScene(Scene* scene);
+  // Takes effect at the start of the next frame, never under a running callback.
+  void replaceScene(Scene* scene);
+  Scene* getRunningScene() const { return m_running.get(); }
+  // Asks the host loop to stop after this frame.
+  void end() { m_endRequested = true; }
+  bool isEndRequested() const { return m_endRequested; }
+
+  Scheduler& getScheduler() { return m_scheduler; }
+  ActionManager& getActionManager() { return m_actions; }
+
+  // Runs one frame of dt seconds; draws when a renderer is attached.
+  void mainLoop(double dt);
+  // Virtual clock: runs frames of kFrameInterval until `seconds` have passed.
+  void advance(double seconds);
+  // Runs frames until `condition` holds (checked before each frame) or `limit` seconds
+  // pass; returns whether the condition held.
+  bool advanceUntil(const std::function<bool()>& condition, double limit);
+  // Seconds of game time run so far.
+  double getTotalTime() const { return m_totalTime; }
+  unsigned long getFrameCount() const { return m_frames; }
+
+  // No timed action running other than those that repeat forever, no one-shot timer
+  // pending and no scene change waiting.
+  bool isAtRest() const;
+
+  void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+  Renderer* getRenderer() const { return m_renderer; }
+  // Draws the running scene now (also done at the end of each frame).
+  void drawScene();
+
+  // Drops the scene and every timer and action: for tests and shutdown.
+  void reset();
+
+ private:
+  Director();
+  void applyPendingScene();
+
+  Size m_visibleSize{kDesignWidth, kDesignHeight};
+  float m_contentScale = 2;
+  float m_frameScale = 2;
+  RefPtr<Scene> m_running;
+  RefPtr<Scene> m_next;
+  bool m_endRequested = false;
+  Scheduler m_scheduler;
+  ActionManager m_actions;
+  Renderer* m_renderer = nullptr;
+  double m_totalTime = 0;
+  double m_virtualBacklog = 0;
+  unsigned long m_frames = 0;
+};
+
+}  // namespace engine

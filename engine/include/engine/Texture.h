@@ -1,0 +1,54 @@
+// Texture: an image in memory (kept on the CPU side too) or an off-screen render target,
+// uploaded to whichever renderer draws it.
+#pragma once
+
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture : public Ref {
+ public:
+  // Loads a PNG or JPEG from a full path; null (and a logged error) when it cannot.
+  static RefPtr<Texture> createFromFile(const std::string& fullPath);
+  // Takes a copy of the surface's pixels.
+  static RefPtr<Texture> createFromSurface(SDL_Surface* surface);
+  // An off-screen RGBA target of that many pixels; needs a renderer.
+  static RefPtr<Texture> createRenderTarget(SDL_Renderer* renderer, int widthPx, int heightPx);
+
+  int getPixelsWide() const { return m_width; }
+  int getPixelsHigh() const { return m_height; }
+  // Size in design units at the content scale factor.
+  Size getContentSize() const;
+  const std::string& getPath() const { return m_path; }
+  bool isRenderTarget() const { return m_isTarget; }
+
+  // The pixels on the CPU (ABGR8888 order as bytes R,G,B,A), or null for render targets.
+  SDL_Surface* getSurface() const { return m_surface; }
+  // Alpha of one pixel (0 outside), for hit tests and stencil thresholds.
+  uint8_t alphaAt(int x, int y) const;
+  // The GPU copy for this renderer, made on first use.
+  SDL_Texture* sdlTexture(SDL_Renderer* renderer);
+  // Forgets GPU copies made for a renderer that is going away.
+  static void forgetRenderer(SDL_Renderer* renderer);
+
+ protected:
+  Texture() = default;
+  ~Texture() override;
+
+ private:
+  SDL_Surface* m_surface = nullptr;
+  SDL_Texture* m_gpu = nullptr;
+  SDL_Renderer* m_gpuOwner = nullptr;
+  int m_width = 0, m_height = 0;
+  bool m_isTarget = false;
+  std::string m_path;
+};
+
+}  // namespace engine

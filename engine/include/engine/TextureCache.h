@@ -1,0 +1,25 @@
+// TextureCache: one texture per image file, shared by every sprite that shows it.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/Texture.h"
+
+namespace engine {
+
+class TextureCache {
+ public:
+  static TextureCache& getInstance();
+  // The texture of an image found through the search paths; null and a logged error if missing.
+  RefPtr<Texture> addImage(const std::string& name);
+  // Replaces what a name shows (e.g. a picture written at run time).
+  void addTexture(const std::string& key, Texture* texture);
+  Texture* find(const std::string& key) const;
+  void removeAll() { m_textures.clear(); }
+
+ private:
+  std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+};
+
+}  // namespace engine

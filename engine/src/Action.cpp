@@ -1,0 +1,42 @@
+// Action: the clock shared by interval and instant actions.
+#include "engine/Action.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Action::startWithTarget(Node* target) { m_target = target; }
+
+void Action::stop() { m_target = nullptr; }
+
+RefPtr<FiniteTimeAction> FiniteTimeAction::cloneFinite() const {
+  RefPtr<Action> copy = clone();
+  return RefPtr<FiniteTimeAction>(static_cast<FiniteTimeAction*>(copy.get()));
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+  Action::startWithTarget(target);
+  m_elapsed = 0;
+}
+
+void ActionInterval::step(double dt) {
+  m_elapsed += dt;
+  if (m_duration <= kTimeEpsilon) {
+    update(1);
+    return;
+  }
+  update(isDone() ? 1.0 : std::clamp(m_elapsed / m_duration, 0.0, 1.0));
+}
+
+void ActionInstant::startWithTarget(Node* target) {
+  Action::startWithTarget(target);
+  m_done = false;
+}
+
+void ActionInstant::step(double) {
+  if (m_done) return;
+  m_done = true;
+  update(1);
+}
+
+}  // namespace engine

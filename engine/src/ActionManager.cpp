@@ -1,0 +1,147 @@
+// ActionManager: per-node action lists, stepped in a fixed order and safe against
+// actions that add, stop or remove actions (their own or others') while they run.
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+ActionManager::Entry* ActionManager::find(const Node* target) const {
+  auto it = m_byTarget.find(target);
+  return it == m_byTarget.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+  if (!action || !target) return;
+  Entry* entry = find(target);
+  if (!entry) {
+    m_order.push_back(std::make_unique<Entry>());
+    entry = m_order.back().get();
+    entry->target = target;
+    entry->paused = paused;
+    m_byTarget[target] = entry;
+  }
+  action->m_stopped = false;
+  action->m_addedFrame = m_frame;
+  entry->actions.emplace_back(action);
+  action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (!action || action->m_stopped) return;
+  Node* target = action->getTarget();
+  Entry* entry = find(target);
+  if (!entry) return;
+  for (auto& a : entry->actions) {
+    if (a.get() == action && !a->m_stopped) {
+      a->m_stopped = true;
+      a->stop();
+      break;
+    }
+  }
+  if (!m_updating) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  Entry* entry = find(target);
+  if (!entry) return;
+  // Stop in order; an action's stop may not add actions back onto this target.
+  for (size_t i = 0; i < entry->actions.size(); ++i) {
+    RefPtr<Action> a = entry->actions[i];
+    if (!a->m_stopped) {
+      a->m_stopped = true;
+      a->stop();
+    }
+  }
+  if (!m_updating) compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+  Entry* entry = find(target);
+  if (!entry) return;
+  for (auto& a : entry->actions) {
+    if (!a->m_stopped && a->getTag() == tag) {
+      removeAction(a.get());
+      return;
+    }
+  }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  Entry* entry = find(target);
+  if (!entry) return nullptr;
+  for (auto& a : entry->actions)
+    if (!a->m_stopped && a->getTag() == tag) return a.get();
+  return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+  Entry* entry = find(target);
+  if (!entry) return 0;
+  return std::count_if(entry->actions.begin(), entry->actions.end(),
+                       [](const RefPtr<Action>& a) { return !a->m_stopped; });
+}
+
+void ActionManager::pauseTarget(Node* target) {
+  if (Entry* entry = find(target)) entry->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+  if (Entry* entry = find(target)) entry->paused = false;
+}
+
+void ActionManager::update(double dt) {
+  m_updating = true;
+  // Entries added during this pass only hold actions added this frame, which wait anyway.
+  const size_t count = m_order.size();
+  for (size_t e = 0; e < count; ++e) {
+    Entry* entry = m_order[e].get();
+    if (entry->paused) continue;
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+      RefPtr<Action> action = entry->actions[i];
+      if (action->m_stopped || action->m_addedFrame == m_frame) continue;
+      action->step(dt);
+      if (!action->m_stopped && action->isDone()) {
+        action->m_stopped = true;
+        action->stop();
+      }
+      if (entry->paused) break;  // an action paused its own node
+    }
+  }
+  m_updating = false;
+  compact();
+}
+
+void ActionManager::compact() {
+  // Dropping an entry may release its node, whose clean-up reenters this manager:
+  // take the dead entries out first, then let them go.
+  std::vector<std::unique_ptr<Entry>> dead;
+  for (auto& entry : m_order) {
+    auto& list = entry->actions;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return a->m_stopped; }),
+               list.end());
+    if (list.empty()) {
+      m_byTarget.erase(entry->target.get());
+      dead.push_back(std::move(entry));
+    }
+  }
+  m_order.erase(std::remove(m_order.begin(), m_order.end(), nullptr), m_order.end());
+  dead.clear();
+}
+
+bool ActionManager::hasFiniteActions() const {
+  for (auto& entry : m_order)
+    for (auto& a : entry->actions)
+      if (!a->m_stopped && !a->isForever()) return true;
+  return false;
+}
+
+size_t ActionManager::totalActionCount() const {
+  size_t n = 0;
+  for (auto& entry : m_order) n += getNumberOfRunningActionsInTarget(entry->target.get());
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,350 @@
+// Actions: concrete actions. Combinations drive their children through update(t) so a
+// child always sees its exact end state before the next one starts.
+#include "engine/Actions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Node.h"
+
+namespace engine {
+namespace {
+
+float lerp(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
+
+template <typename T, typename... Args>
+RefPtr<T> make(Args&&... args) {
+  return RefPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace
+
+// --- moves, scales, rotations, fades ---
+
+RefPtr<MoveTo> MoveTo::create(double duration, Vec2 target) { return RefPtr<MoveTo>(new MoveTo(duration, target)); }
+void MoveTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_start = target->getPosition();
+}
+void MoveTo::update(double t) {
+  if (m_target) m_target->setPosition(t >= 1 ? m_end : Vec2{lerp(m_start.x, m_end.x, t), lerp(m_start.y, m_end.y, t)});
+}
+RefPtr<Action> MoveTo::clone() const { return create(m_duration, m_end); }
+
+RefPtr<MoveBy> MoveBy::create(double duration, Vec2 delta) { return RefPtr<MoveBy>(new MoveBy(duration, delta)); }
+void MoveBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_start = target->getPosition();
+}
+void MoveBy::update(double t) {
+  if (m_target) m_target->setPosition(m_start + m_delta * static_cast<float>(t));
+}
+RefPtr<Action> MoveBy::clone() const { return create(m_duration, m_delta); }
+
+RefPtr<ScaleTo> ScaleTo::create(double duration, float sx, float sy) {
+  return RefPtr<ScaleTo>(new ScaleTo(duration, sx, sy));
+}
+void ScaleTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_startX = target->getScaleX();
+  m_startY = target->getScaleY();
+}
+void ScaleTo::update(double t) {
+  if (!m_target) return;
+  m_target->setScaleX(t >= 1 ? m_endX : lerp(m_startX, m_endX, t));
+  m_target->setScaleY(t >= 1 ? m_endY : lerp(m_startY, m_endY, t));
+}
+RefPtr<Action> ScaleTo::clone() const { return create(m_duration, m_endX, m_endY); }
+
+RefPtr<RotateBy> RotateBy::create(double duration, float degrees) {
+  return RefPtr<RotateBy>(new RotateBy(duration, degrees));
+}
+void RotateBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_start = target->getRotation();
+}
+void RotateBy::update(double t) {
+  if (m_target) m_target->setRotation(lerp(m_start, m_start + m_delta, t));
+}
+RefPtr<Action> RotateBy::clone() const { return create(m_duration, m_delta); }
+
+RefPtr<FadeTo> FadeTo::create(double duration, uint8_t opacity) { return RefPtr<FadeTo>(new FadeTo(duration, opacity)); }
+void FadeTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_start = target->getOpacity();
+}
+void FadeTo::update(double t) {
+  if (!m_target) return;
+  const double v = m_start + (static_cast<double>(m_end) - m_start) * std::clamp(t, 0.0, 1.0);
+  m_target->setOpacity(static_cast<uint8_t>(std::lround(v)));
+}
+RefPtr<Action> FadeTo::clone() const { return create(m_duration, m_end); }
+
+RefPtr<FadeIn> FadeIn::create(double duration) { return RefPtr<FadeIn>(new FadeIn(duration)); }
+RefPtr<Action> FadeIn::clone() const { return create(m_duration); }
+RefPtr<FadeOut> FadeOut::create(double duration) { return RefPtr<FadeOut>(new FadeOut(duration)); }
+RefPtr<Action> FadeOut::clone() const { return create(m_duration); }
+
+RefPtr<Blink> Blink::create(double duration, int times) { return RefPtr<Blink>(new Blink(duration, times)); }
+void Blink::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_originalVisible = target->isVisible();
+}
+void Blink::update(double t) {
+  if (!m_target) return;
+  if (t >= 1) {
+    m_target->setVisible(m_originalVisible);
+    return;
+  }
+  const double slice = 1.0 / m_times;
+  const double m = std::fmod(t, slice);
+  m_target->setVisible(m > slice / 2);
+}
+void Blink::stop() {
+  if (m_target) m_target->setVisible(m_originalVisible);
+  ActionInterval::stop();
+}
+RefPtr<Action> Blink::clone() const { return create(m_duration, m_times); }
+
+RefPtr<DelayTime> DelayTime::create(double duration) { return RefPtr<DelayTime>(new DelayTime(duration)); }
+RefPtr<Action> DelayTime::clone() const { return create(m_duration); }
+
+// --- sequence ---
+
+namespace {
+double totalDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+  double total = 0;
+  for (auto& a : actions) total += a->getDuration();
+  return total;
+}
+std::vector<RefPtr<FiniteTimeAction>> withoutNulls(std::vector<RefPtr<FiniteTimeAction>> actions) {
+  actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
+  return actions;
+}
+std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+  std::vector<RefPtr<FiniteTimeAction>> copies;
+  for (auto& a : actions) copies.push_back(a->cloneFinite());
+  return copies;
+}
+}  // namespace
+
+Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
+    : ActionInterval(totalDuration(actions)), m_actions(std::move(actions)) {
+  double end = 0;
+  for (auto& a : m_actions) m_ends.push_back(end += a->getDuration());
+}
+RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
+  return create(std::vector<RefPtr<FiniteTimeAction>>(actions));
+}
+RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
+  return RefPtr<Sequence>(new Sequence(withoutNulls(std::move(actions))));
+}
+void Sequence::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_current = 0;
+  m_currentStarted = false;
+}
+void Sequence::step(double dt) {
+  m_elapsed += dt;
+  advanceTo(isDone() ? m_duration + 1 : m_elapsed);
+}
+void Sequence::update(double t) { advanceTo(t >= 1 ? m_duration + 1 : t * m_duration); }
+void Sequence::advanceTo(double time) {
+  Node* const target = m_target;
+  while (m_target && m_current < m_actions.size()) {
+    FiniteTimeAction* action = m_actions[m_current].get();
+    if (!m_currentStarted) {
+      action->startWithTarget(target);
+      m_currentStarted = true;
+    }
+    const double start = m_ends[m_current] - action->getDuration();
+    if (time < m_ends[m_current] - kTimeEpsilon) {
+      action->update(std::clamp((time - start) / action->getDuration(), 0.0, 1.0));
+      return;
+    }
+    // Moving on before the call: a call back may stop this very sequence.
+    ++m_current;
+    m_currentStarted = false;
+    action->update(1);
+    action->stop();
+  }
+}
+void Sequence::stop() {
+  if (m_currentStarted && m_current < m_actions.size()) m_actions[m_current]->stop();
+  m_currentStarted = false;
+  ActionInterval::stop();
+}
+RefPtr<Action> Sequence::clone() const { return RefPtr<Sequence>(new Sequence(cloneAll(m_actions))); }
+
+// --- spawn ---
+
+namespace {
+double longestDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+  double longest = 0;
+  for (auto& a : actions) longest = std::max(longest, a->getDuration());
+  return longest;
+}
+}  // namespace
+
+Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions)
+    : ActionInterval(longestDuration(actions)), m_actions(std::move(actions)) {}
+RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
+  return RefPtr<Spawn>(new Spawn(withoutNulls(actions)));
+}
+void Spawn::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_finished.assign(m_actions.size(), false);
+  for (auto& a : m_actions) a->startWithTarget(target);
+}
+void Spawn::update(double t) {
+  const double time = t * m_duration;
+  for (size_t i = 0; i < m_actions.size() && m_target; ++i) {
+    if (m_finished[i]) continue;
+    FiniteTimeAction* action = m_actions[i].get();
+    const bool ends = t >= 1 || time >= action->getDuration() - kTimeEpsilon;
+    if (ends) m_finished[i] = true;
+    action->update(ends ? 1.0 : time / action->getDuration());
+    if (ends) action->stop();
+  }
+}
+void Spawn::stop() {
+  for (size_t i = 0; i < m_actions.size(); ++i)
+    if (i < m_finished.size() && !m_finished[i]) m_actions[i]->stop();
+  ActionInterval::stop();
+}
+RefPtr<Action> Spawn::clone() const { return RefPtr<Spawn>(new Spawn(cloneAll(m_actions))); }
+
+// --- repeats ---
+
+Repeat::Repeat(RefPtr<FiniteTimeAction> action, unsigned times)
+    : ActionInterval(action->getDuration() * times), m_inner(std::move(action)), m_times(times) {}
+RefPtr<Repeat> Repeat::create(RefPtr<FiniteTimeAction> action, unsigned times) {
+  if (!action) return nullptr;
+  return RefPtr<Repeat>(new Repeat(std::move(action), times));
+}
+void Repeat::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_done = 0;
+  if (m_times > 0) m_inner->startWithTarget(target);
+}
+void Repeat::update(double t) {
+  const double inner = m_inner->getDuration();
+  const double time = t * m_duration;
+  while (m_target && m_done < m_times && (t >= 1 || time >= (m_done + 1) * inner - kTimeEpsilon)) {
+    Node* const target = m_target;
+    ++m_done;
+    m_inner->update(1);
+    m_inner->stop();
+    if (m_done < m_times && m_target) m_inner->startWithTarget(target);
+  }
+  if (m_target && m_done < m_times) m_inner->update(std::clamp((time - m_done * inner) / inner, 0.0, 1.0));
+}
+void Repeat::stop() {
+  if (m_done < m_times) m_inner->stop();
+  ActionInterval::stop();
+}
+RefPtr<Action> Repeat::clone() const { return create(m_inner->cloneFinite(), m_times); }
+
+RefPtr<RepeatForever> RepeatForever::create(RefPtr<FiniteTimeAction> action) {
+  if (!action) return nullptr;
+  return RefPtr<RepeatForever>(new RepeatForever(std::move(action)));
+}
+void RepeatForever::startWithTarget(Node* target) {
+  Action::startWithTarget(target);
+  m_innerElapsed = 0;
+  m_inner->startWithTarget(target);
+}
+void RepeatForever::step(double dt) {
+  const double inner = m_inner->getDuration();
+  m_innerElapsed += dt;
+  // An instant inner action runs once a frame rather than looping without end.
+  while (m_target && m_innerElapsed >= inner - kTimeEpsilon) {
+    Node* const target = m_target;
+    m_inner->update(1);
+    m_inner->stop();
+    if (!m_target) return;
+    m_inner->startWithTarget(target);
+    if (inner <= kTimeEpsilon) {
+      m_innerElapsed = 0;
+      return;
+    }
+    m_innerElapsed -= inner;
+  }
+  if (m_target) m_inner->update(m_innerElapsed / inner);
+}
+void RepeatForever::stop() {
+  m_inner->stop();
+  Action::stop();
+}
+RefPtr<Action> RepeatForever::clone() const { return create(m_inner->cloneFinite()); }
+
+// --- instants ---
+
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
+  RefPtr<CallFunc> call(new CallFunc());
+  call->m_plain = std::move(fn);
+  return call;
+}
+RefPtr<CallFunc> CallFunc::create(std::function<void(Node*)> fn) {
+  RefPtr<CallFunc> call(new CallFunc());
+  call->m_withNode = std::move(fn);
+  return call;
+}
+RefPtr<CallFunc> CallFunc::create(std::function<void(Node*, void*)> fn, void* data) {
+  RefPtr<CallFunc> call(new CallFunc());
+  call->m_withData = std::move(fn);
+  call->m_data = data;
+  return call;
+}
+void CallFunc::update(double) {
+  // Keep the node alive through the call: it may remove itself.
+  RefPtr<Node> target(m_target);
+  if (m_plain) m_plain();
+  if (m_withNode) m_withNode(target.get());
+  if (m_withData) m_withData(target.get(), m_data);
+}
+RefPtr<Action> CallFunc::clone() const {
+  RefPtr<CallFunc> call(new CallFunc());
+  call->m_plain = m_plain;
+  call->m_withNode = m_withNode;
+  call->m_withData = m_withData;
+  call->m_data = m_data;
+  return call;
+}
+
+RefPtr<Show> Show::create() { return make<Show>(); }
+void Show::update(double) {
+  if (m_target) m_target->setVisible(true);
+}
+RefPtr<Action> Show::clone() const { return create(); }
+
+RefPtr<Hide> Hide::create() { return make<Hide>(); }
+void Hide::update(double) {
+  if (m_target) m_target->setVisible(false);
+}
+RefPtr<Action> Hide::clone() const { return create(); }
+
+// --- easing ---
+
+EaseSineIn::EaseSineIn(RefPtr<ActionInterval> inner) : ActionInterval(inner->getDuration()), m_inner(std::move(inner)) {}
+RefPtr<EaseSineIn> EaseSineIn::create(RefPtr<ActionInterval> inner) {
+  if (!inner) return nullptr;
+  return RefPtr<EaseSineIn>(new EaseSineIn(std::move(inner)));
+}
+void EaseSineIn::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  m_inner->startWithTarget(target);
+}
+void EaseSineIn::update(double t) {
+  m_inner->update(t >= 1 ? 1.0 : 1.0 - std::cos(t * M_PI / 2));
+}
+void EaseSineIn::stop() {
+  m_inner->stop();
+  ActionInterval::stop();
+}
+RefPtr<Action> EaseSineIn::clone() const {
+  RefPtr<Action> inner = m_inner->clone();
+  return create(RefPtr<ActionInterval>(static_cast<ActionInterval*>(inner.get())));
+}
+
+}  // namespace engine

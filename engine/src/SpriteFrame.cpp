@@ -1,0 +1,123 @@
+// SpriteFrame: texture rectangles, and sheets of them read from texture-packer plists.
+#include "engine/SpriteFrame.h"
+
+#include "engine/Log.h"
+#include "engine/Plist.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+
+RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, Rect rectPx, bool rotated, Vec2 offsetPx,
+                                        Size originalSizePx) {
+  if (!texture) return nullptr;
+  RefPtr<SpriteFrame> frame(new SpriteFrame());
+  frame->m_texture = texture;
+  frame->m_rect = rectPx;
+  frame->m_rotated = rotated;
+  frame->m_offset = offsetPx;
+  frame->m_originalSize = originalSizePx;
+  return frame;
+}
+
+RefPtr<SpriteFrame> SpriteFrame::createWithTexture(Texture* texture) {
+  if (!texture) return nullptr;
+  const float w = static_cast<float>(texture->getPixelsWide()), h = static_cast<float>(texture->getPixelsHigh());
+  return create(texture, {0, 0, w, h}, false, {0, 0}, {w, h});
+}
+
+SpriteFrameCache& SpriteFrameCache::getInstance() {
+  static SpriteFrameCache cache;
+  return cache;
+}
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// One frame entry in any of the texture-packer formats.
+RefPtr<SpriteFrame> frameFromEntry(Texture* texture, const PlistValue& entry, int format) {
+  if (format == 0) {
+    const float x = entry["x"].asFloat(), y = entry["y"].asFloat();
+    const float w = entry["width"].asFloat(), h = entry["height"].asFloat();
+    const float ow = entry["originalWidth"].asFloat(), oh = entry["originalHeight"].asFloat();
+    return SpriteFrame::create(texture, {x, y, w, h}, false, {entry["offsetX"].asFloat(), entry["offsetY"].asFloat()},
+                               {ow > 0 ? ow : w, oh > 0 ? oh : h});
+  }
+  if (format == 3) {
+    const Rect rect = parsePlistRect(entry["textureRect"].asString());
+    return SpriteFrame::create(texture, rect, entry["textureRotated"].asBool(),
+                               parsePlistPoint(entry["spriteOffset"].asString()),
+                               parsePlistSize(entry["spriteSourceSize"].asString()));
+  }
+  const Rect rect = parsePlistRect(entry["frame"].asString());
+  Size source = parsePlistSize(entry["sourceSize"].asString());
+  if (source.width <= 0 || source.height <= 0) source = rect.size;
+  return SpriteFrame::create(texture, rect, entry["rotated"].asBool(), parsePlistPoint(entry["offset"].asString()),
+                             source);
+}
+
+}  // namespace
+
+size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
+  if (auto it = m_loadedSheets.find(plistName); it != m_loadedSheets.end()) return it->second;
+  const PlistValue sheet = readPlistFile(plistName);
+  if (!sheet.isDict() || !sheet["frames"].isDict()) {
+    LOG_ERROR("sprite sheet '%s': missing or without frames", plistName.c_str());
+    return 0;
+  }
+  const PlistValue& meta = sheet["metadata"];
+  std::string image = meta["textureFileName"].asString();
+  if (image.empty()) image = meta["realTextureFileName"].asString();
+  if (image.empty()) {
+    image = plistName;
+    const size_t dot = image.find_last_of('.');
+    image = (dot == std::string::npos ? image : image.substr(0, dot)) + ".png";
+  } else if (image.find('/') == std::string::npos) {
+    image = directoryOf(plistName) + image;
+  }
+  RefPtr<Texture> texture = TextureCache::getInstance().addImage(image);
+  if (!texture) {
+    LOG_ERROR("sprite sheet '%s': image '%s' not found", plistName.c_str(), image.c_str());
+    return 0;
+  }
+  const int format = meta["format"].asInt();
+  size_t added = 0;
+  for (const auto& [name, entry] : sheet["frames"].dict()) {
+    RefPtr<SpriteFrame> frame = frameFromEntry(texture.get(), entry, format);
+    const Rect& r = frame->getRectInPixels();
+    const float w = frame->isRotated() ? r.size.height : r.size.width;
+    const float h = frame->isRotated() ? r.size.width : r.size.height;
+    if (r.minX() < 0 || r.minY() < 0 || r.minX() + w > texture->getPixelsWide() + 0.5f ||
+        r.minY() + h > texture->getPixelsHigh() + 0.5f) {
+      LOG_ERROR("sprite sheet '%s': frame '%s' lies outside its image", plistName.c_str(), name.c_str());
+      continue;
+    }
+    m_frames[name] = frame;
+    ++added;
+  }
+  m_loadedSheets[plistName] = added;
+  return added;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+  if (frame) m_frames[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+  auto it = m_frames.find(name);
+  if (it == m_frames.end()) {
+    LOG_ERROR("sprite frame '%s' not found", name.c_str());
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+void SpriteFrameCache::removeAll() {
+  m_frames.clear();
+  m_loadedSheets.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// Texture: CPU pixels plus a lazily made GPU copy per renderer.
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <unordered_set>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+std::unordered_set<Texture*>& liveTextures() {
+  static std::unordered_set<Texture*> textures;
+  return textures;
+}
+
+}  // namespace
+
+RefPtr<Texture> Texture::createFromFile(const std::string& fullPath) {
+  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  if (!loaded) {
+    LOG_ERROR("texture: cannot load image '%s': %s", fullPath.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  RefPtr<Texture> texture = createFromSurface(loaded);
+  SDL_FreeSurface(loaded);
+  if (texture) texture->m_path = fullPath;
+  return texture;
+}
+
+RefPtr<Texture> Texture::createFromSurface(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+  if (!rgba) {
+    LOG_ERROR("texture: cannot convert surface: %s", SDL_GetError());
+    return nullptr;
+  }
+  RefPtr<Texture> texture(new Texture());
+  texture->m_surface = rgba;
+  texture->m_width = rgba->w;
+  texture->m_height = rgba->h;
+  liveTextures().insert(texture.get());
+  return texture;
+}
+
+RefPtr<Texture> Texture::createRenderTarget(SDL_Renderer* renderer, int widthPx, int heightPx) {
+  if (!renderer || widthPx <= 0 || heightPx <= 0) {
+    LOG_ERROR("texture: render target %dx%d needs a renderer", widthPx, heightPx);
+    return nullptr;
+  }
+  SDL_Texture* gpu =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, widthPx, heightPx);
+  if (!gpu) {
+    LOG_ERROR("texture: cannot make a %dx%d render target: %s", widthPx, heightPx, SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
+  RefPtr<Texture> texture(new Texture());
+  texture->m_gpu = gpu;
+  texture->m_gpuOwner = renderer;
+  texture->m_width = widthPx;
+  texture->m_height = heightPx;
+  texture->m_isTarget = true;
+  liveTextures().insert(texture.get());
+  return texture;
+}
+
+Texture::~Texture() {
+  liveTextures().erase(this);
+  if (m_gpu) SDL_DestroyTexture(m_gpu);
+  if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+Size Texture::getContentSize() const {
+  const float scale = Director::getInstance().getContentScaleFactor();
+  return {m_width / scale, m_height / scale};
+}
+
+uint8_t Texture::alphaAt(int x, int y) const {
+  if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(y) * m_surface->pitch;
+  return row[x * 4 + 3];
+}
+
+SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
+  if (m_gpu && m_gpuOwner == renderer) return m_gpu;
+  if (m_isTarget || !m_surface || !renderer) return m_gpuOwner == renderer ? m_gpu : nullptr;
+  if (m_gpu) SDL_DestroyTexture(m_gpu);
+  m_gpu = SDL_CreateTextureFromSurface(renderer, m_surface);
+  m_gpuOwner = renderer;
+  if (!m_gpu) LOG_ERROR("texture: cannot upload '%s': %s", m_path.c_str(), SDL_GetError());
+  else SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);
+  return m_gpu;
+}
+
+void Texture::forgetRenderer(SDL_Renderer* renderer) {
+  for (Texture* t : liveTextures()) {
+    if (t->m_gpuOwner != renderer) continue;
+    if (t->m_gpu) SDL_DestroyTexture(t->m_gpu);
+    t->m_gpu = nullptr;
+    t->m_gpuOwner = nullptr;
+  }
+}
+
+}  // namespace engine

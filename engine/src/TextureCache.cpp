@@ -1,0 +1,37 @@
+// TextureCache: keyed by the resolved full path so two names for one file share it.
+#include "engine/TextureCache.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+TextureCache& TextureCache::getInstance() {
+  static TextureCache cache;
+  return cache;
+}
+
+RefPtr<Texture> TextureCache::addImage(const std::string& name) {
+  if (Texture* known = find(name)) return known;
+  const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+  if (path.empty()) {
+    LOG_ERROR("texture cache: image '%s' not found", name.c_str());
+    return nullptr;
+  }
+  if (Texture* known = find(path)) return known;
+  RefPtr<Texture> texture = Texture::createFromFile(path);
+  if (texture) m_textures[path] = texture;
+  return texture;
+}
+
+void TextureCache::addTexture(const std::string& key, Texture* texture) {
+  if (texture) m_textures[key] = texture;
+  else m_textures.erase(key);
+}
+
+Texture* TextureCache::find(const std::string& key) const {
+  auto it = m_textures.find(key);
+  return it == m_textures.end() ? nullptr : it->second.get();
+}
+
+}  // namespace engine

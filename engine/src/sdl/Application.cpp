@@ -1,0 +1,165 @@
+// Application: the SDL event pump and frame pacing for window and headless runs.
+#include "engine/Application.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kBaseWidth = 640, kBaseHeight = 960;
+constexpr double kLongestFrame = 0.1;  // a stall is not allowed to fast-forward the game
+
+std::string languageFromLocale() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value && *value && std::string(value) != "C" && std::string(value) != "POSIX")
+      return std::string(value).substr(0, 2);
+  }
+  return "en";
+}
+
+}  // namespace
+
+Application& Application::getInstance() {
+  static Application app;
+  return app;
+}
+
+std::string Application::getCurrentLanguage() const {
+  std::string lang = m_language.empty() ? languageFromLocale() : m_language;
+  std::transform(lang.begin(), lang.end(), lang.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lang.rfind("zh", 0) == 0) return "zh";
+  return lang.size() >= 2 ? lang.substr(0, 2) : "en";
+}
+
+bool Application::launch(const RunOptions& options) {
+  if (!options.language.empty()) m_language = options.language;
+  const int width = static_cast<int>(kBaseWidth * options.scale);
+  const int height = static_cast<int>(kBaseHeight * options.scale);
+  m_surface = options.headless ? RenderSurface::createHeadless(width, height)
+                               : RenderSurface::createWindow(options.title, width, height);
+  if (!m_surface) return false;
+  Director& director = Director::getInstance();
+  director.setFrameSize(width, height);
+  director.setRenderer(&m_surface->renderer());
+  if (!m_delegate) {
+    LOG_ERROR("application: no delegate to launch");
+    return false;
+  }
+  return m_delegate->applicationDidFinishLaunching();
+}
+
+void Application::shutdown() {
+  Director& director = Director::getInstance();
+  director.reset();
+  director.setRenderer(nullptr);
+  m_surface.reset();
+}
+
+int Application::run(const RunOptions& options) {
+  if (!launch(options)) {
+    shutdown();
+    return 1;
+  }
+  runFrames(options);
+  if (!options.screenshot.empty()) {
+    Director& director = Director::getInstance();
+    m_surface->renderer().setPresentOnEnd(false);
+    director.drawScene();
+    if (!m_surface->screenshot(options.screenshot)) {
+      shutdown();
+      return 1;
+    }
+    LOG_INFO("screenshot written to %s", options.screenshot.c_str());
+  }
+  shutdown();
+  return 0;
+}
+
+void Application::runFrames(const RunOptions& options) {
+  Director& director = Director::getInstance();
+  const bool realTime = !m_surface->isHeadless();
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    if (director.isEndRequested()) break;
+    double dt = Director::kFrameInterval;
+    if (realTime) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) handleEvent(event);
+      const Uint64 now = SDL_GetPerformanceCounter();
+      dt = std::clamp((now - last) / ticksPerSecond, 0.0, kLongestFrame);
+      last = now;
+    }
+    director.mainLoop(dt);
+    for (auto& hook : m_frameHooks) hook();
+    if (realTime) {
+      const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+      if (spent < Director::kFrameInterval) SDL_Delay(static_cast<Uint32>((Director::kFrameInterval - spent) * 1000));
+    }
+  }
+}
+
+Vec2 Application::toDesign(float pixelX, float pixelY) const {
+  const Director& director = Director::getInstance();
+  const float scale = director.getFrameScale();
+  return {pixelX / scale, director.getVisibleSize().height - pixelY / scale};
+}
+
+void Application::enterBackground() {
+  if (m_background) return;
+  m_background = true;
+  if (m_delegate) m_delegate->applicationDidEnterBackground();
+}
+
+void Application::enterForeground() {
+  if (!m_background) return;
+  m_background = false;
+  if (m_delegate) m_delegate->applicationWillEnterForeground();
+}
+
+void Application::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: Director::getInstance().end(); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        enterBackground();
+      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_RESTORED)
+        enterForeground();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && m_input) {
+        m_mouseDown = true;
+        m_input->touchBegan(0, toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (m_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID && m_input)
+        m_input->touchMoved(0, toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (m_mouseDown && event.button.button == SDL_BUTTON_LEFT && m_input) {
+        m_mouseDown = false;
+        m_input->touchEnded(0, toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (!m_input) break;
+      if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) m_input->backKeyPressed();
+      else if (event.key.keysym.sym == SDLK_BACKSPACE || event.key.keysym.sym == SDLK_RETURN)
+        m_input->editingKey(event.key.keysym.sym);
+      break;
+    case SDL_TEXTINPUT:
+      if (m_input) m_input->textInput(event.text.text);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace engine

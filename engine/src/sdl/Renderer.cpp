@@ -1,0 +1,217 @@
+// Renderer: design-space quads and triangles onto an SDL_Renderer (window or software).
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+SDL_BlendMode sdlBlend(BlendMode blend) {
+  switch (blend) {
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::None: return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha: break;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+bool sameColor(const Vertex* v, int n) {
+  for (int i = 1; i < n; ++i)
+    if (!(v[i].color == v[0].color)) return false;
+  return true;
+}
+
+bool nearly(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, int widthPx, int heightPx, float scale)
+    : m_sdl(renderer), m_width(widthPx), m_height(heightPx), m_scale(scale) {}
+
+Renderer::~Renderer() { Texture::forgetRenderer(m_sdl); }
+
+void Renderer::beginFrame() {
+  m_stats = {};
+  SDL_SetRenderTarget(m_sdl, nullptr);
+  m_targets.clear();
+  m_clipStack.clear();
+  SDL_RenderSetClipRect(m_sdl, nullptr);
+  SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m_sdl, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+  SDL_RenderClear(m_sdl);
+}
+
+void Renderer::endFrame() {
+  if (m_present) SDL_RenderPresent(m_sdl);
+}
+
+Vec2 Renderer::toPixels(Vec2 design) const {
+  const int height = m_targets.empty() ? m_height : m_targets.back().heightPx;
+  return {design.x * m_scale, height - design.y * m_scale};
+}
+
+void Renderer::setBlend(Texture* texture, BlendMode blend) {
+  if (SDL_Texture* t = texture ? texture->sdlTexture(m_sdl) : nullptr) SDL_SetTextureBlendMode(t, sdlBlend(blend));
+}
+
+void Renderer::drawQuad(Texture* texture, const Vertex quad[4], BlendMode blend) {
+  ++m_stats.quads;
+  const Vec2 bl = toPixels(quad[0].position), br = toPixels(quad[1].position);
+  const Vec2 tl = toPixels(quad[2].position), tr = toPixels(quad[3].position);
+  SDL_Texture* gpu = texture ? texture->sdlTexture(m_sdl) : nullptr;
+  const bool axisAligned = nearly(bl.y, br.y) && nearly(tl.y, tr.y) && nearly(bl.x, tl.x) && nearly(br.x, tr.x);
+  // The fast copy handles straight quads whose uv rectangle is not turned.
+  const bool uvStraight = nearly(quad[0].uv.y, quad[1].uv.y) && nearly(quad[0].uv.x, quad[2].uv.x) &&
+                          nearly(quad[2].uv.y, quad[3].uv.y) && nearly(quad[1].uv.x, quad[3].uv.x);
+  if (gpu && axisAligned && uvStraight && sameColor(quad, 4)) {
+    const float u0 = std::min(quad[0].uv.x, quad[1].uv.x), u1 = std::max(quad[0].uv.x, quad[1].uv.x);
+    const float v0 = std::min(quad[0].uv.y, quad[2].uv.y), v1 = std::max(quad[0].uv.y, quad[2].uv.y);
+    const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+    SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+    int flip = SDL_FLIP_NONE;
+    if ((br.x < bl.x) != (quad[1].uv.x < quad[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
+    // uv v grows downwards in the image, screen y grows downwards too.
+    if ((tl.y > bl.y) != (quad[2].uv.y > quad[0].uv.y)) flip |= SDL_FLIP_VERTICAL;
+    const Color4B c = quad[0].color;
+    SDL_SetTextureColorMod(gpu, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(gpu, c.a);
+    SDL_SetTextureBlendMode(gpu, sdlBlend(blend));
+    SDL_RenderCopyExF(m_sdl, gpu, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++m_stats.fastCopies;
+    return;
+  }
+  static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+  drawTriangles(texture, quad, 4, kQuadIndices, 6, blend);
+}
+
+void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const int* indices,
+                             int indexCount, BlendMode blend) {
+  if (count <= 0) return;
+  thread_local std::vector<SDL_Vertex> scratch;
+  scratch.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const Vec2 p = toPixels(vertices[i].position);
+    const Color4B c = vertices[i].color;
+    scratch[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].uv.x, vertices[i].uv.y}};
+  }
+  SDL_Texture* gpu = texture ? texture->sdlTexture(m_sdl) : nullptr;
+  if (gpu) {
+    // Geometry ignores colour and alpha modulation: the vertex colours carry them.
+    SDL_SetTextureColorMod(gpu, 255, 255, 255);
+    SDL_SetTextureAlphaMod(gpu, 255);
+    SDL_SetTextureBlendMode(gpu, sdlBlend(blend));
+  } else {
+    SDL_SetRenderDrawBlendMode(m_sdl, sdlBlend(blend));
+  }
+  SDL_RenderGeometry(m_sdl, gpu, scratch.data(), count, indices, indexCount);
+  ++m_stats.geometryCalls;
+}
+
+void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
+  const Vec2 bl = toPixels(corners[0]), br = toPixels(corners[1]), tl = toPixels(corners[2]), tr = toPixels(corners[3]);
+  if (nearly(bl.y, br.y) && nearly(tl.y, tr.y) && nearly(bl.x, tl.x) && nearly(br.x, tr.x)) {
+    SDL_FRect r{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+    SDL_SetRenderDrawBlendMode(m_sdl, sdlBlend(blend));
+    SDL_SetRenderDrawColor(m_sdl, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(m_sdl, &r);
+    return;
+  }
+  Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {corners[i], {0, 0}, color};
+  static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+  drawTriangles(nullptr, v, 4, kQuadIndices, 6, blend);
+}
+
+void Renderer::pushClipRect(const Rect& world) {
+  const Vec2 a = toPixels(world.origin), b = toPixels({world.maxX(), world.maxY()});
+  Rect px(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+  if (!m_clipStack.empty()) {
+    const Rect& outer = m_clipStack.back();
+    const float x0 = std::max(px.minX(), outer.minX()), y0 = std::max(px.minY(), outer.minY());
+    const float x1 = std::min(px.maxX(), outer.maxX()), y1 = std::min(px.maxY(), outer.maxY());
+    px = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+  }
+  m_clipStack.push_back(px);
+  applyClip();
+}
+
+void Renderer::popClipRect() {
+  if (!m_clipStack.empty()) m_clipStack.pop_back();
+  applyClip();
+}
+
+void Renderer::applyClip() {
+  if (m_clipStack.empty()) {
+    SDL_RenderSetClipRect(m_sdl, nullptr);
+    return;
+  }
+  const Rect& r = m_clipStack.back();
+  const int x0 = static_cast<int>(std::lround(r.minX())), y0 = static_cast<int>(std::lround(r.minY()));
+  const int x1 = static_cast<int>(std::lround(r.maxX())), y1 = static_cast<int>(std::lround(r.maxY()));
+  // An empty SDL clip rectangle means "no clipping": keep one off-screen pixel instead.
+  SDL_Rect clip = (x1 > x0 && y1 > y0) ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{-2, -2, 1, 1};
+  SDL_RenderSetClipRect(m_sdl, &clip);
+}
+
+void Renderer::pushTarget(Texture* target) {
+  if (!target || !target->isRenderTarget()) {
+    LOG_ERROR("renderer: pushTarget needs a render-target texture");
+    return;
+  }
+  m_targets.push_back({target, target->getPixelsHigh(), m_clipStack});
+  m_clipStack.clear();
+  SDL_SetRenderTarget(m_sdl, target->sdlTexture(m_sdl));
+  SDL_RenderSetClipRect(m_sdl, nullptr);
+}
+
+void Renderer::popTarget() {
+  if (m_targets.empty()) return;
+  m_clipStack = m_targets.back().savedClips;
+  m_targets.pop_back();
+  SDL_SetRenderTarget(m_sdl, m_targets.empty() ? nullptr : m_targets.back().texture->sdlTexture(m_sdl));
+  applyClip();
+}
+
+SDL_Surface* Renderer::readPixels() const {
+  int w = m_width, h = m_height;
+  if (!m_targets.empty()) {
+    w = m_targets.back().texture->getPixelsWide();
+    h = m_targets.back().heightPx;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!surface) return nullptr;
+  if (SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels, surface->pitch) != 0) {
+    LOG_ERROR("renderer: cannot read pixels: %s", SDL_GetError());
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+bool Renderer::savePNG(const std::string& path) const {
+  SDL_Surface* surface = readPixels();
+  if (!surface) return false;
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok) LOG_ERROR("renderer: cannot write '%s': %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+bool Renderer::saveJPEG(const std::string& path, int quality) const {
+  SDL_Surface* surface = readPixels();
+  if (!surface) return false;
+  const bool ok = IMG_SaveJPG(surface, path.c_str(), quality) == 0;
+  if (!ok) LOG_ERROR("renderer: cannot write '%s': %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace engine
