@@ -106,6 +106,7 @@ void Director::reset() {
   m_actions = ActionManager();
   m_totalTime = 0;
   m_virtualBacklog = 0;
+  m_frames = 0;
   m_endRequested = false;
 }
 

@@ -102,7 +102,7 @@ TEST(EngineNode, EnterExitNoticesReachTheSubtree) {
   struct Probe : Node {
     std::vector<std::string>* log;
     std::string name;
-    void onEnter() override { Node::onEnter(); log->push_back("enter " + name); }
+    void onEnter() override { log->push_back("enter " + name); Node::onEnter(); }
     void onExit() override { log->push_back("exit " + name); Node::onExit(); }
   };
   std::vector<std::string> log;
