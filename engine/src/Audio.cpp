@@ -5,9 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -73,9 +72,9 @@ void Audio::close() {
 }
 
 std::string Audio::fullPathOf(const std::string& file) const {
-  std::error_code error;
-  if (!file.empty() && std::filesystem::is_regular_file(file, error)) return file;
-  return {};
+  const FileUtils& files = FileUtils::getInstance();
+  if (file.empty() || !files.isFileExist(file)) return {};
+  return files.fullPathForFilename(file);
 }
 
 std::string Audio::resolve(const std::string& file) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace {
@@ -249,6 +250,34 @@ TEST_F(AudioDeviceTest, UndecodableFilesAreLoggedAndRecorded) {
   EXPECT_EQ(audio().record().size(), 2u);
   EXPECT_TRUE(audio().preloadEffect(kClick));
   EXPECT_TRUE(audio().preloadMusic(kTune));
+}
+
+// Puts the search paths back and empties the name lookup after a test that changed them.
+class FileSearchScope {
+ public:
+  FileSearchScope() : m_paths(engine::FileUtils::getInstance().getSearchPaths()) {}
+  ~FileSearchScope() {
+    engine::FileUtils::getInstance().setSearchPaths(m_paths);
+    engine::FileUtils::getInstance().setFilenameLookupDictionary({});
+  }
+
+ private:
+  std::vector<std::string> m_paths;
+};
+
+TEST_P(AudioModeTest, NamesResolveThroughSearchPathsAndLookupButAreRecordedAsAsked) {
+  FileSearchScope restore;
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  files.addSearchPath(kDir, true);
+  files.setFilenameLookupDictionary({{"sounds/tap.wav", "click.wav"}});
+
+  EXPECT_GT(audio().playEffect("pop.wav"), 0);
+  EXPECT_GT(audio().playEffect("sounds/tap.wav"), 0);
+  EXPECT_TRUE(audio().preloadMusic("tune.mp3"));
+  audio().playMusic("tune.mp3");
+  EXPECT_TRUE(audio().isMusicPlaying());
+  EXPECT_TRUE(m_errors.empty());
+  EXPECT_EQ(audio().recordedEffects(), (std::vector<std::string>{"pop.wav", "sounds/tap.wav"}));
 }
 
 class AudioSilentTest : public AudioTestBase {

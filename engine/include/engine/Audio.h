@@ -4,7 +4,7 @@
 // the game runs silent: every call still behaves (ids, playing state, volumes) and is still
 // recorded, nothing is heard. The dummy SDL driver opens normally and plays into nothing.
 //
-// File names are resolved through the file search paths. A file that cannot be found or
+// File names are resolved through FileUtils (file-name lookup, then the search paths). A file that cannot be found or
 // decoded is a logged error naming the file, never a crash, and the request is still
 // recorded as asked: the record says what the game wanted to hear, not what was audible.
 // Call on the main thread only.
