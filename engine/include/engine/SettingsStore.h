@@ -1,0 +1,101 @@
+// SettingsStore: the player's stored settings — integers, booleans and strings by key in one SQLite file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Every write is its own committed transaction, so a kill at any moment leaves the old or the new value
+// and a readable file. A failing disk is a logged error: reads then give the last value known to be
+// stored (or the default), writes report false, nothing crashes. A corrupt file is moved aside to
+// "<file>.corrupt" and a fresh store is used. Used from the main thread.
+class SettingsStore {
+ public:
+  // The file name of the store inside the writable path.
+  static constexpr const char* kFileName = "settings.sqlite";
+
+  // The process-wide store; it opens "settings.sqlite" in FileUtils' writable path on first use.
+  static SettingsStore& getInstance();
+
+  // A store that uses no file until open() is called.
+  SettingsStore() = default;
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Opens (creating if needed) the store at path, closing any store open before. False and a logged error
+  // when no file can be used; the store then answers defaults and retries the file on the next write.
+  bool open(const std::string& path);
+  // Closes the file; the next read or write opens it again.
+  void close();
+  // Whether a file is open right now.
+  bool isOpen() const;
+  // The file this store uses ("" before the first open).
+  const std::string& path() const;
+
+  // The integer stored under key, or defaultValue when absent or not an integer.
+  int getIntegerForKey(const std::string& key, int defaultValue = 0);
+  // Stores an integer and commits it; false (logged) when the disk refused it.
+  bool setIntegerForKey(const std::string& key, int value);
+
+  // The boolean stored under key, or defaultValue when absent or not a boolean.
+  bool getBoolForKey(const std::string& key, bool defaultValue = false);
+  // Stores a boolean and commits it; false (logged) when the disk refused it.
+  bool setBoolForKey(const std::string& key, bool value);
+
+  // The string stored under key, or defaultValue when absent or not a string.
+  std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+  // Stores a string and commits it; false (logged) when the disk refused it.
+  bool setStringForKey(const std::string& key, const std::string& value);
+
+  // Whether any value is stored under key.
+  bool hasKey(const std::string& key);
+  // Removes the value under key and commits; false (logged) when the disk refused it.
+  bool removeKey(const std::string& key);
+
+ private:
+  using Value = std::variant<int64_t, std::string>;
+  enum class ReadResult { Found, Absent, Failed };
+  enum class Outcome { Ready, Corrupt, Unavailable };
+  enum class Change { Store, Remove };
+  struct UseWritablePath {};
+
+  explicit SettingsStore(UseWritablePath);
+
+  bool ensureOpen();
+  bool openFile();
+  bool openReadOnly();
+  Outcome connect(int flags, const std::string& target);
+  Outcome prepareConnection(bool readOnly);
+  Outcome classify(int rc, const char* step);
+  void closeConnection();
+  bool recoverFromCorruption(const char* during);
+  void restoreLastGood();
+  void reportFailure(int rc, const char* action, const std::string& key);
+  ReadResult readValue(const std::string& key, Value& out);
+  bool lookup(const std::string& key, Value& out);
+  bool prepareWrite();
+  int runChange(sqlite3_stmt* statement, const std::string& key, const Value* value);
+  bool commitChange(Change change, const std::string& key, const Value* value);
+  bool writeValue(const std::string& key, const Value& value);
+
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_select = nullptr;
+  sqlite3_stmt* m_upsert = nullptr;
+  sqlite3_stmt* m_delete = nullptr;
+  std::string m_path;
+  bool m_usesWritablePath = false;
+  bool m_openFailed = false;
+  bool m_readOnly = false;
+  bool m_recovering = false;
+  // The last value each key was seen to hold in the file, for reads while the disk fails.
+  std::map<std::string, Value, std::less<>> m_lastGood;
+};
+
+}  // namespace engine

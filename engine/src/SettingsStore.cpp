@@ -1,0 +1,377 @@
+// SettingsStore: one SQLite table of key -> value, every write its own durable transaction.
+#include "engine/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+// The write-ahead log with synchronous=FULL syncs the log at each commit: a commit that returned
+// survives a kill and a power cut, and a torn commit is ignored when the file is next opened.
+constexpr const char* kSetupStatements[] = {
+    "PRAGMA journal_mode=WAL",
+    "PRAGMA synchronous=FULL",
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
+};
+constexpr const char* kSelectSql = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kUpsertSql =
+    "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
+constexpr int kBusyTimeoutMs = 1000;
+
+bool isCorruption(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// An sqlite URI needs '%', '?' and '#' escaped; everything else in a path may stay as it is.
+std::string immutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Runs one statement to its end; the first row's first column goes to firstText when asked.
+int runStatement(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  bool first = true;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (first && firstText) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      *firstText = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    first = false;
+  }
+  sqlite3_finalize(statement);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const std::variant<int64_t, std::string>& value) {
+  if (const int64_t* number = std::get_if<int64_t>(&value)) {
+    sqlite3_bind_int64(statement, index, *number);
+  } else {
+    const std::string& text = std::get<std::string>(value);
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+}
+
+// Statements are kept for the life of the connection; reset and unbound after each use so no read
+// transaction stays open and no bound buffer outlives the call.
+struct StatementUse {
+  explicit StatementUse(sqlite3_stmt* s) : statement(s) {}
+  ~StatementUse() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  sqlite3_stmt* statement;
+};
+
+}  // namespace
+
+SettingsStore& SettingsStore::getInstance() {
+  static SettingsStore store(UseWritablePath{});
+  return store;
+}
+
+SettingsStore::SettingsStore(UseWritablePath) : m_usesWritablePath(true) {}
+
+SettingsStore::~SettingsStore() { closeConnection(); }
+
+bool SettingsStore::open(const std::string& path) {
+  closeConnection();
+  if (path != m_path) m_lastGood.clear();
+  m_path = path;
+  m_usesWritablePath = false;
+  m_openFailed = false;
+  return openFile();
+}
+
+void SettingsStore::close() {
+  closeConnection();
+  m_openFailed = false;
+}
+
+bool SettingsStore::isOpen() const { return m_db != nullptr; }
+
+const std::string& SettingsStore::path() const { return m_path; }
+
+// Reads do not retry a file that failed to open (that would cost every read); writes do.
+bool SettingsStore::ensureOpen() {
+  if (m_db) return true;
+  if (m_path.empty() && m_usesWritablePath) m_path = FileUtils::getInstance().getWritablePath() + kFileName;
+  if (m_path.empty() || m_openFailed) return false;
+  return openFile();
+}
+
+bool SettingsStore::openFile() {
+  switch (connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m_path)) {
+    case Outcome::Ready:
+      return true;
+    case Outcome::Corrupt:
+      return recoverFromCorruption("opening");
+    case Outcome::Unavailable:
+      break;
+  }
+  if (fileExists(m_path) && openReadOnly()) return true;
+  LOG_ERROR("settings '%s': cannot be opened; defaults are used and nothing is stored", m_path.c_str());
+  m_openFailed = true;
+  return false;
+}
+
+// A store the disk will not let us write (read-only folder or file) still gives its values. A folder we
+// cannot write holds no shared-memory index for the log, so the last resort reads the file as immutable.
+bool SettingsStore::openReadOnly() {
+  Outcome outcome = connect(SQLITE_OPEN_READONLY, m_path);
+  if (outcome == Outcome::Unavailable) outcome = connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableUri(m_path));
+  if (outcome != Outcome::Ready) {
+    closeConnection();
+    return false;
+  }
+  m_readOnly = true;
+  LOG_ERROR("settings '%s': the disk refuses writes; the stored values are read, changes will not be kept",
+            m_path.c_str());
+  return true;
+}
+
+SettingsStore::Outcome SettingsStore::connect(int flags, const std::string& target) {
+  closeConnection();
+  const int rc = sqlite3_open_v2(target.c_str(), &m_db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    LOG_ERROR("settings '%s': cannot open: %s", m_path.c_str(), m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    closeConnection();
+    return Outcome::Unavailable;
+  }
+  sqlite3_extended_result_codes(m_db, 1);
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  const Outcome outcome = prepareConnection((flags & SQLITE_OPEN_READONLY) != 0);
+  if (outcome != Outcome::Ready) closeConnection();
+  return outcome;
+}
+
+SettingsStore::Outcome SettingsStore::classify(int rc, const char* step) {
+  LOG_ERROR("settings '%s': %s failed: %s", m_path.c_str(), step, sqlite3_errmsg(m_db));
+  return isCorruption(rc) ? Outcome::Corrupt : Outcome::Unavailable;
+}
+
+SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
+  if (!readOnly) {
+    for (const char* sql : kSetupStatements) {
+      if (const int rc = runStatement(m_db, sql); rc != SQLITE_OK) return classify(rc, sql);
+    }
+  }
+  std::string check;
+  if (const int rc = runStatement(m_db, "PRAGMA quick_check", &check); rc != SQLITE_OK) {
+    return classify(rc, "the integrity check");
+  }
+  if (check != "ok") {
+    LOG_ERROR("settings '%s': integrity check failed: %s", m_path.c_str(), check.c_str());
+    return Outcome::Corrupt;
+  }
+  const std::pair<const char*, sqlite3_stmt**> statements[] = {
+      {kSelectSql, &m_select}, {kUpsertSql, &m_upsert}, {kDeleteSql, &m_delete}};
+  for (const auto& [sql, statement] : statements) {
+    const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    if (rc != SQLITE_OK) {
+      const Outcome outcome = classify(rc, sql);
+      // A file whose settings table has another shape is not ours to use: treated as damaged.
+      return (rc & 0xff) == SQLITE_ERROR ? Outcome::Corrupt : outcome;
+    }
+  }
+  return Outcome::Ready;
+}
+
+void SettingsStore::closeConnection() {
+  for (sqlite3_stmt** statement : {&m_select, &m_upsert, &m_delete}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+  if (m_db) sqlite3_close_v2(m_db);
+  m_db = nullptr;
+  m_readOnly = false;
+}
+
+// The damaged file is kept beside the fresh one (with its log) so it can be looked at later; the values
+// this process last saw are written into the fresh store so a session that found damage loses nothing.
+bool SettingsStore::recoverFromCorruption(const char* during) {
+  if (m_recovering) return false;
+  closeConnection();
+  const std::string aside = m_path + ".corrupt";
+  std::error_code ec;
+  std::filesystem::rename(m_path, aside, ec);
+  if (ec) {
+    LOG_ERROR("settings '%s': corrupt (found while %s) and cannot be moved aside: %s", m_path.c_str(), during,
+              ec.message().c_str());
+    m_openFailed = true;
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(aside + "-wal", ignored);
+  std::filesystem::rename(m_path + "-wal", aside + "-wal", ignored);
+  std::filesystem::remove(m_path + "-shm", ignored);
+  LOG_ERROR("settings '%s': corrupt (found while %s); moved aside to '%s', starting a fresh store", m_path.c_str(),
+            during, aside.c_str());
+  if (connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m_path) != Outcome::Ready) {
+    LOG_ERROR("settings '%s': a fresh store cannot be made; defaults are used", m_path.c_str());
+    m_openFailed = true;
+    return false;
+  }
+  restoreLastGood();
+  return true;
+}
+
+void SettingsStore::restoreLastGood() {
+  m_recovering = true;
+  const auto saved = m_lastGood;
+  for (const auto& [key, value] : saved) writeValue(key, value);
+  m_recovering = false;
+}
+
+SettingsStore::ReadResult SettingsStore::readValue(const std::string& key, Value& out) {
+  const StatementUse use(m_select);
+  sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(m_select);
+  if (rc == SQLITE_DONE) return ReadResult::Absent;
+  if (rc != SQLITE_ROW) {
+    reportFailure(rc, "read", key);
+    return ReadResult::Failed;
+  }
+  if (sqlite3_column_type(m_select, 0) == SQLITE_INTEGER) {
+    out = static_cast<int64_t>(sqlite3_column_int64(m_select, 0));
+  } else {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_select, 0));
+    out = std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(m_select, 0)));
+  }
+  return ReadResult::Found;
+}
+
+// The file is asked every time (another store object may have written it); the remembered value only
+// answers when the file cannot.
+bool SettingsStore::lookup(const std::string& key, Value& out) {
+  if (ensureOpen()) {
+    switch (readValue(key, out)) {
+      case ReadResult::Found:
+        m_lastGood.insert_or_assign(key, out);
+        return true;
+      case ReadResult::Absent:
+        m_lastGood.erase(key);
+        return false;
+      case ReadResult::Failed:
+        break;
+    }
+  }
+  const auto it = m_lastGood.find(key);
+  if (it == m_lastGood.end()) return false;
+  out = it->second;
+  return true;
+}
+
+// Damage found while reading or writing is recovered at once; a failing disk only reports.
+void SettingsStore::reportFailure(int rc, const char* action, const std::string& key) {
+  LOG_ERROR("settings '%s': cannot %s \"%s\": %s", m_path.c_str(), action, key.c_str(), sqlite3_errmsg(m_db));
+  if (isCorruption(rc)) recoverFromCorruption(action);
+}
+
+// A write is the moment to try the disk again: a store that failed to open, or opened read-only, is reopened.
+bool SettingsStore::prepareWrite() {
+  if (m_readOnly) closeConnection();
+  m_openFailed = false;
+  if (ensureOpen() && !m_readOnly) return true;
+  LOG_ERROR("settings '%s': the change is not stored", m_path.empty() ? "(no file)" : m_path.c_str());
+  return false;
+}
+
+int SettingsStore::runChange(sqlite3_stmt* statement, const std::string& key, const Value* value) {
+  const StatementUse use(statement);
+  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (value) bindValue(statement, 2, *value);
+  return sqlite3_step(statement);
+}
+
+// A change that met a damaged file is tried once more on the fresh store that replaced it.
+bool SettingsStore::commitChange(Change change, const std::string& key, const Value* value) {
+  if (!prepareWrite()) return false;
+  const char* action = change == Change::Store ? "store" : "remove";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int rc = runChange(change == Change::Store ? m_upsert : m_delete, key, value);
+    if (rc == SQLITE_DONE) {
+      if (value) {
+        m_lastGood.insert_or_assign(key, *value);
+      } else {
+        m_lastGood.erase(key);
+      }
+      return true;
+    }
+    reportFailure(rc, action, key);
+    if (!isCorruption(rc) || !m_db) break;
+  }
+  return false;
+}
+
+bool SettingsStore::writeValue(const std::string& key, const Value& value) {
+  return commitChange(Change::Store, key, &value);
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
+  Value value;
+  if (!lookup(key, value)) return defaultValue;
+  const int64_t* number = std::get_if<int64_t>(&value);
+  return number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : defaultValue;
+}
+
+bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
+  return writeValue(key, static_cast<int64_t>(value));
+}
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
+  Value value;
+  if (!lookup(key, value)) return defaultValue;
+  const int64_t* number = std::get_if<int64_t>(&value);
+  return number ? *number != 0 : defaultValue;
+}
+
+bool SettingsStore::setBoolForKey(const std::string& key, bool value) {
+  return writeValue(key, static_cast<int64_t>(value ? 1 : 0));
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+  Value value;
+  if (!lookup(key, value)) return defaultValue;
+  const std::string* text = std::get_if<std::string>(&value);
+  return text ? *text : defaultValue;
+}
+
+bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) { return writeValue(key, value); }
+
+bool SettingsStore::hasKey(const std::string& key) {
+  Value value;
+  return lookup(key, value);
+}
+
+bool SettingsStore::removeKey(const std::string& key) { return commitChange(Change::Remove, key, nullptr); }
+
+}  // namespace engine
