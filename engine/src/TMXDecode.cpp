@@ -1,0 +1,175 @@
+// TMXDecode: csv, base64 and zlib/gzip layer data into little-endian 32-bit gids.
+#include "TMXDecode.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <climits>
+
+namespace engine::tmx {
+namespace {
+
+constexpr uint8_t kNotBase64 = 0xFF;
+
+constexpr std::array<uint8_t, 256> makeBase64Table() {
+  std::array<uint8_t, 256> table{};
+  for (uint8_t& v : table) v = kNotBase64;
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (uint8_t i = 0; i < 64; ++i) table[static_cast<uint8_t>(alphabet[i])] = i;
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> kBase64Table = makeBase64Table();
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A decimal number that fits 32 bits, nothing else.
+bool parseGid(std::string_view token, uint32_t& value) {
+  if (token.empty() || token.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > UINT32_MAX) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool decodeCsv(std::string_view text, size_t cellCount, std::vector<uint32_t>& gids, std::string& fault) {
+  gids.clear();
+  gids.reserve(cellCount);
+  size_t count = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string_view token =
+        trimmed(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    uint32_t gid = 0;
+    if (!parseGid(token, gid)) {
+      fault = "csv data has a bad entry '" + std::string(token.substr(0, 16)) + "' at tile " + std::to_string(count);
+      return false;
+    }
+    if (count < cellCount) gids.push_back(gid);
+    ++count;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (count != cellCount) {
+    fault = "data has " + std::to_string(count) + " tiles, expected " + std::to_string(cellCount);
+    return false;
+  }
+  return true;
+}
+
+// Inflates into exactly `expected` bytes; one spare byte tells a longer stream apart.
+bool inflateExact(const std::vector<uint8_t>& in, Compression compression, size_t expected,
+                  std::vector<uint8_t>& out, std::string& fault) {
+  z_stream stream{};
+  const int windowBits = compression == Compression::Gzip ? 16 + MAX_WBITS : MAX_WBITS;
+  if (inflateInit2(&stream, windowBits) != Z_OK) {
+    fault = "cannot start decompression";
+    return false;
+  }
+  out.assign(expected + 1, 0);
+  stream.next_in = const_cast<Bytef*>(in.data());
+  stream.avail_in = static_cast<uInt>(in.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = inflate(&stream, Z_FINISH);
+  const size_t produced = stream.total_out;
+  const bool outputFull = stream.avail_out == 0;
+  inflateEnd(&stream);
+  const std::string name = compression == Compression::Gzip ? "gzip" : "zlib";
+  if (result == Z_STREAM_END && produced == expected) {
+    out.resize(expected);
+    return true;
+  }
+  if (result == Z_STREAM_END) {
+    fault = name + " data holds " + std::to_string(produced) + " bytes, expected " + std::to_string(expected);
+  } else if (outputFull) {
+    fault = name + " data holds more than the expected " + std::to_string(expected) + " bytes";
+  } else {
+    fault = "corrupt or truncated " + name + " data";
+  }
+  return false;
+}
+
+bool decodeBinary(std::string_view text, Compression compression, size_t cellCount,
+                  std::vector<uint32_t>& gids, std::string& fault) {
+  std::vector<uint8_t> bytes;
+  if (!decodeBase64(text, bytes)) {
+    fault = "bad base64 data";
+    return false;
+  }
+  const size_t expected = cellCount * 4;
+  if (compression != Compression::None) {
+    std::vector<uint8_t> inflated;
+    if (!inflateExact(bytes, compression, expected, inflated, fault)) return false;
+    bytes.swap(inflated);
+  } else if (bytes.size() != expected) {
+    fault = "data has " + std::to_string(bytes.size()) + " bytes, expected " + std::to_string(expected);
+    return false;
+  }
+  gids.resize(cellCount);
+  for (size_t i = 0; i < cellCount; ++i) {
+    const uint8_t* b = &bytes[i * 4];
+    gids[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
+  out.clear();
+  out.reserve(text.size() * 3 / 4);
+  uint32_t bits = 0;
+  int bitCount = 0;
+  size_t padding = 0;
+  size_t symbols = 0;
+  for (const char c : text) {
+    if (isSpace(c)) continue;
+    if (c == '=') {
+      ++padding;
+      ++symbols;
+      continue;
+    }
+    const uint8_t v = kBase64Table[static_cast<uint8_t>(c)];
+    if (v == kNotBase64 || padding > 0) return false;
+    bits = (bits << 6) | v;
+    bitCount += 6;
+    ++symbols;
+    if (bitCount >= 8) {
+      bitCount -= 8;
+      out.push_back(static_cast<uint8_t>(bits >> bitCount));
+      bits &= (1u << bitCount) - 1;
+    }
+  }
+  if (padding > 2) return false;
+  if (padding > 0 && symbols % 4 != 0) return false;
+  // One leftover symbol cannot make a byte.
+  return symbols % 4 != 1;
+}
+
+bool decodeLayerData(std::string_view text, std::string_view encoding, Compression compression,
+                     size_t cellCount, std::vector<uint32_t>& gids, std::string& fault) {
+  if (encoding == "csv") {
+    if (compression != Compression::None) {
+      fault = "csv data cannot be compressed";
+      return false;
+    }
+    return decodeCsv(text, cellCount, gids, fault);
+  }
+  if (encoding == "base64") return decodeBinary(text, compression, cellCount, gids, fault);
+  fault = "unknown encoding '" + std::string(encoding) + "'";
+  return false;
+}
+
+}  // namespace engine::tmx
