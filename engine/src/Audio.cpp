@@ -155,7 +155,7 @@ void Audio::resumeMusic() {
 
 bool Audio::isMusicPlaying() const {
   if (m_musicState != MusicState::Playing) return false;
-  return m_state != State::Open || Mix_PlayingMusic() != 0;
+  return m_state != State::Open || (Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0);
 }
 
 void Audio::setMusicVolume(float volume) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,8 @@ struct AudioMode {
   const char* driver;
   bool silent;
 };
+
+void PrintTo(const AudioMode& mode, std::ostream* out) { *out << mode.name; }
 
 class AudioModeTest : public AudioTestBase, public ::testing::WithParamInterface<AudioMode> {
  protected:
