@@ -40,7 +40,7 @@ TEST_P(EngineNodeTransform, MapsLocalPointsToParentSpaceAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EngineNodeTransform,
+    Engine, EngineNodeTransform,
     ::testing::Values(
         TransformCase{"plain", {10, 20}, {0, 0}, {30, 40}, 1, 1, 0, {5, 5}, {15, 25}},
         TransformCase{"centred anchor", {100, 100}, {0.5f, 0.5f}, {20, 10}, 1, 1, 0, {0, 0}, {90, 95}},
