@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "TMXDecode.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TMXMap.h"
 
@@ -21,15 +20,6 @@ namespace {
 constexpr int64_t kMaxLayerCells = 1 << 24;
 // Tile numbers live below the flag bits.
 constexpr uint64_t kGidLimit = kTMXFlagsMask ^ 0xFFFFFFFFu;
-
-bool readWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
-}
 
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -193,8 +183,11 @@ bool TMXReader::readTileSetEntry(const XMLElement& entry, TMXTileSet& set) {
 bool TMXReader::readExternalTileSet(const std::string& source, TMXTileSet& set) {
   set.sourcePath = resolveAgainst(directoryOf(m_mapPath), source);
   m_context = "tile set '" + set.sourcePath + "'";
+  const FileUtils& files = FileUtils::getInstance();
+  if (!files.isFileExist(set.sourcePath)) return fail("cannot find the tile set file");
+  set.sourcePath = files.fullPathForFilename(set.sourcePath);
   std::string xml;
-  if (!readWholeFile(set.sourcePath, xml)) return fail("cannot read the tile set file");
+  if (!files.getContents(set.sourcePath, xml)) return fail("cannot read the tile set file");
   tinyxml2::XMLDocument doc;
   if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return fail("bad XML: %s", doc.ErrorStr());
   const XMLElement* root = doc.RootElement();
@@ -345,12 +338,18 @@ RefPtr<TMXMap> TMXMap::loadFromString(const std::string& xml, const std::string&
 }
 
 RefPtr<TMXMap> TMXMap::loadFile(const std::string& path) {
-  std::string xml;
-  if (!readWholeFile(path, xml)) {
-    LOG_ERROR("tmx: %s: cannot read the map file", path.c_str());
+  const FileUtils& files = FileUtils::getInstance();
+  if (!files.isFileExist(path)) {
+    LOG_ERROR("tmx: %s: cannot find the map file", path.c_str());
     return nullptr;
   }
-  return loadFromString(xml, path);
+  const std::string fullPath = files.fullPathForFilename(path);
+  std::string xml;
+  if (!files.getContents(fullPath, xml)) {
+    LOG_ERROR("tmx: %s: cannot read the map file", fullPath.c_str());
+    return nullptr;
+  }
+  return loadFromString(xml, fullPath);
 }
 
 }  // namespace engine

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadMap{"bad-csv-entry.tmx", "bad entry '1x' at tile 12"},
                     BadMap{"bad-gid-range.tmx", "gid 40 at (4, 3) is in no tile set"},
                     BadMap{"bad-gid-below.tmx", "gid 1 at (0, 0) is in no tile set"},
-                    BadMap{"bad-missing-tsx.tmx", "tilesets/nowhere.tsx': cannot read the tile set file"},
+                    BadMap{"bad-missing-tsx.tmx", "tilesets/nowhere.tsx': cannot find the tile set file"},
                     BadMap{"bad-layer-attribute.tmx", "layer 'ground': <layer> is missing the attribute 'height'"},
                     BadMap{"bad-tileset-attribute.tmx", "<tileset> is missing the attribute 'tilewidth'"},
                     BadMap{"bad-no-firstgid.tmx", "missing the attribute 'firstgid'"},
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadMap{"bad-map-attribute.tmx", "<map> is missing the attribute 'tilewidth'"},
                     BadMap{"bad-orientation.tmx", "orientation 'isometric' is not supported"},
                     BadMap{"bad-root.tmx", "not <map>"},
-                    BadMap{"no-such-map.tmx", "cannot read the map file"}),
+                    BadMap{"no-such-map.tmx", "cannot find the map file"}),
     [](const testing::TestParamInfo<BadMap>& info) {
       std::string name = info.param.file;
       name = name.substr(0, name.find('.'));

@@ -2,6 +2,9 @@
 //
 //   lumora-tool tmx-dump MAP
 //
+// MAP is a file on disk (relative to the working directory) or else an asset name found
+// through the search paths.
+//
 // Keys that share a meaning with Tiled's own JSON export keep Tiled's names, so the two
 // line up field by field:
 //
@@ -31,6 +34,7 @@
 #include <jansson.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ToolCommand.h"
@@ -97,9 +101,9 @@ json_t* tilePropertiesJson(const TMXMap& map) {
   return object;
 }
 
-json_t* mapJson(const TMXMap& map) {
+json_t* mapJson(const TMXMap& map, const char* givenPath) {
   json_t* object = json_object();
-  json_object_set_new(object, "file", json_string(map.path().c_str()));
+  json_object_set_new(object, "file", json_string(givenPath));
   json_object_set_new(object, "orientation", json_string(map.orientation().c_str()));
   json_object_set_new(object, "width", json_integer(map.width()));
   json_object_set_new(object, "height", json_integer(map.height()));
@@ -121,9 +125,13 @@ int tmxDumpMain(int argc, char** argv) {
     std::fprintf(stderr, "usage: lumora-tool tmx-dump MAP\n");
     return 2;
   }
-  const engine::RefPtr<TMXMap> map = TMXMap::loadFile(argv[1]);
+  // Asset names resolve against the asset root, so a file named from here is made absolute.
+  std::string path = argv[1];
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) path = std::filesystem::absolute(path, error).string();
+  const engine::RefPtr<TMXMap> map = TMXMap::loadFile(path);
   if (!map) return 1;
-  json_t* document = mapJson(*map);
+  json_t* document = mapJson(*map, argv[1]);
   const int written = json_dumpf(document, stdout, JSON_INDENT(1) | JSON_PRESERVE_ORDER);
   json_decref(document);
   std::fputc('\n', stdout);
