@@ -188,6 +188,8 @@ bool FileUtils::loadFilenameLookupFile(const std::string& name) {
 
 void FileUtils::setFilenameLookupDictionary(std::map<std::string, std::string> table) { m_lookup = std::move(table); }
 
+const std::map<std::string, std::string>& FileUtils::getFilenameLookupDictionary() const { return m_lookup; }
+
 std::string FileUtils::lookupFilename(const std::string& name) const {
   const auto it = m_lookup.find(name);
   return it == m_lookup.end() ? name : it->second;

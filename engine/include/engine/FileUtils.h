@@ -36,6 +36,8 @@ class FileUtils {
   bool loadFilenameLookupFile(const std::string& name);
   // Sets the lookup table directly (name -> replacement).
   void setFilenameLookupDictionary(std::map<std::string, std::string> table);
+  // The lookup table in use.
+  const std::map<std::string, std::string>& getFilenameLookupDictionary() const;
   // The replacement for name, or name itself when the table has none. Applied once, never chained.
   std::string lookupFilename(const std::string& name) const;
 
