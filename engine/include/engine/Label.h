@@ -1,0 +1,83 @@
+// Label: a line or block of TrueType text rendered once into a texture and drawn as a quad.
+//
+// Font sizes are design units; glyphs are rasterised at the content scale (2 pixels per
+// unit) so the text stays crisp. "Arial", "Helvetica" and any other system font name map
+// to the installed free sans font; characters it lacks (Chinese, Japanese, Korean) come
+// from the CJK fallback font. A name ending in .ttf, .ttc or .otf is a font file found
+// through the search paths.
+#pragma once
+
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+class Renderer;
+
+enum class TextHAlignment { Left, Center, Right };
+enum class TextVAlignment { Top, Center, Bottom };
+
+class Label : public Node {
+ public:
+  // Text in a system font. `dimensions` of 0 fit the text; a width wraps it into lines
+  // (between words, or between any two CJK characters), a height fixes the box and the
+  // vertical alignment places the lines in it. Null (and a logged error) when the font
+  // cannot be found or opened.
+  static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                            Size dimensions = {}, TextHAlignment hAlign = TextHAlignment::Left,
+                                            TextVAlignment vAlign = TextVAlignment::Top);
+  // Text in a font file found through the search paths; the same rules otherwise.
+  static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                     Size dimensions = {}, TextHAlignment hAlign = TextHAlignment::Left,
+                                     TextVAlignment vAlign = TextVAlignment::Top);
+
+  // Replaces the text; the same text again does not render anything.
+  void setString(const std::string& text);
+  const std::string& getString() const { return m_text; }
+
+  // Switches font; false (and a logged error) keeps the current one when the new one is missing.
+  bool setFontName(const std::string& fontName);
+  const std::string& getFontName() const { return m_fontName; }
+  void setFontSize(float size);
+  float getFontSize() const { return m_fontSize; }
+  void setDimensions(Size dimensions);
+  Size getDimensions() const { return m_dimensions; }
+  void setHorizontalAlignment(TextHAlignment align);
+  TextHAlignment getHorizontalAlignment() const { return m_hAlign; }
+  void setVerticalAlignment(TextVAlignment align);
+  TextVAlignment getVerticalAlignment() const { return m_vAlign; }
+
+  // The colour of the glyphs, multiplied with the node's own colour (white by default).
+  void setTextColor(Color3B color) { m_textColor = color; }
+  Color3B getTextColor() const { return m_textColor; }
+
+  // Lines after wrapping and explicit '\n' breaks (0 for empty text).
+  size_t getLineCount() const { return m_lineCount; }
+  // The rendered text, or null when there is nothing to draw; replaced whenever it re-renders.
+  Texture* getTexture() const { return m_texture.get(); }
+
+  void draw(Renderer& renderer, const DrawContext& self) override;
+
+ protected:
+  Label();
+
+ private:
+  static RefPtr<Label> createResolved(const std::string& text, const std::string& fontName, float fontSize,
+                                      Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
+  void render();
+
+  std::string m_text;
+  std::string m_fontName;
+  std::string m_fontPath;
+  float m_fontSize = 12;
+  Size m_dimensions;
+  TextHAlignment m_hAlign = TextHAlignment::Left;
+  TextVAlignment m_vAlign = TextVAlignment::Top;
+  Color3B m_textColor = Color3B::white();
+  size_t m_lineCount = 0;
+  RefPtr<Texture> m_texture;
+};
+
+}  // namespace engine

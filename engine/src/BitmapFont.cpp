@@ -1,0 +1,204 @@
+// BitmapFont: the AngelCode BMFont text format — tagged lines of key=value pairs — and its page images.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "engine/FileUtils.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+namespace {
+
+// More pages than any real font uses; a larger id is a broken line.
+constexpr int kMaxPages = 64;
+
+struct Tag {
+  std::string name;
+  std::map<std::string, std::string> values;
+};
+
+// Splits `name key=value key="quoted value" ...`; a quote left open runs to the line's end.
+Tag parseTag(const std::string& line) {
+  Tag tag;
+  size_t i = 0;
+  const size_t n = line.size();
+  auto skipBlanks = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+  skipBlanks();
+  while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') tag.name.push_back(line[i++]);
+  while (true) {
+    skipBlanks();
+    if (i >= n) break;
+    std::string key;
+    while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') key.push_back(line[i++]);
+    std::string value;
+    if (i < n && line[i] == '=') {
+      ++i;
+      if (i < n && line[i] == '"') {
+        ++i;
+        while (i < n && line[i] != '"') value.push_back(line[i++]);
+        if (i < n) ++i;
+      } else {
+        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value.push_back(line[i++]);
+      }
+    }
+    tag.values[key] = value;
+  }
+  return tag;
+}
+
+// A whole-string decimal that fits an int; false for anything else.
+bool parseInt(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// Reads a required field; reports whether it was present and numeric.
+bool field(const Tag& tag, const char* key, int& out) {
+  auto it = tag.values.find(key);
+  return it != tag.values.end() && parseInt(it->second, out);
+}
+
+// Reads an optional field, keeping `out` when absent; false only for a present, non-numeric value.
+bool optionalField(const Tag& tag, const char* key, int& out) {
+  auto it = tag.values.find(key);
+  return it == tag.values.end() || parseInt(it->second, out);
+}
+
+uint64_t kerningKey(char32_t first, char32_t second) { return (static_cast<uint64_t>(first) << 32) | second; }
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::map<std::string, RefPtr<BitmapFont>>& fontCache() {
+  static std::map<std::string, RefPtr<BitmapFont>> cache;
+  return cache;
+}
+
+}  // namespace
+
+RefPtr<BitmapFont> BitmapFont::load(const std::string& fntName) {
+  if (auto it = fontCache().find(fntName); it != fontCache().end()) return it->second;
+  std::string text;
+  if (!FileUtils::getInstance().getContents(fntName, text)) {
+    LOG_ERROR("bitmap font: '%s' not found", fntName.c_str());
+    return nullptr;
+  }
+  RefPtr<BitmapFont> font = parse(text, FileUtils::getInstance().fullPathForFilename(fntName));
+  if (font) fontCache()[fntName] = font;
+  return font;
+}
+
+RefPtr<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& fntPath) {
+  RefPtr<BitmapFont> font(new BitmapFont());
+  font->m_path = fntPath;
+  if (!font->parseText(text) || !font->loadPages()) return nullptr;
+  font->dropGlyphsOutsidePages();
+  return font;
+}
+
+void BitmapFont::purgeCache() { fontCache().clear(); }
+
+bool BitmapFont::parseText(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  bool haveCommon = false;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    const Tag tag = parseTag(line);
+    bool ok = true;
+    if (tag.name == "common") {
+      ok = field(tag, "lineHeight", m_lineHeight) && m_lineHeight > 0;
+      m_base = m_lineHeight;
+      ok = ok && optionalField(tag, "base", m_base);
+      haveCommon = haveCommon || ok;
+    } else if (tag.name == "page") {
+      int id = -1;
+      auto file = tag.values.find("file");
+      ok = field(tag, "id", id) && id >= 0 && id < kMaxPages && file != tag.values.end() && !file->second.empty();
+      if (ok) m_pageFiles[id] = file->second;
+    } else if (tag.name == "char") {
+      int id = -1;
+      BitmapGlyph g;
+      ok = field(tag, "id", id) && id >= 0 && id <= 0x10FFFF && optionalField(tag, "x", g.x) &&
+           optionalField(tag, "y", g.y) && optionalField(tag, "width", g.width) &&
+           optionalField(tag, "height", g.height) && optionalField(tag, "xoffset", g.xOffset) &&
+           optionalField(tag, "yoffset", g.yOffset) && optionalField(tag, "xadvance", g.xAdvance) &&
+           optionalField(tag, "page", g.page) && g.x >= 0 && g.y >= 0 && g.width >= 0 && g.height >= 0;
+      if (ok) m_glyphs[static_cast<char32_t>(id)] = g;
+    } else if (tag.name == "kerning") {
+      int first = -1, second = -1, amount = 0;
+      ok = field(tag, "first", first) && field(tag, "second", second) && field(tag, "amount", amount) &&
+           first >= 0 && second >= 0;
+      if (ok) m_kerning[kerningKey(static_cast<char32_t>(first), static_cast<char32_t>(second))] = amount;
+    }
+    if (!ok) LOG_WARN("bitmap font '%s' line %d: malformed '%s' line skipped", m_path.c_str(), lineNumber, tag.name.c_str());
+  }
+  if (!haveCommon) {
+    LOG_ERROR("bitmap font '%s': no 'common' line with a positive lineHeight", m_path.c_str());
+    return false;
+  }
+  if (m_pageFiles.empty()) {
+    LOG_ERROR("bitmap font '%s': no page image named", m_path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool BitmapFont::loadPages() {
+  const std::string folder = folderOf(m_path);
+  for (const auto& [id, file] : m_pageFiles) {
+    RefPtr<Texture> texture = TextureCache::getInstance().addImage(folder + file);
+    if (!texture) {
+      LOG_ERROR("bitmap font '%s': page %d image '%s' not found", m_path.c_str(), id, file.c_str());
+      return false;
+    }
+    m_pages[id] = texture;
+  }
+  return true;
+}
+
+void BitmapFont::dropGlyphsOutsidePages() {
+  for (auto it = m_glyphs.begin(); it != m_glyphs.end();) {
+    const BitmapGlyph& g = it->second;
+    const Texture* texture = page(g.page);
+    // 64-bit sums: x + width of two large ints must not wrap round into range.
+    const bool inside = texture && static_cast<int64_t>(g.x) + g.width <= texture->getPixelsWide() &&
+                        static_cast<int64_t>(g.y) + g.height <= texture->getPixelsHigh();
+    if (inside) {
+      ++it;
+      continue;
+    }
+    LOG_WARN("bitmap font '%s': char %u lies outside page %d; skipped", m_path.c_str(),
+             static_cast<unsigned>(it->first), g.page);
+    it = m_glyphs.erase(it);
+  }
+}
+
+const BitmapGlyph* BitmapFont::glyph(char32_t id) const {
+  auto it = m_glyphs.find(id);
+  return it == m_glyphs.end() ? nullptr : &it->second;
+}
+
+int BitmapFont::kerning(char32_t first, char32_t second) const {
+  auto it = m_kerning.find(kerningKey(first, second));
+  return it == m_kerning.end() ? 0 : it->second;
+}
+
+Texture* BitmapFont::page(int id) const {
+  auto it = m_pages.find(id);
+  return it == m_pages.end() ? nullptr : it->second.get();
+}
+
+}  // namespace engine

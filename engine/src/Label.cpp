@@ -1,0 +1,136 @@
+// Label: keeps the text's settings and re-renders its texture only when one of them changes.
+#include "engine/Label.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "TrueTypeText.h"
+#include "Utf8.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+namespace {
+
+int toPixels(float units) {
+  return static_cast<int>(std::lround(units * Director::getInstance().getContentScaleFactor()));
+}
+
+uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 255); }
+
+}  // namespace
+
+Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+
+RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                          Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+  return createResolved(text, fontName, fontSize, dimensions, hAlign, vAlign);
+}
+
+RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                   Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+  return createResolved(text, fontFile, fontSize, dimensions, hAlign, vAlign);
+}
+
+RefPtr<Label> Label::createResolved(const std::string& text, const std::string& fontName, float fontSize,
+                                    Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+  const std::string path = ttf::resolveFontPath(fontName);
+  if (path.empty() || !ttf::openFont(path, toPixels(fontSize))) {
+    LOG_ERROR("label: no font '%s' for text '%s'", fontName.c_str(), text.c_str());
+    return nullptr;
+  }
+  RefPtr<Label> label(new Label());
+  label->m_text = text;
+  label->m_fontName = fontName;
+  label->m_fontPath = path;
+  label->m_fontSize = fontSize;
+  label->m_dimensions = dimensions;
+  label->m_hAlign = hAlign;
+  label->m_vAlign = vAlign;
+  label->render();
+  return label;
+}
+
+void Label::setString(const std::string& text) {
+  if (text == m_text) return;
+  m_text = text;
+  render();
+}
+
+bool Label::setFontName(const std::string& fontName) {
+  if (fontName == m_fontName) return true;
+  const std::string path = ttf::resolveFontPath(fontName);
+  if (path.empty() || !ttf::openFont(path, toPixels(m_fontSize))) {
+    LOG_ERROR("label: no font '%s'; keeping '%s'", fontName.c_str(), m_fontName.c_str());
+    return false;
+  }
+  m_fontName = fontName;
+  m_fontPath = path;
+  render();
+  return true;
+}
+
+void Label::setFontSize(float size) {
+  if (size == m_fontSize) return;
+  m_fontSize = size;
+  render();
+}
+
+void Label::setDimensions(Size dimensions) {
+  if (dimensions == m_dimensions) return;
+  m_dimensions = dimensions;
+  render();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment align) {
+  if (align == m_hAlign) return;
+  m_hAlign = align;
+  render();
+}
+
+void Label::setVerticalAlignment(TextVAlignment align) {
+  if (align == m_vAlign) return;
+  m_vAlign = align;
+  render();
+}
+
+void Label::render() {
+  const float scale = Director::getInstance().getContentScaleFactor();
+  const int pixelSize = toPixels(m_fontSize);
+  TTF_Font* primary = ttf::openFont(m_fontPath, pixelSize);
+  m_texture = nullptr;
+  m_lineCount = 0;
+  if (!primary) {
+    setContentSize(m_dimensions);
+    return;
+  }
+  const int maxWidth = m_dimensions.width > 0 ? toPixels(m_dimensions.width) : 0;
+  const ttf::TextBlock block =
+      m_text.empty() ? ttf::TextBlock{} : ttf::layoutText(utf8::decode(m_text), primary, ttf::fallbackFont(pixelSize), maxWidth);
+  m_lineCount = block.lines.size();
+  const int boxW = m_dimensions.width > 0 ? maxWidth : block.width;
+  const int boxH = m_dimensions.height > 0 ? toPixels(m_dimensions.height) : block.height();
+  setContentSize({m_dimensions.width > 0 ? m_dimensions.width : boxW / scale,
+                  m_dimensions.height > 0 ? m_dimensions.height : boxH / scale});
+  if (m_lineCount == 0) return;
+  SDL_Surface* pixels = ttf::rasterise(block, boxW, boxH, m_hAlign, m_vAlign);
+  if (!pixels) return;
+  m_texture = Texture::createFromSurface(pixels);
+  SDL_FreeSurface(pixels);
+}
+
+void Label::draw(Renderer& renderer, const DrawContext& self) {
+  if (!m_texture || self.opacity == 0) return;
+  const Size s = getContentSize();
+  const Color4B color{multiply(self.color.r, m_textColor.r), multiply(self.color.g, m_textColor.g),
+                      multiply(self.color.b, m_textColor.b), self.opacity};
+  const Vertex quad[4] = {{self.transform.apply({0, 0}), {0, 1}, color},
+                          {self.transform.apply({s.width, 0}), {1, 1}, color},
+                          {self.transform.apply({0, s.height}), {0, 0}, color},
+                          {self.transform.apply({s.width, s.height}), {1, 0}, color}};
+  renderer.drawQuad(m_texture.get(), quad, BlendMode::Alpha);
+}
+
+}  // namespace engine
