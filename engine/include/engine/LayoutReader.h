@@ -1,0 +1,160 @@
+// LayoutReader: builds node trees from layout documents (JSON, see docs/layout-format.md),
+// binds named members, resolves button selectors, tells nodes when loading has finished,
+// and plays the document's named animation sequences.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+struct json_t;
+
+namespace engine {
+
+using MenuHandler = std::function<void(Node* sender)>;
+using ControlHandler = std::function<void(Node* sender, int controlEvent)>;
+
+// Maps selector names written in a layout to handlers on a target.
+class LayoutSelectorResolver {
+ public:
+  virtual ~LayoutSelectorResolver() = default;
+  virtual MenuHandler onResolveMenuItemSelector(Node* target, const std::string& selector) { return {}; }
+  virtual ControlHandler onResolveControlSelector(Node* target, const std::string& selector) { return {}; }
+};
+
+// Takes named nodes of a layout; answers false for names it does not hold.
+class LayoutMemberBinder {
+ public:
+  virtual ~LayoutMemberBinder() = default;
+  virtual bool onAssignMember(Node* target, const std::string& memberName, Node* node) = 0;
+};
+
+// Told once the whole tree of the document has been built.
+class LayoutLoadListener {
+ public:
+  virtual ~LayoutLoadListener() = default;
+  virtual void onNodeLoaded(Node* node) = 0;
+};
+
+class LayoutAnimationDelegate {
+ public:
+  virtual ~LayoutAnimationDelegate() = default;
+  virtual void completedAnimationSequenceNamed(const std::string& name) = 0;
+};
+
+// Plays a document's named sequences on the nodes it built.
+class LayoutAnimationManager : public Ref {
+ public:
+  struct Keyframe {
+    double time;
+    float values[2];
+  };
+  struct Track {
+    WeakPtr<Node> node;
+    std::string property;  // position, scale, rotation, opacity, visible
+    std::vector<Keyframe> keys;
+  };
+  struct SequenceInfo {
+    std::string name, next;
+    double duration = 0;
+    bool autoPlay = false;
+    std::vector<Track> tracks;
+  };
+
+  // Starts a sequence; false (logged) for an unknown name. Replaces a running one.
+  bool runAnimationsForSequenceNamed(const std::string& name);
+  const std::string& getRunningSequenceName() const { return m_running; }
+  std::vector<std::string> getSequenceNames() const;
+  void setDelegate(LayoutAnimationDelegate* delegate) { m_delegate = delegate; }
+  LayoutAnimationDelegate* getDelegate() const { return m_delegate; }
+  // The node the sequences' clock runs on (the document's root).
+  void setRootNode(Node* root) { m_root = root; }
+  SequenceInfo* findSequence(const std::string& name);
+  void addSequence(SequenceInfo sequence) { m_sequences.push_back(std::move(sequence)); }
+  // The auto-play sequence, or "".
+  std::string autoPlaySequenceName() const;
+
+ private:
+  void finish(const std::string& name);
+
+  std::vector<SequenceInfo> m_sequences;
+  WeakPtr<Node> m_root;
+  LayoutAnimationDelegate* m_delegate = nullptr;
+  std::string m_running;
+};
+
+// Makes nodes by class name: the engine's classes, plus those the game registers.
+class LayoutLoaderLibrary : public Ref {
+ public:
+  using Factory = std::function<RefPtr<Node>()>;
+  // A library holding the engine's default node classes.
+  static RefPtr<LayoutLoaderLibrary> newDefaultLibrary();
+  // Registers (or replaces) the factory of a custom class.
+  void registerLoader(const std::string& className, Factory factory);
+  const Factory* findLoader(const std::string& className) const;
+
+ private:
+  LayoutLoaderLibrary() = default;
+  std::map<std::string, Factory> m_custom;
+};
+
+class LayoutReader : public Ref {
+ public:
+  // `owner` receives the members marked "owner" and resolves their selectors (may be null).
+  static RefPtr<LayoutReader> create(LayoutLoaderLibrary* library, Node* owner = nullptr);
+
+  // The document's root, or null and a logged error naming the file and the fault.
+  RefPtr<Node> readNodeGraphFromFile(const std::string& fileName);
+  RefPtr<Node> readNodeGraphFromString(const std::string& json, const std::string& nameForErrors);
+  // The manager of the last document read (its root is that document's root).
+  LayoutAnimationManager* getAnimationManager() const { return m_animations.get(); }
+
+  // Applies a class's own properties; the engine's classes register here (see LayoutClasses.cpp).
+  using PropertyApplier = std::function<bool(Node* node, const char* key, json_t* value, LayoutReader& reader)>;
+  using ClassMaker = std::function<RefPtr<Node>(json_t* properties, LayoutReader& reader)>;
+  struct ClassInfo {
+    ClassMaker make;
+    PropertyApplier apply;   // answers false for keys it does not know
+    std::string base;        // a class whose keys also apply ("" for Node)
+  };
+  static void registerEngineClass(const std::string& name, ClassInfo info);
+
+  // Helpers for appliers: the handlers a selector names on the document's targets.
+  MenuHandler resolveMenuSelector(const std::string& selector, const std::string& targetName);
+  ControlHandler resolveControlSelector(const std::string& selector, const std::string& targetName);
+  const std::string& currentFile() const { return m_file; }
+
+ private:
+  LayoutReader() = default;
+  RefPtr<Node> readNode(json_t* object, Node* parent, Size parentSize);
+  void applyCommon(Node* node, json_t* properties, Size parentSize);
+  void applyClass(Node* node, const std::string& className, json_t* properties);
+  void bindMember(Node* node, json_t* object);
+  void readAnimations(Node* node, json_t* object);
+  void notifyLoaded(Node* node);
+
+  RefPtr<LayoutLoaderLibrary> m_library;
+  Node* m_owner = nullptr;
+  Node* m_root = nullptr;
+  std::string m_file;
+  RefPtr<LayoutAnimationManager> m_animations;
+  std::vector<WeakPtr<Node>> m_built;  // in the order they were made
+};
+
+}  // namespace engine
+
+// Binds one layout member inside an onAssignMember implementation: when `name` matches,
+// checks the node's kind (a wrong kind is an assertion failure logged with file, function
+// and line), stores it in `member` and answers true.
+#define LAYOUT_BIND_MEMBER(memberName, nameLiteral, Type, member)                              \
+  if ((memberName) == nameLiteral) {                                                          \
+    Type* typed_ = dynamic_cast<Type*>(node);                                                 \
+    if (ENGINE_ASSERT(typed_ != nullptr, "layout member " nameLiteral " is not a " #Type)) { \
+      member = typed_;                                                                        \
+    }                                                                                         \
+    return true;                                                                              \
+  }

@@ -1,0 +1,146 @@
+// Layout documents: a small popup document built, bound, placed, notified and animated.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/LayoutReader.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+class TestPopup : public Layer,
+                  public LayoutMemberBinder,
+                  public LayoutLoadListener,
+                  public LayoutAnimationDelegate {
+ public:
+  static RefPtr<Node> create() { return RefPtr<Node>(new TestPopup()); }
+  bool onAssignMember(Node* target, const std::string& name, Node* node) override {
+    if (target != this) return false;
+    LAYOUT_BIND_MEMBER(name, "layerButtons", LayerColor, layerButtons)
+    LAYOUT_BIND_MEMBER(name, "icon", Sprite, icon)
+    LAYOUT_BIND_MEMBER(name, "wrongKind", LayerColor, wrongKind)
+    return false;
+  }
+  void onNodeLoaded(Node*) override { loadedWithMembers = layerButtons && icon; }
+  void completedAnimationSequenceNamed(const std::string& name) override {
+    completed.push_back(name + "@" + std::to_string(Director::getInstance().getFrameCount()));
+  }
+
+  LayerColor* layerButtons = nullptr;
+  Sprite* icon = nullptr;
+  LayerColor* wrongKind = nullptr;
+  bool loadedWithMembers = false;
+  std::vector<std::string> completed;
+};
+
+class EngineLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Director::getInstance().reset();
+    Director::getInstance().setFrameSize(640, 960);
+    FileUtils::getInstance().addSearchPath(LUMORA_TEST_FIXTURES "/layout", true);
+    logs.clear();
+    setLogSink([this](LogLevel level, const std::string& line) {
+      if (level >= LogLevel::Warn) logs.push_back(line);
+    });
+  }
+  void TearDown() override {
+    setLogSink(nullptr);
+    Director::getInstance().reset();
+  }
+  RefPtr<Node> load(const std::string& file) {
+    library = LayoutLoaderLibrary::newDefaultLibrary();
+    library->registerLoader("TestPopup", &TestPopup::create);
+    reader = LayoutReader::create(library);
+    return reader->readNodeGraphFromFile(file);
+  }
+  bool logged(const std::string& part) const {
+    for (auto& l : logs)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> logs;
+  RefPtr<LayoutLoaderLibrary> library;
+  RefPtr<LayoutReader> reader;
+};
+
+TEST_F(EngineLayout, BuildsBindsAndPlacesThePopup) {
+  RefPtr<Node> root = load("popup.ccbi");
+  auto* popup = dynamic_cast<TestPopup*>(root.get());
+  ASSERT_NE(popup, nullptr) << "the root is made by the registered loader";
+  ASSERT_NE(popup->layerButtons, nullptr);
+  ASSERT_NE(popup->icon, nullptr);
+  EXPECT_TRUE(popup->loadedWithMembers) << "load-finished comes after binding";
+  EXPECT_EQ(popup->wrongKind, nullptr);
+  EXPECT_TRUE(logged("assertion failed: layout member wrongKind is not a LayerColor"));
+  EXPECT_TRUE(logged("LayoutReaderTest.cpp")) << "the assertion names the binding's file";
+  EXPECT_TRUE(logged("unknown class 'NoSuchClass'"));
+
+  // Percent sizes and corner positions follow the screen: 320 x 480 here.
+  LayerColor* buttons = popup->layerButtons;
+  EXPECT_EQ(buttons->getContentSize(), Size(320, 240));
+  EXPECT_EQ(buttons->getColor(), (Color3B{10, 20, 30}));
+  EXPECT_EQ(buttons->getOpacity(), 200);
+  EXPECT_EQ(buttons->getChildByTag(0)->getPosition(), Vec2(310, 220));
+  EXPECT_EQ(buttons->getChildByTag(1)->getPosition(), Vec2(160, 60));
+  EXPECT_EQ(buttons->sortedChildren().front()->getTag(), 1) << "z -1 draws first";
+  EXPECT_EQ(popup->icon->getPosition(), Vec2(5, 475));
+  EXPECT_EQ(popup->icon->getScaleY(), 3);
+}
+
+TEST_F(EngineLayout, PlaysSequencesAndChainsToTheNext) {
+  RefPtr<Scene> scene = Scene::create();
+  Director::getInstance().runWithScene(scene);
+  RefPtr<Node> root = load("popup.ccbi");
+  auto* popup = dynamic_cast<TestPopup*>(root.get());
+  ASSERT_NE(popup, nullptr);
+  reader->getAnimationManager()->setDelegate(popup);
+  scene->addChild(root);
+  EXPECT_EQ(reader->getAnimationManager()->getRunningSequenceName(), "Intro");
+  Director::getInstance().advance(0.25);
+  EXPECT_NEAR(popup->icon->getOpacity(), 128, 2);
+  EXPECT_EQ(popup->icon->getPosition(), Vec2(40, 40)) << "jumps to the first key at its time";
+  Director::getInstance().advance(0.25);
+  EXPECT_EQ(popup->icon->getOpacity(), 255);
+  EXPECT_EQ(popup->icon->getPosition(), Vec2(60, 40));
+  Director::getInstance().advance(1.0);
+  // Intro ends in frame 30 and chains to Idle, which ends 60 frames later.
+  EXPECT_EQ(popup->completed, (std::vector<std::string>{"Intro@29", "Idle@89"}));
+}
+
+struct BadDocument {
+  const char* name;
+  const char* json;
+  const char* logPart;
+};
+
+TEST_F(EngineLayout, BrokenDocumentsGiveANullRoot) {
+  const BadDocument cases[] = {
+      {"not json", "{\"format\": ", "bad JSON"},
+      {"wrong format", R"({"format": "other", "version": 1, "root": {"class": "Layer"}})", "not a lumora-layout"},
+      {"wrong version", R"({"format": "lumora-layout", "version": 2, "root": {"class": "Layer"}})",
+       "not a lumora-layout"},
+      {"no root", R"({"format": "lumora-layout", "version": 1})", "no root node"},
+      {"unknown root class", R"({"format": "lumora-layout", "version": 1, "root": {"class": "Gadget"}})",
+       "unknown class"},
+      {"unregistered custom class",
+       R"({"format": "lumora-layout", "version": 1, "root": {"class": "Layer", "customClass": "Nobody"}})",
+       "no loader registered"},
+  };
+  for (const BadDocument& c : cases) {
+    logs.clear();
+    RefPtr<LayoutReader> r = LayoutReader::create(nullptr);
+    EXPECT_FALSE(r->readNodeGraphFromString(c.json, c.name)) << c.name;
+    EXPECT_TRUE(logged(c.logPart)) << c.name;
+  }
+  logs.clear();
+  EXPECT_FALSE(load("no_such_layout.ccbi"));
+  EXPECT_TRUE(logged("no_such_layout.ccbi"));
+}
+
+}  // namespace
