@@ -41,7 +41,12 @@ struct Registrar {
 
 }  // namespace
 
-// Called by the reader's translation unit so the static registration is linked in.
-void registerLayoutEngineClasses() { static Registrar registrar; }
+void registerLayoutTextClasses();
+
+// Called by the reader's translation unit so the static registrations are linked in.
+void registerLayoutEngineClasses() {
+  static Registrar registrar;
+  registerLayoutTextClasses();
+}
 
 }  // namespace engine

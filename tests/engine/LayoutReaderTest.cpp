@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/LayoutReader.h"
 #include "engine/Sprite.h"
 
@@ -141,6 +142,23 @@ TEST_F(EngineLayout, BrokenDocumentsGiveANullRoot) {
   logs.clear();
   EXPECT_FALSE(load("no_such_layout.ccbi"));
   EXPECT_TRUE(logged("no_such_layout.ccbi"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineLayout, LabelsComeFromTheirPropertiesAndMissingFontsAreSkipped) {
+  RefPtr<Node> root = load("labels.ccbi");
+  ASSERT_TRUE(root);
+  auto* label = dynamic_cast<Label*>(root->getChildByTag(1));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "Level 12");
+  EXPECT_EQ(label->getContentSize().width, 200) << "the dimensions set the box";
+  EXPECT_EQ(root->getChildByTag(2), nullptr) << "a label whose font is missing is left out";
+  EXPECT_TRUE(logged("no/such/font.fnt"));
+  EXPECT_EQ(root->getChildByTag(3), nullptr);
+  EXPECT_TRUE(logged("no/such/panel.png"));
 }
 
 }  // namespace
