@@ -216,7 +216,7 @@ TEST_P(TmxDumpTest, MatchesTiledsOwnExport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TmxDumpTest,
-                         testing::Values("csv.tmx", "base64.tmx", "zlib.tmx", "gzip.tmx", "external.tmx", "flips.tmx",
+                         testing::Values("csv.tmx", "base64.tmx", "zlib.tmx", "gzip.tmx", "opacity.tmx", "external.tmx", "flips.tmx",
                                          "hexflag.tmx", "board-csv.tmx", "board-zlib.tmx"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
