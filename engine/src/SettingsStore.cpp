@@ -14,13 +14,11 @@
 namespace engine {
 namespace {
 
+constexpr const char* kCreateTableSql =
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 // The write-ahead log with synchronous=FULL syncs the log at each commit: a commit that returned
 // survives a kill and a power cut, and a torn commit is ignored when the file is next opened.
-constexpr const char* kSetupStatements[] = {
-    "PRAGMA journal_mode=WAL",
-    "PRAGMA synchronous=FULL",
-    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
-};
+constexpr const char* kDurabilityStatements[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
 constexpr const char* kSelectSql = "SELECT value FROM settings WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -116,6 +114,14 @@ void SettingsStore::close() {
   m_openFailed = false;
 }
 
+// The process-wide store follows the writable path as it is when the file is next opened.
+std::string SettingsStore::filePath() {
+  if (!m_usesWritablePath) return m_path;
+  const std::string path = FileUtils::getInstance().getWritablePath() + kFileName;
+  if (path != m_path) m_lastGood.clear();
+  return path;
+}
+
 bool SettingsStore::isOpen() const { return m_db != nullptr; }
 
 const std::string& SettingsStore::path() const { return m_path; }
@@ -123,8 +129,9 @@ const std::string& SettingsStore::path() const { return m_path; }
 // Reads do not retry a file that failed to open (that would cost every read); writes do.
 bool SettingsStore::ensureOpen() {
   if (m_db) return true;
-  if (m_path.empty() && m_usesWritablePath) m_path = FileUtils::getInstance().getWritablePath() + kFileName;
-  if (m_path.empty() || m_openFailed) return false;
+  if (m_openFailed) return false;
+  m_path = filePath();
+  if (m_path.empty()) return false;
   return openFile();
 }
 
@@ -133,12 +140,18 @@ bool SettingsStore::openFile() {
     case Outcome::Ready:
       return true;
     case Outcome::Corrupt:
-      return recoverFromCorruption("opening");
+      return recoverFromCorruption(m_lastError);
     case Outcome::Unavailable:
       break;
   }
-  if (fileExists(m_path) && openReadOnly()) return true;
-  LOG_ERROR("settings '%s': cannot be opened; defaults are used and nothing is stored", m_path.c_str());
+  const std::string whyNotWritable = m_lastError;
+  if (fileExists(m_path) && openReadOnly()) {
+    LOG_ERROR("settings '%s': cannot be written (%s); the stored values are read, changes will not be kept",
+              m_path.c_str(), whyNotWritable.c_str());
+    return true;
+  }
+  LOG_ERROR("settings '%s': cannot be opened (%s); defaults are used and nothing is stored", m_path.c_str(),
+            whyNotWritable.c_str());
   m_openFailed = true;
   return false;
 }
@@ -148,21 +161,17 @@ bool SettingsStore::openFile() {
 bool SettingsStore::openReadOnly() {
   Outcome outcome = connect(SQLITE_OPEN_READONLY, m_path);
   if (outcome == Outcome::Unavailable) outcome = connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableUri(m_path));
-  if (outcome != Outcome::Ready) {
-    closeConnection();
-    return false;
-  }
+  if (outcome != Outcome::Ready) return false;
   m_readOnly = true;
-  LOG_ERROR("settings '%s': the disk refuses writes; the stored values are read, changes will not be kept",
-            m_path.c_str());
   return true;
 }
 
+// Opens and checks one connection; on failure the reason is left in m_lastError for the caller to report.
 SettingsStore::Outcome SettingsStore::connect(int flags, const std::string& target) {
   closeConnection();
   const int rc = sqlite3_open_v2(target.c_str(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    LOG_ERROR("settings '%s': cannot open: %s", m_path.c_str(), m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    m_lastError = std::string("opening: ") + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
     closeConnection();
     return Outcome::Unavailable;
   }
@@ -173,34 +182,37 @@ SettingsStore::Outcome SettingsStore::connect(int flags, const std::string& targ
   return outcome;
 }
 
-SettingsStore::Outcome SettingsStore::classify(int rc, const char* step) {
-  LOG_ERROR("settings '%s': %s failed: %s", m_path.c_str(), step, sqlite3_errmsg(m_db));
+SettingsStore::Outcome SettingsStore::fail(int rc, const char* step) {
+  m_lastError = std::string(step) + ": " + sqlite3_errmsg(m_db);
   return isCorruption(rc) ? Outcome::Corrupt : Outcome::Unavailable;
 }
 
+// Checked before anything is written, so a damaged or foreign file is moved aside exactly as it was found.
 SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
-  if (!readOnly) {
-    for (const char* sql : kSetupStatements) {
-      if (const int rc = runStatement(m_db, sql); rc != SQLITE_OK) return classify(rc, sql);
-    }
-  }
   std::string check;
   if (const int rc = runStatement(m_db, "PRAGMA quick_check", &check); rc != SQLITE_OK) {
-    return classify(rc, "the integrity check");
+    return fail(rc, "checking the file");
   }
   if (check != "ok") {
-    LOG_ERROR("settings '%s': integrity check failed: %s", m_path.c_str(), check.c_str());
+    m_lastError = "integrity check: " + check;
     return Outcome::Corrupt;
+  }
+  if (!readOnly) {
+    if (const int rc = runStatement(m_db, kCreateTableSql); rc != SQLITE_OK) return fail(rc, "making the table");
   }
   const std::pair<const char*, sqlite3_stmt**> statements[] = {
       {kSelectSql, &m_select}, {kUpsertSql, &m_upsert}, {kDeleteSql, &m_delete}};
   for (const auto& [sql, statement] : statements) {
     const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     if (rc != SQLITE_OK) {
-      const Outcome outcome = classify(rc, sql);
+      const Outcome outcome = fail(rc, "reading the table");
       // A file whose settings table has another shape is not ours to use: treated as damaged.
       return (rc & 0xff) == SQLITE_ERROR ? Outcome::Corrupt : outcome;
     }
+  }
+  if (readOnly) return Outcome::Ready;
+  for (const char* sql : kDurabilityStatements) {
+    if (const int rc = runStatement(m_db, sql); rc != SQLITE_OK) return fail(rc, "setting up the journal");
   }
   return Outcome::Ready;
 }
@@ -217,14 +229,14 @@ void SettingsStore::closeConnection() {
 
 // The damaged file is kept beside the fresh one (with its log) so it can be looked at later; the values
 // this process last saw are written into the fresh store so a session that found damage loses nothing.
-bool SettingsStore::recoverFromCorruption(const char* during) {
+bool SettingsStore::recoverFromCorruption(const std::string& why) {
   if (m_recovering) return false;
   closeConnection();
   const std::string aside = m_path + ".corrupt";
   std::error_code ec;
   std::filesystem::rename(m_path, aside, ec);
   if (ec) {
-    LOG_ERROR("settings '%s': corrupt (found while %s) and cannot be moved aside: %s", m_path.c_str(), during,
+    LOG_ERROR("settings '%s': damaged (%s) and cannot be moved aside: %s", m_path.c_str(), why.c_str(),
               ec.message().c_str());
     m_openFailed = true;
     return false;
@@ -233,10 +245,11 @@ bool SettingsStore::recoverFromCorruption(const char* during) {
   std::filesystem::remove(aside + "-wal", ignored);
   std::filesystem::rename(m_path + "-wal", aside + "-wal", ignored);
   std::filesystem::remove(m_path + "-shm", ignored);
-  LOG_ERROR("settings '%s': corrupt (found while %s); moved aside to '%s', starting a fresh store", m_path.c_str(),
-            during, aside.c_str());
+  LOG_ERROR("settings '%s': damaged (%s); moved aside to '%s', starting a fresh store", m_path.c_str(), why.c_str(),
+            aside.c_str());
   if (connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m_path) != Outcome::Ready) {
-    LOG_ERROR("settings '%s': a fresh store cannot be made; defaults are used", m_path.c_str());
+    LOG_ERROR("settings '%s': a fresh store cannot be made (%s); defaults are used", m_path.c_str(),
+              m_lastError.c_str());
     m_openFailed = true;
     return false;
   }
@@ -292,16 +305,21 @@ bool SettingsStore::lookup(const std::string& key, Value& out) {
 
 // Damage found while reading or writing is recovered at once; a failing disk only reports.
 void SettingsStore::reportFailure(int rc, const char* action, const std::string& key) {
-  LOG_ERROR("settings '%s': cannot %s \"%s\": %s", m_path.c_str(), action, key.c_str(), sqlite3_errmsg(m_db));
-  if (isCorruption(rc)) recoverFromCorruption(action);
+  const std::string why = std::string("cannot ") + action + " \"" + key + "\": " + sqlite3_errmsg(m_db);
+  if (isCorruption(rc)) {
+    recoverFromCorruption(why);
+  } else {
+    LOG_ERROR("settings '%s': %s", m_path.c_str(), why.c_str());
+  }
 }
 
 // A write is the moment to try the disk again: a store that failed to open, or opened read-only, is reopened.
-bool SettingsStore::prepareWrite() {
+bool SettingsStore::prepareWrite(const std::string& key) {
   if (m_readOnly) closeConnection();
   m_openFailed = false;
   if (ensureOpen() && !m_readOnly) return true;
-  LOG_ERROR("settings '%s': the change is not stored", m_path.empty() ? "(no file)" : m_path.c_str());
+  LOG_ERROR("settings '%s': the change to \"%s\" is not stored", m_path.empty() ? "(no file)" : m_path.c_str(),
+            key.c_str());
   return false;
 }
 
@@ -314,7 +332,7 @@ int SettingsStore::runChange(sqlite3_stmt* statement, const std::string& key, co
 
 // A change that met a damaged file is tried once more on the fresh store that replaced it.
 bool SettingsStore::commitChange(Change change, const std::string& key, const Value* value) {
-  if (!prepareWrite()) return false;
+  if (!prepareWrite(key)) return false;
   const char* action = change == Change::Store ? "store" : "remove";
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int rc = runChange(change == Change::Store ? m_upsert : m_delete, key, value);

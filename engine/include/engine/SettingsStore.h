@@ -20,7 +20,8 @@ class SettingsStore {
   // The file name of the store inside the writable path.
   static constexpr const char* kFileName = "settings.sqlite";
 
-  // The process-wide store; it opens "settings.sqlite" in FileUtils' writable path on first use.
+  // The process-wide store; it opens "settings.sqlite" in FileUtils' writable path on first use (and,
+  // after close(), in the writable path as it is then).
   static SettingsStore& getInstance();
 
   // A store that uses no file until open() is called.
@@ -68,19 +69,20 @@ class SettingsStore {
 
   explicit SettingsStore(UseWritablePath);
 
+  std::string filePath();
   bool ensureOpen();
   bool openFile();
   bool openReadOnly();
   Outcome connect(int flags, const std::string& target);
   Outcome prepareConnection(bool readOnly);
-  Outcome classify(int rc, const char* step);
+  Outcome fail(int rc, const char* step);
   void closeConnection();
-  bool recoverFromCorruption(const char* during);
+  bool recoverFromCorruption(const std::string& why);
   void restoreLastGood();
   void reportFailure(int rc, const char* action, const std::string& key);
   ReadResult readValue(const std::string& key, Value& out);
   bool lookup(const std::string& key, Value& out);
-  bool prepareWrite();
+  bool prepareWrite(const std::string& key);
   int runChange(sqlite3_stmt* statement, const std::string& key, const Value* value);
   bool commitChange(Change change, const std::string& key, const Value* value);
   bool writeValue(const std::string& key, const Value& value);
@@ -94,6 +96,7 @@ class SettingsStore {
   bool m_openFailed = false;
   bool m_readOnly = false;
   bool m_recovering = false;
+  std::string m_lastError;
   // The last value each key was seen to hold in the file, for reads while the disk fails.
   std::map<std::string, Value, std::less<>> m_lastGood;
 };
