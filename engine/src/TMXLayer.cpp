@@ -135,6 +135,12 @@ SpriteFrame* TMXLayer::frameForGID(uint32_t gid) {
               set->imagePath.c_str());
     return nullptr;
   }
+  // The file's tile count may promise more tiles than the picture holds.
+  if (rect.x + rect.width > texture->getPixelsWide() || rect.y + rect.height > texture->getPixelsHigh()) {
+    LOG_ERROR("tmx: %s: tile set '%s': gid %u lies outside its %d x %d image", m_map->path().c_str(),
+              set->name.c_str(), number, texture->getPixelsWide(), texture->getPixelsHigh());
+    return nullptr;
+  }
   const Rect pixels(float(rect.x), float(rect.y), float(rect.width), float(rect.height));
   RefPtr<SpriteFrame> frame = SpriteFrame::create(texture.get(), pixels, false, {0, 0}, pixels.size);
   SpriteFrame* result = frame.get();

@@ -116,22 +116,40 @@ TEST_F(TmxNodeTest, SetAndRemoveKeepSpritesAndGidsInStep) {
   EXPECT_EQ(ground->tileGIDAt(0, 0), 0u);
 }
 
-TEST_F(TmxNodeTest, MissingTileSetImageIsNullWithError) {
-  const std::string xml =
-      "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
-      "<tileset firstgid=\"1\" name=\"gone\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"1\" columns=\"1\">"
-      "<image source=\"nowhere.png\" width=\"8\" height=\"8\"/></tileset>"
-      "<layer name=\"a\" width=\"1\" height=\"1\"><data encoding=\"csv\">1</data></layer></map>";
-  const RefPtr<engine::TMXMap> data = engine::TMXMap::loadFromString(xml, fixture("inline.tmx"));
-  ASSERT_TRUE(data);  // the data alone is sound
-  std::vector<std::string> errors;
-  engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
-    if (level == engine::LogLevel::Error) errors.push_back(line);
-  });
-  EXPECT_FALSE(TMXTiledMap::createWithMap(data.get()));
-  engine::setLogSink(nullptr);
-  ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.back().find("cannot load its image"), std::string::npos) << errors.back();
+TEST_F(TmxNodeTest, TileSetImageFaultsAreNullWithError) {
+  struct Case {
+    const char* tileSet;
+    const char* gid;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"<tileset firstgid=\"1\" name=\"gone\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"1\" columns=\"1\">"
+       "<image source=\"nowhere.png\" width=\"8\" height=\"8\"/></tileset>",
+       "1", "cannot load its image"},
+      // The file promises 24 tiles; the 32 x 32 picture holds 16.
+      {"<tileset firstgid=\"1\" name=\"short\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"24\" columns=\"4\">"
+       "<image source=\"tiles.png\" width=\"32\" height=\"48\"/></tileset>",
+       "20", "gid 20 lies outside its 32 x 32 image"},
+      {"<tileset firstgid=\"1\" name=\"bare\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"4\"/>", "2",
+       "has no tile image"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml =
+        std::string("<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">") +
+        c.tileSet + "<layer name=\"a\" width=\"1\" height=\"1\"><data encoding=\"csv\">" + c.gid +
+        "</data></layer></map>";
+    const RefPtr<engine::TMXMap> data = engine::TMXMap::loadFromString(xml, fixture("inline.tmx"));
+    ASSERT_TRUE(data) << c.fault;  // the data alone is sound
+    std::vector<std::string> errors;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+      if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
+    EXPECT_FALSE(TMXTiledMap::createWithMap(data.get())) << c.fault;
+    engine::setLogSink(nullptr);
+    ASSERT_FALSE(errors.empty()) << c.fault;
+    EXPECT_NE(errors.back().find(c.fault), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find(fixture("inline.tmx")), std::string::npos) << errors.back();
+  }
 }
 
 // The map drawn by the engine against Tiled's tmxrasterizer, pixel for pixel: placement of
