@@ -76,6 +76,12 @@ void bindValue(sqlite3_stmt* statement, int index, const std::variant<int64_t, s
   }
 }
 
+std::variant<int64_t, std::string> columnValue(sqlite3_stmt* statement) {
+  if (sqlite3_column_type(statement, 0) == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_column_int64(statement, 0));
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+  return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+}
+
 // Statements are kept for the life of the connection; reset and unbound after each use so no read
 // transaction stays open and no bound buffer outlives the call.
 struct StatementUse {
@@ -230,7 +236,10 @@ void SettingsStore::closeConnection() {
 // The damaged file is kept beside the fresh one (with its log) so it can be looked at later; the values
 // this process last saw are written into the fresh store so a session that found damage loses nothing.
 bool SettingsStore::recoverFromCorruption(const std::string& why) {
-  if (m_recovering) return false;
+  if (m_recovering) {
+    LOG_ERROR("settings '%s': the fresh store failed too (%s)", m_path.c_str(), why.c_str());
+    return false;
+  }
   closeConnection();
   const std::string aside = m_path + ".corrupt";
   std::error_code ec;
@@ -264,22 +273,19 @@ void SettingsStore::restoreLastGood() {
   m_recovering = false;
 }
 
+// The statement is reset before a failure is handled: handling damage replaces the connection.
 SettingsStore::ReadResult SettingsStore::readValue(const std::string& key, Value& out) {
-  const StatementUse use(m_select);
-  sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  const int rc = sqlite3_step(m_select);
+  int rc;
+  {
+    const StatementUse use(m_select);
+    sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    rc = sqlite3_step(m_select);
+    if (rc == SQLITE_ROW) out = columnValue(m_select);
+  }
+  if (rc == SQLITE_ROW) return ReadResult::Found;
   if (rc == SQLITE_DONE) return ReadResult::Absent;
-  if (rc != SQLITE_ROW) {
-    reportFailure(rc, "read", key);
-    return ReadResult::Failed;
-  }
-  if (sqlite3_column_type(m_select, 0) == SQLITE_INTEGER) {
-    out = static_cast<int64_t>(sqlite3_column_int64(m_select, 0));
-  } else {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_select, 0));
-    out = std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(m_select, 0)));
-  }
-  return ReadResult::Found;
+  reportFailure(rc, "read", key);
+  return ReadResult::Failed;
 }
 
 // The file is asked every time (another store object may have written it); the remembered value only

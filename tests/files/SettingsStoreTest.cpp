@@ -201,6 +201,35 @@ TEST_F(FilesSettings, DamagedFileIsMovedAsideAndAFreshStoreUsed) {
   }
 }
 
+// Damage that appears while the game runs is found by the next read; the values this process saw are carried
+// into the fresh store.
+TEST_F(FilesSettings, DamageFoundWhileRunningKeepsTheValuesSeen) {
+  SettingsStore store;
+  ASSERT_TRUE(store.open(storePath()));
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.setIntegerForKey("score" + std::to_string(i), i * 10));
+  store.close();
+  ASSERT_EQ(store.getIntegerForKey("score5"), 50);
+  {
+    std::fstream file(storePath(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    file << std::string(fs::file_size(storePath()) - 4096, '\x5a');
+  }
+  // Another connection's write makes this store drop its cached pages and read the damaged ones.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA user_version = 5", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  ErrorLog errors;
+  EXPECT_EQ(store.getIntegerForKey("score5", -1), 50);
+  EXPECT_TRUE(errors.mentions("settings.sqlite.corrupt"));
+  EXPECT_TRUE(fs::exists(storePath() + ".corrupt"));
+  SettingsStore reopened;
+  ASSERT_TRUE(reopened.open(storePath()));
+  EXPECT_EQ(reopened.getIntegerForKey("score199", -1), 1990);
+  EXPECT_EQ(reopened.getIntegerForKey("score5", -1), 50);
+}
+
 // Root ignores file permissions, so a read-only folder is tried as an unprivileged user.
 bool canDropPrivileges() {
   if (::geteuid() != 0) return true;
