@@ -21,6 +21,17 @@ CapInsets thirdsOf(const SpriteFrame* frame) {
   return {w, h, w, h};
 }
 
+// Puts a node's centre at `centre`, whether it honours its anchor or not (layers do not).
+void placeCentred(Node* node, Vec2 centre) {
+  if (node->isIgnoreAnchorPointForPosition()) {
+    const Size size = node->getContentSize();
+    node->setPosition({centre.x - size.width / 2, centre.y - size.height / 2});
+  } else {
+    node->setAnchorPoint({0.5f, 0.5f});
+    node->setPosition(centre);
+  }
+}
+
 }  // namespace
 
 RefPtr<ControlButton> ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {
@@ -189,16 +200,12 @@ void ControlButton::needsLayout() {
   const Size size = layoutSize(shown);
   setContentSize(size);
   const Vec2 centre{size.width / 2, size.height / 2};
-  if (m_title) {
-    m_title->setAnchorPoint({0.5f, 0.5f});
-    m_title->setPosition(centre);
-  }
+  if (m_title) placeCentred(m_title, centre);
   for (const auto& background : m_backgrounds) {
     if (!background) continue;
     background->setVisible(background.get() == shown);
-    background->setAnchorPoint({0.5f, 0.5f});
-    background->setPosition(centre);
     if (auto* nine = dynamic_cast<Scale9Sprite*>(background.get())) nine->setPreferredSize(size);
+    placeCentred(background, centre);
   }
 }
 

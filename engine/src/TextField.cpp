@@ -159,10 +159,10 @@ void TextField::setFieldSize(Size size) {
 void TextField::layout() {
   const Size size = getContentSize();
   if (m_background) {
-    m_background->setAnchorPoint({0.5f, 0.5f});
-    m_background->setPosition({size.width / 2, size.height / 2});
     if (auto* nine = dynamic_cast<Scale9Sprite*>(m_background.get())) nine->setPreferredSize(size);
     else m_background->setContentSize(size);
+    m_background->setAnchorPoint({0, 0});
+    m_background->setPosition({0, 0});
   }
   for (Label* label : {m_textLabel.get(), m_placeholderLabel.get()}) {
     label->setAnchorPoint({0, 0.5f});

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/Control.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
 #include "engine/Node.h"
 
 struct json_t;
 
 namespace engine {
 
-using MenuHandler = std::function<void(Node* sender)>;
-using ControlHandler = std::function<void(Node* sender, int controlEvent)>;
+// A menu item's action; control buttons use ControlHandler (engine/Control.h).
+using MenuHandler = MenuCallback;
 
 // Maps selector names written in a layout to handlers on a target.
 class LayoutSelectorResolver {
