@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Touch.h"
 
 int main(int argc, char** argv) {
   host::HostOptions options;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   host::ShowcaseDelegate delegate;
   engine::Application& app = engine::Application::getInstance();
   app.setDelegate(&delegate);
+  app.setInputReceiver(&engine::TouchDispatcher::getInstance());
   const int code = app.run(options.run);
   if (code != 0 && !options.run.headless) LOG_ERROR("lumora: no display? try --headless");
   return code;

@@ -42,11 +42,13 @@ struct Registrar {
 }  // namespace
 
 void registerLayoutTextClasses();
+void registerLayoutUIClasses();
 
 // Called by the reader's translation unit so the static registrations are linked in.
 void registerLayoutEngineClasses() {
   static Registrar registrar;
   registerLayoutTextClasses();
+  registerLayoutUIClasses();
 }
 
 }  // namespace engine

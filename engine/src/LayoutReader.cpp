@@ -197,7 +197,8 @@ RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSiz
     return nullptr;
   }
   if (!m_root) m_root = node.get();
-  if (!std::strcmp(className, "Layer") || !std::strcmp(className, "LayerColor")) node->setContentSize(parentSize);
+  if (!std::strcmp(className, "Layer") || !std::strcmp(className, "LayerColor") || !std::strcmp(className, "Menu"))
+    node->setContentSize(parentSize);
   applyClass(node.get(), className, properties);
   applyCommon(node.get(), properties, parentSize);
   if (parent) parent->addChild(node, node->getLocalZOrder());

@@ -3,7 +3,19 @@
 
 #include <algorithm>
 
+#include <ostream>
+
 namespace engine {
+
+std::ostream& operator<<(std::ostream& out, const Vec2& v) { return out << "(" << v.x << ", " << v.y << ")"; }
+std::ostream& operator<<(std::ostream& out, const Size& s) { return out << s.width << " x " << s.height; }
+std::ostream& operator<<(std::ostream& out, const Rect& r) { return out << "[" << r.origin << " " << r.size << "]"; }
+std::ostream& operator<<(std::ostream& out, const Color3B& c) {
+  return out << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+}
+std::ostream& operator<<(std::ostream& out, const Color4B& c) {
+  return out << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
 
 Rect Rect::unionWith(const Rect& r) const {
   const float x0 = std::min(minX(), r.minX()), y0 = std::min(minY(), r.minY());

@@ -6,8 +6,10 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/ControlButton.h"
 #include "engine/Label.h"
 #include "engine/LayoutReader.h"
+#include "engine/Menu.h"
 #include "engine/Sprite.h"
 
 using namespace engine;
@@ -162,3 +164,69 @@ TEST_F(EngineLayout, LabelsComeFromTheirPropertiesAndMissingFontsAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A root that binds a menu, its items and a button, and answers two selectors.
+class TestButtons : public Layer, public LayoutMemberBinder, public LayoutSelectorResolver {
+ public:
+  static RefPtr<Node> create() { return RefPtr<Node>(new TestButtons()); }
+  bool onAssignMember(Node* target, const std::string& name, Node* node) override {
+    LAYOUT_BIND_MEMBER(name, "menu", Menu, menu)
+    LAYOUT_BIND_MEMBER(name, "closeItem", MenuItemImage, closeItem)
+    LAYOUT_BIND_MEMBER(name, "inertItem", MenuItemImage, inertItem)
+    LAYOUT_BIND_MEMBER(name, "okButton", ControlButton, okButton)
+    return false;
+  }
+  MenuHandler onResolveMenuItemSelector(Node*, const std::string& selector) override {
+    if (selector == "onClose") return [this](Node* sender) { calls.push_back("close:" + std::to_string(sender->getTag())); };
+    return {};
+  }
+  ControlHandler onResolveControlSelector(Node*, const std::string& selector) override {
+    if (selector == "onOk")
+      return [this](Node* sender, ControlEvent event) {
+        calls.push_back(std::string("ok:") + (event == ControlEvent::TouchUpInside ? "up-inside" : "other"));
+      };
+    return {};
+  }
+  Menu* menu = nullptr;
+  MenuItemImage* closeItem = nullptr;
+  MenuItemImage* inertItem = nullptr;
+  ControlButton* okButton = nullptr;
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(EngineLayout, MenuItemsAndButtonsCallTheSelectorsTheirRootResolves) {
+  library = LayoutLoaderLibrary::newDefaultLibrary();
+  library->registerLoader("TestButtons", &TestButtons::create);
+  reader = LayoutReader::create(library);
+  RefPtr<Node> root = reader->readNodeGraphFromFile("buttons.ccbi");
+  auto* screen = dynamic_cast<TestButtons*>(root.get());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(screen->menu && screen->closeItem && screen->inertItem && screen->okButton);
+
+  EXPECT_EQ(screen->menu->getContentSize(), screen->getContentSize()) << "a menu spans its parent";
+  EXPECT_EQ(screen->closeItem->getTag(), 7);
+  EXPECT_EQ(screen->closeItem->getContentSize(), Size(20, 10)) << "the item takes its normal picture's size (40 x 20 px at 2x)";
+  EXPECT_FALSE(screen->inertItem->isEnabled());
+  EXPECT_TRUE(logged("noSuchSelector")) << "an unresolved selector is reported";
+  EXPECT_TRUE(logged("missing.png")) << "a missing button background is reported";
+
+  ControlButton* ok = screen->okButton;
+  EXPECT_EQ(ok->getTitleForState(ControlState::Normal), "btn_ok");
+  EXPECT_EQ(ok->getTitleForState(ControlState::Disabled), "btn_wait");
+  EXPECT_EQ(ok->getTitleForState(ControlState::Highlighted), "btn_ok") << "a state without a title shows the normal one";
+  EXPECT_EQ(ok->getTitleColorForState(ControlState::Normal), Color3B(255, 240, 200));
+  EXPECT_EQ(ok->getContentSize(), Size(120, 40));
+  EXPECT_NE(ok->getBackgroundSpriteForState(ControlState::Highlighted),
+            ok->getBackgroundSpriteForState(ControlState::Normal));
+
+  screen->closeItem->activate();
+  screen->inertItem->activate();
+  ok->sendEvent(ControlEvent::TouchUpInside);
+  ok->sendEvent(ControlEvent::TouchDown);
+  EXPECT_EQ(screen->calls, (std::vector<std::string>{"close:7", "ok:up-inside"}))
+      << "the button's selector answers a lift inside only; the inert item does nothing";
+}

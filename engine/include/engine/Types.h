@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iosfwd>
 
 namespace engine {
 
@@ -76,5 +77,12 @@ struct AffineTransform {
   AffineTransform inverted() const;
   Rect applyToRect(const Rect& r) const;
 };
+
+// Readable forms for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, const Vec2& v);
+std::ostream& operator<<(std::ostream& out, const Size& s);
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+std::ostream& operator<<(std::ostream& out, const Color3B& c);
+std::ostream& operator<<(std::ostream& out, const Color4B& c);
 
 }  // namespace engine
