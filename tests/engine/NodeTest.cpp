@@ -1,6 +1,8 @@
 // Node: transforms, hierarchy, draw order, enter/exit and clean-up.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct TransformCase {
   float scaleX, scaleY, rotation;
   Vec2 local, expectedWorld;
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 
 class EngineNodeTransform : public ::testing::TestWithParam<TransformCase> {};
 

@@ -2,6 +2,8 @@
 // scene graph says, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -67,6 +69,8 @@ struct FlipCase {
   float scaleX, rotation;
   Color4B atLeft, atRight, atTop, atBottom;  // probes 7 units from the centre
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.name; }
 
 class EngineRenderFlips : public EngineRender, public ::testing::WithParamInterface<FlipCase> {};
 

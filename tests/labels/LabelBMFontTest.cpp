@@ -1,6 +1,8 @@
 // Bitmap-font labels: glyph placement from a tiny .fnt, line alignment, tint, batching, malformed files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/Director.h"
 #include "engine/LabelBMFont.h"
 #include "labels/LabelsTestSupport.h"
@@ -92,6 +94,8 @@ struct AlignCase {
   TextHAlignment alignment;
   float cLeftPx;  // where the short second line starts
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelsBitmapFontAlign : public LabelsBitmapFont, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -155,6 +159,8 @@ struct MalformedCase {
   bool loads;
   std::vector<char32_t> present, absent;
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelsBitmapFontMalformed : public LabelsBitmapFont, public ::testing::WithParamInterface<MalformedCase> {};
 

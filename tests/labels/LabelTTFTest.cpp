@@ -2,6 +2,8 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "engine/Director.h"
@@ -27,6 +29,8 @@ struct BoxCase {
   float size;
   Size dimensions;
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelsTrueTypeBox : public LabelsFixture, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -64,6 +68,8 @@ struct AlignCase {
   TextHAlignment h;
   TextVAlignment v;
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelsTrueTypeAlign : public LabelsFixture, public ::testing::WithParamInterface<AlignCase> {};
 

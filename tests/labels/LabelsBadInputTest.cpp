@@ -1,6 +1,8 @@
 // Bad input to every label kind and the 9-slice sprite: a logged error naming the file, and no node.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "engine/Label.h"
@@ -21,6 +23,8 @@ struct BadInputCase {
   std::function<RefPtr<Node>(const std::string& dir)> make;
   const char* named;  // what the logged error must mention
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelsBadInput : public LabelsFixture, public ::testing::WithParamInterface<BadInputCase> {
  protected:

@@ -1,6 +1,8 @@
 // 9-slice sprites: corners keep their size while the middle stretches, from files and (rotated) sheet frames.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/Scale9Sprite.h"
 #include "engine/TextureCache.h"
 #include "labels/LabelsTestSupport.h"
@@ -39,6 +41,8 @@ struct SourceCase {
   const char* name;
   Source source;
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelsNineSlice : public LabelsFixture, public ::testing::WithParamInterface<SourceCase> {
  protected:

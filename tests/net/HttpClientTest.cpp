@@ -1,5 +1,7 @@
 // HttpClient tests: real transfers against servers on loopback, completions on this thread.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -96,6 +98,8 @@ struct OutcomeCase {
   const char* body;
   const char* errorHas;  // a fragment the error text must contain; "" for no error
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(NetHttpClientTest, EachOutcomeCompletesOnceOnTheMainThread) {
   const OutcomeCase cases[] = {

@@ -1,6 +1,8 @@
 // Menu: which touches a menu claims, when an item fires, and which picture it shows.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ struct TapCase {
   bool menuVisible;
   std::vector<std::string> expected;
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const TapCase& c, std::ostream* os) { *os << c.label; }
 
 class UiMenuTaps : public UiMenu, public ::testing::WithParamInterface<TapCase> {};
 

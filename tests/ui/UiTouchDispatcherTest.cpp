@@ -2,6 +2,8 @@
 // come and go during a dispatch, node-bound listeners and the back key.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,8 @@ struct DispatchCase {
   std::vector<HandlerSpec> handlers;  // in registration order
   Log expected;                       // for one tap
 };
+// Shows the case by its name in test output.
+inline void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.label; }
 
 class UiTouchDispatchTable : public uitest::UiFixture, public ::testing::WithParamInterface<DispatchCase> {};
 
