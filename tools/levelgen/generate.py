@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Writes the level tile sets, every level map and the stage catalogue. Same bytes on every run."""
+
+import argparse
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def _use_system_python():
+    """The tile pictures need Debian's python3-pil; a python3 without it hands over to the system's."""
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) and os.path.exists(SYSTEM_PYTHON):
+            os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+
+
+if __name__ == "__main__":
+    _use_system_python()
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import design  # noqa: E402
+import hand_levels  # noqa: E402
+import tileset as ts  # noqa: E402
+import tmx_writer  # noqa: E402
+import tutorial  # noqa: E402
+from level import Level, assign_roles, layer_grids, record  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RECORD_FIELDS = ("stageid", "move", "onestar", "twostar", "threestar", "passtype", "fruit", "candy", "candynum")
+
+
+def hand_level(number):
+    spec = hand_levels.HAND_LEVELS[number]
+    level = Level(number=number, goal=spec["goal"], moves=spec["moves"], colours=spec["colours"],
+                  cells=hand_levels.cells_of(spec), ice=dict(spec.get("ice", {})),
+                  fruit=spec.get("fruit", (0, 0)), targets=list(spec.get("targets", [])),
+                  shape=spec.get("shape", "hand"))
+    assign_roles(level)
+    if "fixed" in spec:
+        pinned = {cell: hand_levels.fixed_gid(symbol) for cell, symbol in spec["fixed"].items()}
+        tutorial.design(level, pinned, spec["seed"])
+    level.stars = design.Designer._stars(level, design.POINTS_PER_MOVE[level.colours])
+    return level
+
+
+def build_level(number):
+    if number in hand_levels.HAND_LEVELS:
+        return hand_level(number)
+    return design.build(number)
+
+
+def build_all():
+    return [build_level(n) for n in range(1, design.LEVEL_COUNT + 1)]
+
+
+def stage_bytes(levels):
+    root = ET.Element("stages")
+    placeholder = ET.SubElement(root, "stage")
+    for name in RECORD_FIELDS:
+        ET.SubElement(placeholder, name).text = "0,0" if name == "fruit" else "0"
+    for level in levels:
+        element = ET.SubElement(root, "stage")
+        fields = record(level)
+        for name in RECORD_FIELDS:
+            ET.SubElement(element, name).text = fields[name]
+    return tmx_writer._to_bytes(root)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as handle:
+        handle.write(data)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--assets", default=os.path.join(REPO, "assets"), help="asset root to write into")
+    parser.add_argument("--no-images", action="store_true", help="leave the tile set pictures alone")
+    args = parser.parse_args()
+    map_dir = os.path.join(args.assets, "share", "map")
+    write(os.path.join(map_dir, ts.TILESET_FILE),
+          tmx_writer.tileset_bytes("tiles", ts.MAIN_TILES, ts.MAIN_COLUMNS, ts.TILESET_IMAGE, ts.MAIN_FIRST_GID))
+    write(os.path.join(map_dir, ts.PORTAL_TILESET_FILE),
+          tmx_writer.tileset_bytes("portals", ts.PORTAL_TILES, ts.PORTAL_COLUMNS, ts.PORTAL_TILESET_IMAGE,
+                                   ts.PORTAL_FIRST_GID))
+    if not args.no_images:
+        import tiles_image
+        tiles_image.build_main_image().save(os.path.join(map_dir, ts.TILESET_IMAGE), optimize=True)
+        tiles_image.build_portal_image().save(os.path.join(map_dir, ts.PORTAL_TILESET_IMAGE), optimize=True)
+    levels = build_all()
+    for level in levels:
+        properties = {"shape": level.shape} if level.shape else None
+        write(os.path.join(map_dir, f"{level.number}.tmx"), tmx_writer.map_bytes(layer_grids(level), properties))
+    write(os.path.join(args.assets, "share", "stage.xml"), stage_bytes(levels))
+    print(f"levelgen: wrote {len(levels)} levels to {map_dir}")
+
+
+if __name__ == "__main__":
+    main()
