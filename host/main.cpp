@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "HostOptions.h"
+#include "ScriptPlayer.h"
 #include "ShowcaseDelegate.h"
 #include "engine/Application.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
@@ -27,7 +29,28 @@ int main(int argc, char** argv) {
   engine::Application& app = engine::Application::getInstance();
   app.setDelegate(&delegate);
   app.setInputReceiver(&engine::TouchDispatcher::getInstance());
-  const int code = app.run(options.run);
+
+  std::unique_ptr<host::ScriptPlayer> script;
+  if (!options.script.empty()) {
+    script = host::ScriptPlayer::load(options.script, error);
+    if (!script) {
+      std::fprintf(stderr, "lumora: %s\n", error.c_str());
+      return 2;
+    }
+    const bool endWhenDone = options.run.headless;
+    app.addFrameHook([&script, endWhenDone, last = 0.0]() mutable {
+      engine::Director& director = engine::Director::getInstance();
+      const double now = director.getTotalTime();
+      script->onFrame(now - last);
+      last = now;
+      if (endWhenDone && script->isFinished()) director.end();
+    });
+  } else if (options.run.headless && options.run.frames < 0) {
+    options.run.frames = 1;  // a headless run without a script draws one frame unless told more
+  }
+  int code = app.run(options.run);
+  if (script && !script->isFinished()) LOG_ERROR("lumora: the run ended before the script did");
+  if (code == 0 && script && (script->failures() > 0 || !script->isFinished())) code = 1;
   if (code != 0 && !options.run.headless) LOG_ERROR("lumora: no display? try --headless");
   return code;
 }
