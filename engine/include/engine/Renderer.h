@@ -24,7 +24,14 @@ struct Vertex {
 };
 
 struct RenderStats {
-  size_t quads = 0, fastCopies = 0, geometryCalls = 0;
+  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0;
+};
+
+// How shapes reach the target. Stencils are drawn in one of the mask modes.
+enum class MaskMode {
+  Normal,    // as the nodes say
+  Solid,     // every shape opaque white, textures and colours ignored: its outline is what counts
+  Coverage,  // as the nodes say but always alpha-blended, so the target's alpha records coverage
 };
 
 class Renderer {
@@ -57,32 +64,55 @@ class Renderer {
 
   // Limits drawing to an axis-aligned world rectangle, intersected with any enclosing one.
   void pushClipRect(const Rect& world);
+  // The same with a rectangle in pixels of the current target (y down).
+  void pushClipRectPixels(const Rect& pixels);
   void popClipRect();
+  // The pixels of the current target that drawing may still reach (whole pixels, y down).
+  Rect drawablePixels() const;
 
-  // Draws into a texture until popTarget(); the texture's height sets the y flip.
+  // Draws into a texture until popTarget(); the texture's height sets the y flip, so design
+  // point (0, 0) is its bottom-left corner.
   void pushTarget(Texture* target);
+  // Draws into a texture that stands for the current target's pixels from (x, y) on: what
+  // lands there lands exactly where it would have on the current target.
+  void pushRegionTarget(Texture* target, int x, int y);
   void popTarget();
+  // Fills the whole current target with one colour, clip and blending aside.
+  void clearTarget(Color4B color);
+
+  void setMaskMode(MaskMode mode) { m_maskMode = mode; }
+  MaskMode getMaskMode() const { return m_maskMode; }
 
   Vec2 toPixels(Vec2 design) const;
   // The current target's pixels as an RGBA surface (caller frees with SDL_FreeSurface).
   SDL_Surface* readPixels() const;
+  // A rectangle of them (pixels of the current target, y down); null when it cannot.
+  SDL_Surface* readPixels(int x, int y, int w, int h) const;
+  // Puts an RGBA surface's pixels onto the current target at (x, y), replacing what is there.
+  void writePixels(SDL_Surface* pixels, int x, int y);
   bool savePNG(const std::string& path) const;
   bool saveJPEG(const std::string& path, int quality) const;
 
  private:
   struct TargetState {
     RefPtr<Texture> texture;
-    int heightPx;
+    int baseHeightPx;     // the height that flips design y into pixel rows
+    float offsetX, offsetY;  // pixel rows and columns of the base the texture starts at
     std::vector<Rect> savedClips;
   };
   void applyClip();
   void setBlend(Texture* texture, BlendMode blend);
+  // True when nothing of a shape with these pixel bounds can reach the target.
+  bool outsideDrawable(float x0, float y0, float x1, float y1) const;
+  int targetWidth() const;
+  int targetHeight() const;
 
   SDL_Renderer* m_sdl;
   int m_width, m_height;
   float m_scale;
   Color4B m_clear{0, 0, 0, 255};
   bool m_present = false;
+  MaskMode m_maskMode = MaskMode::Normal;
   RenderStats m_stats;
   std::vector<Rect> m_clipStack;  // in pixels of the current target
   std::vector<TargetState> m_targets;

@@ -52,8 +52,30 @@ void Renderer::endFrame() {
 }
 
 Vec2 Renderer::toPixels(Vec2 design) const {
-  const int height = m_targets.empty() ? m_height : m_targets.back().heightPx;
-  return {design.x * m_scale, height - design.y * m_scale};
+  if (m_targets.empty()) return {design.x * m_scale, m_height - design.y * m_scale};
+  const TargetState& t = m_targets.back();
+  return {design.x * m_scale - t.offsetX, t.baseHeightPx - design.y * m_scale - t.offsetY};
+}
+
+int Renderer::targetWidth() const { return m_targets.empty() ? m_width : m_targets.back().texture->getPixelsWide(); }
+int Renderer::targetHeight() const { return m_targets.empty() ? m_height : m_targets.back().texture->getPixelsHigh(); }
+
+Rect Renderer::drawablePixels() const {
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(targetWidth()), y1 = static_cast<float>(targetHeight());
+  if (!m_clipStack.empty()) {
+    // Whole pixels, rounded the way applyClip rounds them for SDL.
+    const Rect& r = m_clipStack.back();
+    x0 = std::max(x0, std::round(r.minX()));
+    y0 = std::max(y0, std::round(r.minY()));
+    x1 = std::min(x1, std::round(r.maxX()));
+    y1 = std::min(y1, std::round(r.maxY()));
+  }
+  return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+bool Renderer::outsideDrawable(float x0, float y0, float x1, float y1) const {
+  const Rect d = drawablePixels();
+  return x1 <= d.minX() || x0 >= d.maxX() || y1 <= d.minY() || y0 >= d.maxY();
 }
 
 void Renderer::setBlend(Texture* texture, BlendMode blend) {
@@ -64,6 +86,17 @@ void Renderer::drawQuad(Texture* texture, const Vertex quad[4], BlendMode blend)
   ++m_stats.quads;
   const Vec2 bl = toPixels(quad[0].position), br = toPixels(quad[1].position);
   const Vec2 tl = toPixels(quad[2].position), tr = toPixels(quad[3].position);
+  if (outsideDrawable(std::min({bl.x, br.x, tl.x, tr.x}), std::min({bl.y, br.y, tl.y, tr.y}),
+                      std::max({bl.x, br.x, tl.x, tr.x}), std::max({bl.y, br.y, tl.y, tr.y}))) {
+    ++m_stats.culled;
+    return;
+  }
+  if (m_maskMode == MaskMode::Solid) {
+    const Vec2 corners[4] = {quad[0].position, quad[1].position, quad[2].position, quad[3].position};
+    fillQuad(corners, {255, 255, 255, 255}, BlendMode::Alpha);
+    return;
+  }
+  if (m_maskMode == MaskMode::Coverage) blend = BlendMode::Alpha;
   SDL_Texture* gpu = texture ? texture->sdlTexture(m_sdl) : nullptr;
   const bool axisAligned = nearly(bl.y, br.y) && nearly(tl.y, tr.y) && nearly(bl.x, tl.x) && nearly(br.x, tr.x);
   // The fast copy handles straight quads whose uv rectangle is not turned.
@@ -95,12 +128,24 @@ void Renderer::drawQuad(Texture* texture, const Vertex quad[4], BlendMode blend)
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const int* indices,
                              int indexCount, BlendMode blend) {
   if (count <= 0) return;
+  const bool solid = m_maskMode == MaskMode::Solid;
+  if (solid) texture = nullptr;
+  if (m_maskMode != MaskMode::Normal) blend = BlendMode::Alpha;
   thread_local std::vector<SDL_Vertex> scratch;
   scratch.resize(static_cast<size_t>(count));
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (int i = 0; i < count; ++i) {
     const Vec2 p = toPixels(vertices[i].position);
-    const Color4B c = vertices[i].color;
+    const Color4B c = solid ? Color4B{255, 255, 255, 255} : vertices[i].color;
     scratch[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].uv.x, vertices[i].uv.y}};
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  if (outsideDrawable(x0, y0, x1, y1)) {
+    ++m_stats.culled;
+    return;
   }
   SDL_Texture* gpu = texture ? texture->sdlTexture(m_sdl) : nullptr;
   if (gpu) {
@@ -116,6 +161,8 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
 }
 
 void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
+  if (m_maskMode == MaskMode::Solid) color = {255, 255, 255, 255};
+  if (m_maskMode != MaskMode::Normal) blend = BlendMode::Alpha;
   const Vec2 bl = toPixels(corners[0]), br = toPixels(corners[1]), tl = toPixels(corners[2]), tr = toPixels(corners[3]);
   if (nearly(bl.y, br.y) && nearly(tl.y, tr.y) && nearly(bl.x, tl.x) && nearly(br.x, tr.x)) {
     SDL_FRect r{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
@@ -132,7 +179,11 @@ void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
 
 void Renderer::pushClipRect(const Rect& world) {
   const Vec2 a = toPixels(world.origin), b = toPixels({world.maxX(), world.maxY()});
-  Rect px(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+  pushClipRectPixels(Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+}
+
+void Renderer::pushClipRectPixels(const Rect& pixels) {
+  Rect px = pixels;
   if (!m_clipStack.empty()) {
     const Rect& outer = m_clipStack.back();
     const float x0 = std::max(px.minX(), outer.minX()), y0 = std::max(px.minY(), outer.minY());
@@ -166,10 +217,34 @@ void Renderer::pushTarget(Texture* target) {
     LOG_ERROR("renderer: pushTarget needs a render-target texture");
     return;
   }
-  m_targets.push_back({target, target->getPixelsHigh(), m_clipStack});
+  m_targets.push_back({target, target->getPixelsHigh(), 0, 0, m_clipStack});
   m_clipStack.clear();
   SDL_SetRenderTarget(m_sdl, target->sdlTexture(m_sdl));
   SDL_RenderSetClipRect(m_sdl, nullptr);
+}
+
+void Renderer::pushRegionTarget(Texture* target, int x, int y) {
+  if (!target || !target->isRenderTarget()) {
+    LOG_ERROR("renderer: pushRegionTarget needs a render-target texture");
+    return;
+  }
+  TargetState state{target, m_height, static_cast<float>(x), static_cast<float>(y), m_clipStack};
+  if (!m_targets.empty()) {
+    const TargetState& outer = m_targets.back();
+    state.baseHeightPx = outer.baseHeightPx;
+    state.offsetX += outer.offsetX;
+    state.offsetY += outer.offsetY;
+  }
+  m_targets.push_back(state);
+  m_clipStack.clear();
+  SDL_SetRenderTarget(m_sdl, target->sdlTexture(m_sdl));
+  SDL_RenderSetClipRect(m_sdl, nullptr);
+}
+
+void Renderer::clearTarget(Color4B color) {
+  SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m_sdl, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(m_sdl);
 }
 
 void Renderer::popTarget() {
@@ -180,20 +255,32 @@ void Renderer::popTarget() {
   applyClip();
 }
 
-SDL_Surface* Renderer::readPixels() const {
-  int w = m_width, h = m_height;
-  if (!m_targets.empty()) {
-    w = m_targets.back().texture->getPixelsWide();
-    h = m_targets.back().heightPx;
-  }
+SDL_Surface* Renderer::readPixels() const { return readPixels(0, 0, targetWidth(), targetHeight()); }
+
+SDL_Surface* Renderer::readPixels(int x, int y, int w, int h) const {
+  if (w <= 0 || h <= 0) return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!surface) return nullptr;
-  if (SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels, surface->pitch) != 0) {
+  const SDL_Rect area{x, y, w, h};
+  if (SDL_RenderReadPixels(m_sdl, &area, SDL_PIXELFORMAT_ABGR8888, surface->pixels, surface->pitch) != 0) {
     LOG_ERROR("renderer: cannot read pixels: %s", SDL_GetError());
     SDL_FreeSurface(surface);
     return nullptr;
   }
   return surface;
+}
+
+void Renderer::writePixels(SDL_Surface* pixels, int x, int y) {
+  if (!pixels) return;
+  SDL_Texture* upload = SDL_CreateTextureFromSurface(m_sdl, pixels);
+  if (!upload) {
+    LOG_ERROR("renderer: cannot upload pixels: %s", SDL_GetError());
+    return;
+  }
+  SDL_SetTextureBlendMode(upload, SDL_BLENDMODE_NONE);
+  const SDL_Rect area{x, y, pixels->w, pixels->h};
+  SDL_RenderCopy(m_sdl, upload, nullptr, &area);
+  SDL_DestroyTexture(upload);
 }
 
 bool Renderer::savePNG(const std::string& path) const {

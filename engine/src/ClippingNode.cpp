@@ -1,0 +1,307 @@
+// ClippingNode: the stencil read as rectangles where it can be, as a mask where it cannot.
+//
+// Rectangles: the children are drawn once per disjoint piece of the covered (or, inverted,
+// uncovered) area, each under a clip rectangle. Mask: the stencil is drawn into an
+// off-screen mask, the children straight onto the target, and every pixel the mask refuses
+// gets back what was there before; blending inside the clipped area stays exact that way.
+#include "engine/ClippingNode.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/DrawNode.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+
+namespace engine {
+namespace {
+
+bool nearly(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+// The pixel rectangle of a world-space quad (bottom-left, bottom-right, top-left, top-right)
+// when it is axis-aligned on the target, turned by quarter turns or not.
+bool pixelRect(Renderer& renderer, const AffineTransform& t, const Vec2 corners[4], Rect& out) {
+  Vec2 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = renderer.toPixels(t.apply(corners[i]));
+  const bool straight = nearly(p[0].y, p[1].y) && nearly(p[2].y, p[3].y) && nearly(p[0].x, p[2].x) &&
+                        nearly(p[1].x, p[3].x);
+  const bool quarter = nearly(p[0].x, p[1].x) && nearly(p[2].x, p[3].x) && nearly(p[0].y, p[2].y) &&
+                       nearly(p[1].y, p[3].y);
+  if (!straight && !quarter) return false;
+  const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+  const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+  out = Rect(x0, y0, x1 - x0, y1 - y0);
+  return true;
+}
+
+void rectCorners(const Rect& r, Vec2 out[4]) {
+  out[0] = {r.minX(), r.minY()};
+  out[1] = {r.maxX(), r.minY()};
+  out[2] = {r.minX(), r.maxY()};
+  out[3] = {r.maxX(), r.maxY()};
+}
+
+// Cuts `area` into disjoint rectangles covering exactly the part of it that `rects` cover
+// (or, with `outside`, that they leave free). Edges are rounded to whole pixels, as SDL clips.
+std::vector<Rect> partition(const std::vector<Rect>& rects, const Rect& area, bool outside) {
+  std::vector<float> xs{area.minX(), area.maxX()}, ys{area.minY(), area.maxY()};
+  std::vector<Rect> clamped;
+  for (const Rect& r : rects) {
+    const float x0 = std::clamp(std::round(r.minX()), area.minX(), area.maxX());
+    const float x1 = std::clamp(std::round(r.maxX()), area.minX(), area.maxX());
+    const float y0 = std::clamp(std::round(r.minY()), area.minY(), area.maxY());
+    const float y1 = std::clamp(std::round(r.maxY()), area.minY(), area.maxY());
+    if (x1 <= x0 || y1 <= y0) continue;
+    clamped.emplace_back(x0, y0, x1 - x0, y1 - y0);
+    xs.insert(xs.end(), {x0, x1});
+    ys.insert(ys.end(), {y0, y1});
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  const size_t nx = xs.size() - 1, ny = ys.size() - 1;
+  std::vector<char> covered(nx * ny, 0);
+  const auto index = [](const std::vector<float>& v, float x) {
+    return static_cast<size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+  };
+  for (const Rect& r : clamped) {
+    const size_t i0 = index(xs, r.minX()), i1 = index(xs, r.maxX());
+    const size_t j0 = index(ys, r.minY()), j1 = index(ys, r.maxY());
+    for (size_t j = j0; j < j1; ++j)
+      for (size_t i = i0; i < i1; ++i) covered[j * nx + i] = 1;
+  }
+
+  // Runs of chosen cells along each band; a run that repeats the one just above grows down.
+  std::vector<Rect> out;
+  std::vector<std::pair<size_t, size_t>> openRuns;  // column ranges of out's last rectangles
+  std::vector<size_t> openIndex;
+  for (size_t j = 0; j < ny; ++j) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < nx;) {
+      if ((covered[j * nx + i] != 0) == outside) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < nx && (covered[j * nx + end] != 0) != outside) ++end;
+      runs.emplace_back(i, end);
+      i = end;
+    }
+    std::vector<size_t> nextIndex;
+    for (const auto& run : runs) {
+      const auto same = std::find(openRuns.begin(), openRuns.end(), run);
+      if (same != openRuns.end()) {
+        const size_t k = openIndex[static_cast<size_t>(same - openRuns.begin())];
+        out[k].size.height = ys[j + 1] - out[k].minY();
+        nextIndex.push_back(k);
+      } else {
+        out.emplace_back(xs[run.first], ys[j], xs[run.second] - xs[run.first], ys[j + 1] - ys[j]);
+        nextIndex.push_back(out.size() - 1);
+      }
+    }
+    openRuns = std::move(runs);
+    openIndex = std::move(nextIndex);
+  }
+  return out;
+}
+
+}  // namespace
+
+RefPtr<ClippingNode> ClippingNode::create() { return RefPtr<ClippingNode>(new ClippingNode()); }
+
+RefPtr<ClippingNode> ClippingNode::create(Node* stencil) {
+  RefPtr<ClippingNode> node = create();
+  node->setStencil(stencil);
+  return node;
+}
+
+void ClippingNode::setStencil(Node* stencil) {
+  if (stencil == m_stencil.get()) return;
+  if (m_stencil && isRunning()) m_stencil->onExit();
+  m_stencil = stencil;
+  if (m_stencil && isRunning()) {
+    m_stencil->onEnter();
+    m_stencil->onEnterTransitionDidFinish();
+  }
+}
+
+void ClippingNode::setAlphaThreshold(float threshold) { m_alphaThreshold = std::clamp(threshold, 0.0f, 1.0f); }
+
+void ClippingNode::onEnter() {
+  Node::onEnter();
+  if (m_stencil) m_stencil->onEnter();
+}
+
+void ClippingNode::onEnterTransitionDidFinish() {
+  Node::onEnterTransitionDidFinish();
+  if (m_stencil) m_stencil->onEnterTransitionDidFinish();
+}
+
+void ClippingNode::onExit() {
+  if (m_stencil) m_stencil->onExit();
+  Node::onExit();
+}
+
+void ClippingNode::cleanup() {
+  if (m_stencil) m_stencil->cleanup();
+  Node::cleanup();
+}
+
+const ClippingNode::OpaqueRegion& ClippingNode::alphaRange(Texture* texture, const Rect& rectPx) {
+  for (const OpaqueRegion& known : m_alphaRanges)
+    if (known.texture.get() == texture && known.rect == rectPx) return known;
+  uint8_t lo = 255, hi = 0;
+  const SDL_Surface* s = texture->getSurface();
+  const int x0 = std::max(0, static_cast<int>(rectPx.minX())), y0 = std::max(0, static_cast<int>(rectPx.minY()));
+  const int x1 = std::min(s->w, static_cast<int>(rectPx.maxX())), y1 = std::min(s->h, static_cast<int>(rectPx.maxY()));
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    for (int x = x0; x < x1; ++x) {
+      lo = std::min(lo, row[x * 4 + 3]);
+      hi = std::max(hi, row[x * 4 + 3]);
+    }
+  }
+  m_alphaRanges.push_back({texture, rectPx, lo, hi});
+  return m_alphaRanges.back();
+}
+
+bool ClippingNode::collectRectangles(Node* node, Renderer& renderer, const DrawContext& parent,
+                                     std::vector<Rect>& rects) {
+  if (!node->isVisible()) return true;
+  const DrawContext self = node->childContext(parent);
+  DrawContext down = self;
+  if (!node->isCascadeOpacityEnabled()) down.opacity = parent.opacity;
+  const float cutoff = m_alphaThreshold * 255;
+  const std::type_info& type = typeid(*node);
+  if (type == typeid(Sprite)) {
+    auto* sprite = static_cast<Sprite*>(node);
+    SpriteFrame* frame = sprite->getSpriteFrame();
+    if (frame && self.opacity > 0) {
+      Vec2 corners[4];
+      sprite->quadCorners(corners);
+      Rect r;
+      if (!pixelRect(renderer, self.transform, corners, r)) return false;
+      bool counts = true;
+      if (testsAlpha()) {
+        Texture* texture = frame->getTexture();
+        if (!texture->getSurface()) return false;
+        Rect region = frame->getRectInPixels();
+        if (frame->isRotated()) region.size = {region.size.height, region.size.width};
+        const OpaqueRegion& range = alphaRange(texture, region);
+        const float scale = self.opacity / 255.0f;
+        if (range.minAlpha * scale > cutoff) counts = true;
+        else if (range.maxAlpha * scale <= cutoff) counts = false;
+        else return false;
+      }
+      if (counts) rects.push_back(r);
+    }
+  } else if (type == typeid(DrawNode)) {
+    auto* shapes = static_cast<DrawNode*>(node);
+    std::vector<Rect> local;
+    float minAlpha = 1;
+    if (!shapes->getSolidRects(local, minAlpha)) return false;
+    if (self.opacity > 0 && !local.empty()) {
+      if (testsAlpha() && minAlpha * self.opacity <= cutoff) return false;
+      for (const Rect& shape : local) {
+        Vec2 corners[4];
+        rectCorners(shape, corners);
+        Rect r;
+        if (!pixelRect(renderer, self.transform, corners, r)) return false;
+        rects.push_back(r);
+      }
+    }
+  } else if (type == typeid(LayerColor)) {
+    if (self.opacity > 0 && (!testsAlpha() || self.opacity > cutoff)) {
+      const Size s = node->getContentSize();
+      Vec2 corners[4];
+      rectCorners(Rect(0, 0, s.width, s.height), corners);
+      Rect r;
+      if (!pixelRect(renderer, self.transform, corners, r)) return false;
+      rects.push_back(r);
+    }
+  } else if (type != typeid(Node) && type != typeid(Layer) && type != typeid(Scene)) {
+    return false;  // a kind of node whose drawing is not known here: take the mask
+  }
+  for (const RefPtr<Node>& child : node->getChildren())
+    if (!collectRectangles(child.get(), renderer, down, rects)) return false;
+  return true;
+}
+
+bool ClippingNode::stencilRectangles(Renderer& renderer, const DrawContext& self, std::vector<Rect>& rects) {
+  if (!m_stencil) return true;
+  return collectRectangles(m_stencil.get(), renderer, self, rects);
+}
+
+void ClippingNode::visit(Renderer& renderer, const DrawContext& parent) {
+  m_lastPath = ClipPath::NotDrawn;
+  if (!isVisible()) return;
+  const Rect drawable = renderer.drawablePixels();
+  if (drawable.size.width <= 0 || drawable.size.height <= 0) return;
+  const DrawContext self = childContext(parent);
+  std::vector<Rect> rects;
+  if (stencilRectangles(renderer, self, rects)) drawThroughRectangles(renderer, parent, rects, drawable);
+  else drawThroughMask(renderer, parent, self, drawable);
+}
+
+void ClippingNode::drawThroughRectangles(Renderer& renderer, const DrawContext& parent, const std::vector<Rect>& rects,
+                                         const Rect& drawable) {
+  m_lastPath = ClipPath::Rectangles;
+  for (const Rect& piece : partition(rects, drawable, m_inverted)) {
+    renderer.pushClipRectPixels(piece);
+    Node::visit(renderer, parent);
+    renderer.popClipRect();
+  }
+}
+
+void ClippingNode::drawThroughMask(Renderer& renderer, const DrawContext& parent, const DrawContext& self,
+                                   const Rect& drawable) {
+  const int x = static_cast<int>(drawable.minX()), y = static_cast<int>(drawable.minY());
+  const int w = static_cast<int>(drawable.size.width), h = static_cast<int>(drawable.size.height);
+  if (!m_maskTarget || m_maskTarget->getPixelsWide() != w || m_maskTarget->getPixelsHigh() != h ||
+      !m_maskTarget->sdlTexture(renderer.sdl()))
+    m_maskTarget = Texture::createRenderTarget(renderer.sdl(), w, h);
+  if (!m_maskTarget) {
+    LOG_ERROR("ClippingNode: no mask target; its children are not drawn");
+    return;
+  }
+  renderer.pushRegionTarget(m_maskTarget.get(), x, y);
+  renderer.clearTarget({0, 0, 0, 0});
+  const MaskMode outerMode = renderer.getMaskMode();
+  renderer.setMaskMode(testsAlpha() ? MaskMode::Coverage : MaskMode::Solid);
+  if (m_stencil) m_stencil->visit(renderer, self);
+  renderer.setMaskMode(outerMode);
+  SDL_Surface* mask = renderer.readPixels();
+  renderer.popTarget();
+  SDL_Surface* before = mask ? renderer.readPixels(x, y, w, h) : nullptr;
+  if (!before) {
+    LOG_ERROR("ClippingNode: cannot read the mask or the target; its children are not drawn");
+    SDL_FreeSurface(mask);
+    return;
+  }
+  m_lastPath = ClipPath::Mask;
+  Node::visit(renderer, parent);
+  SDL_Surface* after = renderer.readPixels(x, y, w, h);
+  if (after) {
+    const int cutoff = testsAlpha() ? static_cast<int>(std::floor(m_alphaThreshold * 255)) : 0;
+    for (int row = 0; row < h; ++row) {
+      const auto* m = static_cast<const uint8_t*>(mask->pixels) + static_cast<size_t>(row) * mask->pitch;
+      const auto* b = static_cast<const uint32_t*>(before->pixels) + static_cast<size_t>(row) * before->pitch / 4;
+      auto* a = static_cast<uint32_t*>(after->pixels) + static_cast<size_t>(row) * after->pitch / 4;
+      for (int col = 0; col < w; ++col)
+        if ((m[col * 4 + 3] > cutoff) == m_inverted) a[col] = b[col];
+    }
+    renderer.writePixels(after, x, y);
+  } else {
+    renderer.writePixels(before, x, y);  // better nothing than unclipped children
+  }
+  SDL_FreeSurface(after);
+  SDL_FreeSurface(before);
+  SDL_FreeSurface(mask);
+}
+
+}  // namespace engine

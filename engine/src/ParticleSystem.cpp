@@ -1,0 +1,243 @@
+// ParticleSystem: emission, the gravity and radius emitters, and the one-batch particle draw.
+#include "engine/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTimerKey = "particle-system";
+constexpr float kDegToRad = static_cast<float>(M_PI / 180.0);
+
+// Each system gets its own default seed, in creation order, so a run repeats itself.
+uint64_t g_systemsCreated = 0;
+
+uint64_t splitMix(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+Vec2 normalised(Vec2 v) {
+  const float length = v.length();
+  return length > 0 ? v / length : Vec2{0, 0};
+}
+
+Color4F varied(Color4F base, Color4F variance, float r, float g, float b, float a) {
+  return {clamp01(base.r + variance.r * r), clamp01(base.g + variance.g * g), clamp01(base.b + variance.b * b),
+          clamp01(base.a + variance.a * a)};
+}
+
+}  // namespace
+
+float ParticleConfig::effectiveEmissionRate() const {
+  if (emissionRate > 0) return emissionRate;
+  return static_cast<float>(totalParticles) / std::max(life, 1e-3f);
+}
+
+ParticleSystem::ParticleSystem() {
+  uint64_t state = ++g_systemsCreated;
+  m_random = splitMix(state);
+}
+
+RefPtr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& config, Texture* texture) {
+  RefPtr<ParticleSystem> system(new ParticleSystem());
+  system->setConfig(config);
+  system->m_texture = texture;
+  return system;
+}
+
+void ParticleSystem::setConfig(const ParticleConfig& config) {
+  m_config = config;
+  setTotalParticles(config.totalParticles);
+}
+
+void ParticleSystem::setTotalParticles(int count) {
+  m_config.totalParticles = std::max(0, count);
+  if (m_particles.size() > static_cast<size_t>(m_config.totalParticles)) m_particles.resize(m_config.totalParticles);
+}
+
+float ParticleSystem::nextSigned() {
+  // 24 random bits give every float step of [0, 1) the same chance.
+  const float unit = static_cast<float>(splitMix(m_random) >> 40) / static_cast<float>(1u << 24);
+  return unit * 2 - 1;
+}
+
+void ParticleSystem::resetSystem() {
+  m_active = true;
+  m_elapsed = 0;
+  m_emitCounter = 0;
+  m_particles.clear();
+}
+
+void ParticleSystem::stopSystem() {
+  m_active = false;
+  m_elapsed = m_config.duration;
+  m_emitCounter = 0;
+}
+
+void ParticleSystem::onEnter() {
+  Node::onEnter();
+  schedule([this](float dt) { update(dt); }, 0, kTimerKey);
+}
+
+void ParticleSystem::onExit() {
+  unschedule(kTimerKey);  // the timer would keep this node alive
+  Node::onExit();
+}
+
+Vec2 ParticleSystem::emitterOrigin() const {
+  const AffineTransform& t = nodeToParentTransform();
+  return {t.tx, t.ty};
+}
+
+void ParticleSystem::emitParticle() {
+  const ParticleConfig& c = m_config;
+  Particle p;
+  p.timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
+  p.pos = {c.posVar.x * nextSigned(), c.posVar.y * nextSigned()};
+  p.origin = emitterOrigin();
+
+  const float r1 = nextSigned(), r2 = nextSigned(), r3 = nextSigned(), r4 = nextSigned();
+  const float r5 = nextSigned(), r6 = nextSigned(), r7 = nextSigned(), r8 = nextSigned();
+  const Color4F start = varied(c.startColor, c.startColorVar, r1, r2, r3, r4);
+  const Color4F end = varied(c.endColor, c.endColorVar, r5, r6, r7, r8);
+  const float life = std::max(p.timeToLive, 1e-6f);
+  p.color = start;
+  p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
+                  (end.a - start.a) / life};
+
+  p.size = std::max(0.0f, c.startSize + c.startSizeVar * nextSigned());
+  if (c.endSize != ParticleConfig::kSameAsStart) {
+    const float endSize = std::max(0.0f, c.endSize + c.endSizeVar * nextSigned());
+    p.deltaSize = (endSize - p.size) / life;
+  }
+  p.rotation = c.startSpin + c.startSpinVar * nextSigned();
+  const float endSpin = c.endSpin + c.endSpinVar * nextSigned();
+  p.deltaRotation = (endSpin - p.rotation) / life;
+
+  const float angle = (c.angle + c.angleVar * nextSigned()) * kDegToRad;
+  if (c.emitter == ParticleConfig::Emitter::Gravity) {
+    const float speed = c.speed + c.speedVar * nextSigned();
+    p.dir = Vec2{std::cos(angle), std::sin(angle)} * speed;
+    p.radialAccel = c.radialAccel + c.radialAccelVar * nextSigned();
+    p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * nextSigned();
+  } else {
+    p.angle = angle;
+    p.radius = c.startRadius + c.startRadiusVar * nextSigned();
+    const float endRadius = c.endRadius + c.endRadiusVar * nextSigned();
+    p.deltaRadius = (endRadius - p.radius) / life;
+    p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVar * nextSigned()) * kDegToRad;
+    // The spread stays as a fixed offset of the circle's centre.
+    p.dir = p.pos;
+    p.pos = p.dir + Vec2{-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+  }
+  m_particles.push_back(p);
+}
+
+void ParticleSystem::stepParticle(Particle& p, float dt) const {
+  if (m_config.emitter == ParticleConfig::Emitter::Gravity) {
+    const Vec2 radial = normalised(p.pos);
+    const Vec2 tangential{-radial.y, radial.x};
+    const Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + m_config.gravity;
+    p.dir += accel * dt;
+    p.pos += p.dir * dt;
+  } else {
+    p.angle += p.degreesPerSecond * dt;
+    p.radius += p.deltaRadius * dt;
+    p.pos = p.dir + Vec2{-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+  }
+  p.color = {clamp01(p.color.r + p.deltaColor.r * dt), clamp01(p.color.g + p.deltaColor.g * dt),
+             clamp01(p.color.b + p.deltaColor.b * dt), clamp01(p.color.a + p.deltaColor.a * dt)};
+  p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+  p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleSystem::update(float dt) {
+  const size_t capacity = static_cast<size_t>(m_config.totalParticles);
+  if (m_active) {
+    const float rate = m_config.effectiveEmissionRate();
+    if (rate > 0) {
+      const float interval = 1.0f / rate;
+      if (m_particles.size() < capacity) m_emitCounter += dt;
+      while (m_particles.size() < capacity && m_emitCounter > interval) {
+        emitParticle();
+        m_emitCounter -= interval;
+      }
+    }
+    m_elapsed += dt;
+    if (m_config.duration != ParticleConfig::kForever && m_elapsed > m_config.duration) stopSystem();
+  }
+
+  for (size_t i = 0; i < m_particles.size();) {
+    Particle& p = m_particles[i];
+    p.timeToLive -= dt;
+    if (p.timeToLive > 0) {
+      stepParticle(p, dt);
+      ++i;
+    } else {
+      p = m_particles.back();
+      m_particles.pop_back();
+    }
+  }
+
+  if (m_autoRemove && isFinished() && getParent()) {
+    RefPtr<ParticleSystem> keep(this);
+    removeFromParent(true);
+  }
+}
+
+void ParticleSystem::draw(Renderer& renderer, const DrawContext& self) {
+  if (m_particles.empty() || self.opacity == 0) return;
+  const AffineTransform& t = self.transform;
+  // Free particles stay where they were born: shift each by how far the emitter has moved
+  // since, carried into world space by the parent's linear part.
+  AffineTransform parent = nodeToParentTransform().inverted().then(t);
+  const Vec2 origin = emitterOrigin();
+  const bool free = m_positionType == ParticlePositionType::Free;
+
+  const size_t n = m_particles.size();
+  m_vertices.resize(n * 4);
+  if (m_indices.size() < n * 6) {
+    m_indices.resize(n * 6);
+    for (size_t i = 0; i < n; ++i) {
+      const int v = static_cast<int>(i * 4);
+      const int quad[6] = {v, v + 1, v + 2, v + 1, v + 3, v + 2};
+      std::copy(quad, quad + 6, m_indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
+    }
+  }
+  const float tint[3] = {self.color.r / 255.0f, self.color.g / 255.0f, self.color.b / 255.0f};
+  const float fade = self.opacity / 255.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const Particle& p = m_particles[i];
+    Vec2 centre = t.apply(p.pos);
+    if (free) {
+      const Vec2 moved = p.origin - origin;
+      centre += Vec2{parent.a * moved.x + parent.c * moved.y, parent.b * moved.x + parent.d * moved.y};
+    }
+    const float half = p.size / 2;
+    // Spin is clockwise on screen, like node rotation.
+    const float radians = -p.rotation * kDegToRad;
+    const float cs = std::cos(radians) * half, sn = std::sin(radians) * half;
+    const Vec2 right{cs, sn}, up{-sn, cs};  // node-space half axes
+    const Vec2 worldRight{t.a * right.x + t.c * right.y, t.b * right.x + t.d * right.y};
+    const Vec2 worldUp{t.a * up.x + t.c * up.y, t.b * up.x + t.d * up.y};
+    const Color4B colour =
+        Color4F{p.color.r * tint[0], p.color.g * tint[1], p.color.b * tint[2], p.color.a * fade}.toColor4B();
+    Vertex* q = &m_vertices[i * 4];
+    q[0] = {centre - worldRight - worldUp, {0, 1}, colour};
+    q[1] = {centre + worldRight - worldUp, {1, 1}, colour};
+    q[2] = {centre - worldRight + worldUp, {0, 0}, colour};
+    q[3] = {centre + worldRight + worldUp, {1, 0}, colour};
+  }
+  renderer.drawTriangles(m_texture.get(), m_vertices.data(), static_cast<int>(n * 4), m_indices.data(),
+                         static_cast<int>(n * 6), m_config.blend);
+}
+
+}  // namespace engine
