@@ -1,0 +1,162 @@
+// GameData: key names, defaults and the lives and coin rules over engine::SettingsStore.
+#include "progress/GameData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/SettingsStore.h"
+#include "progress/WallClock.h"
+
+namespace {
+
+constexpr const char* kLife = "life";
+constexpr const char* kShortageTime = "lst";
+constexpr const char* kCoins = "coins";
+constexpr const char* kLevel = "level";
+constexpr const char* kMaxLevel = "ml";
+constexpr const char* kGuideLevel = "gl";
+constexpr const char* kMode = "mode";
+constexpr const char* kUpLevel = "upl";
+constexpr const char* kUpLevelTmp = "utl";
+constexpr const char* kUpStatus = "upstatus";
+constexpr const char* kPopFruit = "popfruit";
+constexpr const char* kMusic = "music";
+constexpr const char* kSound = "sound";
+constexpr const char* kNotify = "notify";
+
+engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
+
+std::string numbered(const char* prefix, int number) { return prefix + std::to_string(number); }
+
+int saturate(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+// "prefix" followed by one or more decimal digits (with an optional minus, as "%d" writes).
+bool isNumberedKey(std::string_view key, std::string_view prefix) {
+  if (key.substr(0, prefix.size()) != prefix) return false;
+  std::string_view rest = key.substr(prefix.size());
+  if (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
+  return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+GameData* GameData::getInstance() {
+  static GameData* const instance = new GameData();
+  return instance;
+}
+
+GameData::~GameData() { clearLevels(); }
+
+int GameData::getInt(const std::string& key) const { return store().getIntegerForKey(key, 0); }
+
+void GameData::setInt(const std::string& key, int value) { store().setIntegerForKey(key, value); }
+
+int GameData::getLifeCount() const { return store().getIntegerForKey(kLife, kMaxLives); }
+
+void GameData::setLifeCount(int count) {
+  const int clamped = std::clamp(count, 0, kMaxLives);
+  if (getLifeCount() == kMaxLives && clamped < kMaxLives) setLifeShortageTime(static_cast<int>(WallClock::now()));
+  setInt(kLife, clamped);
+}
+
+void GameData::addLifeCount(int delta) { setLifeCount(saturate(int64_t{getLifeCount()} + delta)); }
+
+void GameData::updateLifeCount() {
+  if (getLifeCount() >= kMaxLives) return;
+  const int64_t now = WallClock::now();
+  const int64_t elapsed = now - getLifeShortageTime();
+  const int64_t gained = elapsed / kLifePeriodSeconds;  // both truncate toward zero
+  const int64_t rest = elapsed % kLifePeriodSeconds;
+  addLifeCount(saturate(gained));
+  setLifeShortageTime(saturate(now - rest));
+}
+
+int GameData::getLifeShortageTime() const { return getInt(kShortageTime); }
+
+void GameData::setLifeShortageTime(int seconds) { setInt(kShortageTime, seconds); }
+
+int GameData::getCoinsCount() const { return store().getIntegerForKey(kCoins, 50); }
+
+void GameData::setCoinsCount(int coins) { setInt(kCoins, coins); }
+
+void GameData::addCoinsCount(int delta) { setCoinsCount(saturate(int64_t{getCoinsCount()} + delta)); }
+
+int GameData::getCurrentLevel() const { return store().getIntegerForKey(kLevel, 1); }
+
+void GameData::setCurrentLevel(int level) { setInt(kLevel, level); }
+
+int GameData::getMaxLevel() const { return store().getIntegerForKey(kMaxLevel, 1); }
+
+void GameData::setMaxLevel(int level) { setInt(kMaxLevel, level); }
+
+int GameData::getLevelMaxScore(int level) const { return getInt(numbered("score", level)); }
+
+void GameData::setLevelMaxScore(int level, int score) { setInt(numbered("score", level), score); }
+
+int GameData::getGuideLevel() const { return getInt(kGuideLevel); }
+
+void GameData::setGuideLevel(int level) { setInt(kGuideLevel, level); }
+
+int GameData::getCurrentMode() const { return getInt(kMode); }
+
+void GameData::setCurrentMode(int mode) { setInt(kMode, mode); }
+
+int GameData::getUpLevel() const { return store().getIntegerForKey(kUpLevel, 1); }
+
+void GameData::setUpLevel(int level) {
+  if (level >= 1) setInt(kUpLevel, level);
+}
+
+int GameData::getUpCurrentLevelTmp() const { return store().getIntegerForKey(kUpLevelTmp, -1); }
+
+void GameData::setUpCurrentLevelTmp(int level) { setInt(kUpLevelTmp, level); }
+
+int GameData::getUpStatus() const { return store().getIntegerForKey(kUpStatus, 1); }
+
+void GameData::setUpStatus(int status) { setInt(kUpStatus, status); }
+
+int GameData::getPopFruitCount() const { return getInt(kPopFruit); }
+
+void GameData::setPopFruitCount(int count) { setInt(kPopFruit, count); }
+
+bool GameData::isLevelShared(int level) const { return store().getBoolForKey(numbered("lvs_", level), false); }
+
+void GameData::setIsLevelShared(int level, bool flag) { store().setBoolForKey(numbered("lvs_", level), flag); }
+
+bool GameData::isMusicOn() const { return store().getBoolForKey(kMusic, true); }
+
+void GameData::setMusicOn(bool on) { store().setBoolForKey(kMusic, on); }
+
+bool GameData::isSoundOn() const { return store().getBoolForKey(kSound, true); }
+
+void GameData::setSoundOn(bool on) { store().setBoolForKey(kSound, on); }
+
+bool GameData::isNotify() const { return store().getBoolForKey(kNotify, true); }
+
+void GameData::setNotify(bool on) { store().setBoolForKey(kNotify, on); }
+
+bool GameData::isPropIntroed(int id) const { return store().getBoolForKey(numbered("prop_intro_", id), false); }
+
+void GameData::setPropIntroed(int id, bool flag) { store().setBoolForKey(numbered("prop_intro_", id), flag); }
+
+const LevelItem* GameData::getLevelItem(int level) const {
+  return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[level] : nullptr;
+}
+
+void GameData::clearLevels() {
+  for (LevelItem* item : levels) delete item;
+  levels.clear();
+}
+
+bool GameData::isGameKey(const std::string& key) {
+  static constexpr std::string_view kPlainKeys[] = {kLife,    kShortageTime, kCoins,     kLevel,  kMaxLevel,
+                                                    kGuideLevel, kMode,      kUpLevel,   kUpLevelTmp, kUpStatus,
+                                                    kPopFruit, kMusic,       kSound,     kNotify, "checkin",
+                                                    "shared",  "rated",      "mycode"};
+  for (std::string_view plain : kPlainKeys) {
+    if (key == plain) return true;
+  }
+  return isNumberedKey(key, "score") || isNumberedKey(key, "lvs_") || isNumberedKey(key, "prop_intro_");
+}

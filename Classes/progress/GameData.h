@@ -1,0 +1,105 @@
+// GameData: the player's progress over the stored settings, and the catalogue and share texts in memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "progress/LevelItem.h"
+
+// Every getter reads the stored settings afresh and every setter writes at once; nothing is cached.
+// Used from the main thread only.
+class GameData {
+ public:
+  static constexpr int kMaxLives = 5;
+  static constexpr int kLifePeriodSeconds = 1500;
+
+  // The single instance, created with both lists empty on the first call and never destroyed.
+  static GameData* getInstance();
+
+  virtual ~GameData();
+  GameData(const GameData&) = delete;
+  GameData& operator=(const GameData&) = delete;
+
+  // Integer under key, default 0 ("gl", "lst", "score%d", "mode", "popfruit" go through here).
+  int getInt(const std::string& key) const;
+  void setInt(const std::string& key, int value);
+
+  // Lives, 0..5 (default 5). Losing the first life from a full stock starts the regeneration clock.
+  int getLifeCount() const;
+  void setLifeCount(int count);
+  void addLifeCount(int delta);
+  // Credits the lives regenerated since the shortage time, one per 1500 s, up to 5.
+  void updateLifeCount();
+  // The second from which the next life regenerates ("lst", default 0).
+  int getLifeShortageTime() const;
+  void setLifeShortageTime(int seconds);
+
+  // Coins (default 50); not clamped at zero. Sums saturate at the 32-bit range rather than wrap.
+  int getCoinsCount() const;
+  void setCoinsCount(int coins);
+  void addCoinsCount(int delta);
+
+  // The normal-mode level last chosen (default 1) and the highest open level (default 1).
+  int getCurrentLevel() const;
+  void setCurrentLevel(int level);
+  int getMaxLevel() const;
+  void setMaxLevel(int level);
+
+  // Best score reached on a level ("score%d", default 0).
+  int getLevelMaxScore(int level) const;
+  void setLevelMaxScore(int level, int score);
+
+  // The tutorial shows on levels whose stage number is above this ("gl", default 0).
+  int getGuideLevel() const;
+  void setGuideLevel(int level);
+
+  // 0 normal levels, 1 challenge mode ("mode", default 0).
+  int getCurrentMode() const;
+  void setCurrentMode(int mode);
+
+  // The challenge level (default 1); a value of 0 or less is ignored.
+  int getUpLevel() const;
+  void setUpLevel(int level);
+  // The catalogue level drawn for the pending challenge (default -1: none drawn).
+  int getUpCurrentLevelTmp() const;
+  void setUpCurrentLevelTmp(int level);
+  // How the challenge level last changed: 0 unchanged, 1 up, 2 down (default 1).
+  int getUpStatus() const;
+  void setUpStatus(int status);
+
+  int getPopFruitCount() const;
+  void setPopFruitCount(int count);
+
+  // Whether a level's result has been shared ("lvs_%d", default false).
+  bool isLevelShared(int level) const;
+  void setIsLevelShared(int level, bool flag);
+
+  // Switches: music, sound effects and the lives reminder (all default on).
+  bool isMusicOn() const;
+  void setMusicOn(bool on);
+  bool isSoundOn() const;
+  void setSoundOn(bool on);
+  bool isNotify() const;
+  void setNotify(bool on);
+
+  // Whether a booster's one-time introduction has been shown ("prop_intro_%d", default false).
+  bool isPropIntroed(int id) const;
+  void setPropIntroed(int id, bool flag);
+
+  // Level N's record, or null when the catalogue holds no such position.
+  const LevelItem* getLevelItem(int level) const;
+  // Empties the catalogue (tests and tools; the game reads it once per process).
+  void clearLevels();
+
+  // The stage catalogue in file order; position N describes level N. The records belong to the list.
+  std::vector<LevelItem*> levels;
+  // The texts offered when the player shares, one per line of the share text file.
+  std::vector<std::string> shareTexts;
+
+  // Whether a stored-settings key is one the game keeps for itself (its own keys and the daily-task
+  // and invite keys), so outside input never names it.
+  static bool isGameKey(const std::string& key);
+
+ private:
+  GameData() = default;
+};
