@@ -1,0 +1,142 @@
+// Candy: pictures by type and power, overlays for locks and the bonus mark, the time-bomb count.
+#include "board/Candy.h"
+
+#include <cstdio>
+
+#include "engine/Actions.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+
+using namespace engine;
+
+namespace {
+
+std::string formatted(const char* format, int code) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, code);
+  return name;
+}
+
+// The picture of an obstacle (power -2) by type.
+std::string obstacleName(int type) {
+  switch (type) {
+    case 100: return "k_nl.png";
+    case 101: return "k_nl_1.png";
+    case 102: return "k_nl_2.png";
+    case 103: return "k_nl_3.png";
+    case 104: return "k_nl_4.png";
+    case 105: return "box.png";
+    case 106: return "K_qkl.png";
+    case 107: return "qiaokeliji.png";
+    case 110: return "machine.png";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+RefPtr<Candy> Candy::create(int type, int power) {
+  RefPtr<Candy> candy(new Candy());
+  if (!candy->init(type, power)) return nullptr;
+  return candy;
+}
+
+std::string Candy::getSpriteName(int type, int power) {
+  if (type == 11) return "xr.png";
+  if (type == 12) return "cm.png";
+  if (type == 99) return "k_wx.png";
+  if (type == 109) return power == 20 ? "dog_sleep.png" : "dog.png";
+  switch (power) {
+    case 0:
+    case 101:
+    case 102:
+    case 103:
+    case -1: return formatted("candy%d.png", type);
+    case POWER_DL: return formatted("candy%d_dl.png", type);
+    case POWER_BZ: return formatted("candy%d_bz.png", type);
+    case POWER_CS: return "candy8.png";
+    case POWER_S: return formatted("candy%d_s.png", type);
+    case POWER_H: return formatted("candy%d_h.png", type);
+    case 11: return "zhenzi.png";
+    case -2: return obstacleName(type);
+    default: return "";
+  }
+}
+
+std::string Candy::getOverlayName(int power) {
+  switch (power) {
+    case -1: return "j5.png";
+    case 101: return "k_bz.png";
+    case 102: return "k_bzz.png";
+    case 103: return "k_bz_bzz.png";
+    default: return "";
+  }
+}
+
+bool Candy::init(int type_, int power_) {
+  type = type_;
+  power = power_;
+  const std::string name = getSpriteName(type, power);
+  if (name.empty()) {
+    LOG_ERROR("Candy: no picture for type %d, power %d", type, power);
+    return false;
+  }
+  SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(name);
+  if (!frame) return false;
+  setSpriteFrame(frame);
+  setAnchorPoint({0.5f, 0.5f});
+  const std::string overlay = getOverlayName(power);
+  if (!overlay.empty()) addOverlay(overlay);
+  return true;
+}
+
+void Candy::addOverlay(const std::string& frameName) {
+  RefPtr<Sprite> overlay = Sprite::createWithSpriteFrameName(frameName);
+  if (!overlay) return;
+  const Size size = getContentSize();
+  overlay->setPosition(size.width / 2, size.height / 2);
+  addChild(overlay.get());
+}
+
+void Candy::setType(int type_, int power_) {
+  type = type_;
+  power = power_;
+  const std::string name = getSpriteName(type, power);
+  if (!name.empty()) {
+    if (!setSpriteFrame(name)) LOG_ERROR("Candy::setType: frame %s is not loaded", name.c_str());
+  }
+  const std::string overlay = getOverlayName(power);
+  if (!overlay.empty()) {
+    removeAllChildren();
+    countDownLabel = nullptr;
+    addOverlay(overlay);
+  }
+}
+
+void Candy::setToNormal() {
+  removeAllChildren();
+  countDownLabel = nullptr;
+  power = 0;
+}
+
+void Candy::setCountDown(int n) {
+  countDown = n;
+  if (n < 0 || power != POWER_DL) return;
+  if (!countDownLabel) {
+    RefPtr<LabelBMFont> label = LabelBMFont::create("", "font/font_bomb.fnt");
+    if (!label) return;
+    label->setAnchorPoint({0.5f, 0.5f});
+    const Size size = getContentSize();
+    label->setPosition(size.width / 2, size.height / 2);
+    addChild(label.get());
+    countDownLabel = label.get();
+  }
+  countDownLabel->setString(std::to_string(n));
+}
+
+void Candy::remove() {
+  runAction(Sequence::create({
+      Spawn::create({FadeIn::create(0.3), ScaleTo::create(0.3, 0.0f)}),
+      CallFunc::create([](Node* self) { self->removeFromParent(); }),
+  }));
+}

@@ -1,0 +1,250 @@
+// GameScene display: the screen's preparation, the moves or clock, score and stars, coins, the goal
+// panel, the floating score labels, the slide-in and the goal banner that opens every level.
+#include <algorithm>
+#include <cstdio>
+
+#include "board/GameScene.h"
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+#include "progress/GameData.h"
+#include "services/HostBridge.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kBannerFontSize = 16;
+constexpr double kSlideSeconds = 0.5;
+
+// The text of a localized key. The localized text files are read by the shared text facility; until
+// it answers, a key shows as itself.
+std::string localized(const std::string& key) { return key; }
+
+std::string decimal(int value) { return std::to_string(value); }
+
+std::string formatted(const char* format, int a, int b) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+std::string labelText(Node* label) {
+  if (auto* ttf = dynamic_cast<Label*>(label)) return ttf->getString();
+  if (auto* bm = dynamic_cast<LabelBMFont*>(label)) return bm->getString();
+  if (auto* atlas = dynamic_cast<LabelAtlas*>(label)) return atlas->getString();
+  return {};
+}
+
+}  // namespace
+
+void GameScene::setLabelText(Node* label, const std::string& text) {
+  if (auto* ttf = dynamic_cast<Label*>(label)) {
+    ttf->setString(text);
+  } else if (auto* bm = dynamic_cast<LabelBMFont*>(label)) {
+    bm->setString(text);
+  } else if (auto* atlas = dynamic_cast<LabelAtlas*>(label)) {
+    atlas->setString(text);
+  }
+}
+
+void GameScene::prepareScreen() {
+  HostBridge::sendMessage("startAd", HostParams{{"true", "show"}});
+  TouchDispatcher& touches = TouchDispatcher::getInstance();
+  touches.addMultiTouchHandler(this);
+  if (!m_backKeyId) {
+    m_backKeyId = touches.addBackKeyHandler(
+        [this]() {
+          // The settings popup opens from here once it exists; until then the key is only noted.
+          LOG_INFO("GameScene: back key");
+          return true;
+        },
+        this);
+  }
+  for (Node* caption : {lbLabelStep, lbLabelScoreTarget}) {
+    if (caption) setLabelText(caption, localized(labelText(caption)));
+  }
+}
+
+void GameScene::showLevelRecord() {
+  if (lbLeftStep) {
+    setLabelText(lbLeftStep, levelItem->getPassType() == LevelItem::kPassTime ? "02:00" : decimal(leftStep));
+  }
+  if (m_level <= 6 && layerBottom) {
+    for (int tag : {1, 2, 3, 11, 12, 13, 14}) {
+      if (Node* button = layerBottom->getChildByTag(tag)) button->setVisible(false);
+    }
+  }
+}
+
+void GameScene::showGoalPanel() {
+  for (Node* panel : {layerTargetScore, layerTargetIce, layerTargetFruit, layerTargetRation}) {
+    if (panel) panel->setVisible(false);
+  }
+  Node* shown = nullptr;
+  switch (levelItem->getPassType()) {
+    case LevelItem::kPassScore: shown = layerTargetScore; break;
+    case LevelItem::kPassIce: shown = layerTargetIce; break;
+    case LevelItem::kPassFruit: shown = layerTargetFruit; break;
+    case LevelItem::kPassCollect: shown = layerTargetRation; break;
+    default: break;
+  }
+  if (shown) shown->setVisible(true);
+  if (levelItem->getPassType() != LevelItem::kPassCollect || !layerTargetRation) return;
+
+  const int targets = std::clamp(levelItem->getCollectTargetCount(), 0, kCollectSlots);
+  for (int k = 0; k < kCollectSlots; ++k) {
+    Node* icon = layerTargetRation->getChildByTag(2 * k);
+    Node* count = layerTargetRation->getChildByTag(2 * k + 1);
+    const bool used = k < targets;
+    if (icon) icon->setVisible(used);
+    if (count) count->setVisible(used);
+    if (!used || !icon) continue;
+    char picture[64];
+    std::snprintf(picture, sizeof picture, "share/target/candy%d.png", levelItem->getCollectCode(k));
+    if (auto* sprite = dynamic_cast<Sprite*>(icon)) {
+      if (!sprite->initWithFile(picture)) LOG_ERROR("GameScene: target picture %s is missing", picture);
+      sprite->setScale(0.5f);
+    }
+  }
+}
+
+void GameScene::initScoreLabels() {
+  char picture[32];
+  for (int colour = 1; colour <= colourCount; ++colour) {
+    std::snprintf(picture, sizeof picture, "share/score%d.png", colour);
+    TextureCache::getInstance().addImage(picture);
+  }
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      if (cellMask[cellIndex(x, y)] <= 0) continue;
+      RefPtr<LabelAtlas> label = LabelAtlas::create("12", "share/score1.png", 15, 20, U'0');
+      if (!label) return;
+      label->setAnchorPoint({0.5f, 0.5f});
+      label->setPosition(xyToBoxPos(x, y));
+      label->setVisible(false);
+      scoreLayer->addChild(label.get(), 0, cellIndex(x, y));
+    }
+  }
+}
+
+int GameScene::getStars() const { return LevelItem::starsFor(levelItem, score); }
+
+void GameScene::updateScore() {
+  if (lbScore) setLabelText(lbScore, decimal(score));
+  if (!layerStars) return;
+  const int lit = getStars();
+  for (int tag = 0; tag < 3; ++tag) {
+    auto* star = dynamic_cast<Sprite*>(layerStars->getChildByTag(tag));
+    if (star) star->initWithFile(tag < lit ? "images/xxx2.png" : "images/xxx1.png");
+  }
+}
+
+void GameScene::updateCoins() {
+  if (lbCoins) setLabelText(lbCoins, "金币: " + decimal(GameData::getInstance()->getCoinsCount()));
+}
+
+void GameScene::updateTargetShow() {
+  for (int& left : leftFruit) left = std::max(left, 0);
+  if (!levelItem) return;
+  switch (levelItem->getPassType()) {
+    case LevelItem::kPassScore:
+      if (layerTargetScore) setLabelText(layerTargetScore->getChildByTag(0), decimal(levelItem->getOneStarScore()));
+      break;
+    case LevelItem::kPassIce:
+      if (layerTargetIce) {
+        setLabelText(layerTargetIce->getChildByTag(0), formatted("%d/%d", iceTotal - leftJelly, iceTotal));
+      }
+      break;
+    case LevelItem::kPassFruit:
+      if (layerTargetFruit) {
+        for (int kind = 0; kind < 2; ++kind) {
+          setLabelText(layerTargetFruit->getChildByTag(1 + 2 * kind),
+                       formatted("%d/%d", fruitTotal[kind] - leftFruit[kind], fruitTotal[kind]));
+        }
+      }
+      break;
+    case LevelItem::kPassCollect:
+      if (layerTargetRation) {
+        for (int k = 0; k < kCollectSlots; ++k) {
+          setLabelText(layerTargetRation->getChildByTag(2 * k + 1), decimal(std::max(targetLeft[k], 0)));
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+void GameScene::slideBoardIn() {
+  const Vec2 home = bottomLayer->getPosition();
+  for (Node* node : {bottomLayer, static_cast<Node*>(clipNode)}) {
+    if (!node) continue;
+    node->setPositionX(320);
+    node->runAction(MoveTo::create(kSlideSeconds, home));
+  }
+}
+
+void GameScene::showGoalBanner() {
+  const Size window = Director::getInstance().getWinSize();
+  const int passType = levelItem->getPassType();
+  char picture[32];
+  std::snprintf(picture, sizeof picture, "share/ts%d.png", passType);
+  RefPtr<Sprite> banner = Sprite::create(picture);
+  if (!banner) banner = Sprite::createEmpty();
+  const Size size = banner->getContentSize();
+  const Vec2 start(window.width / 2, window.height + size.height);
+  banner->setPosition(start);
+  topLayer->addChild(banner.get());
+
+  std::string text;
+  switch (passType) {
+    case LevelItem::kPassScore: {
+      // The localized text is a format with one number, the one-star score; only its "%d" is filled,
+      // so a text can never act as a format of its own.
+      const std::string format = localized("game_ts_score");
+      const size_t at = format.find("%d");
+      text = at == std::string::npos ? format
+                                     : format.substr(0, at) + decimal(levelItem->getOneStarScore()) + format.substr(at + 2);
+      break;
+    }
+    case LevelItem::kPassIce: text = localized("game_ts_ice"); break;
+    case LevelItem::kPassFruit: text = localized("game_ts_trans"); break;
+    case LevelItem::kPassCollect: text = localized("game_ts_fruit"); break;
+    default: break;
+  }
+  if (RefPtr<Label> label = Label::createWithSystemFont(text, "Arial", kBannerFontSize)) {
+    label->setPosition(size.width / 2 + 15, size.height / 2);
+    label->setTag(0);
+    banner->addChild(label.get());
+  }
+  const Vec2 centre(window.width / 2, window.height / 2);
+  banner->runAction(Sequence::create({
+      DelayTime::create(0.5),
+      MoveTo::create(0.5, centre),
+      DelayTime::create(2),
+      MoveTo::create(0.5, start),
+      CallFunc::create([this](Node* self) { onShowIn(self); }),
+  }));
+}
+
+void GameScene::onShowIn(Node* banner) {
+  if (banner) banner->removeFromParent();
+  hasShowIn = true;
+  LOG_INFO("GameScene::onShowIn stage: %d", levelItem ? levelItem->getStageId() : 0);
+  if (levelItem && levelItem->getPassType() == LevelItem::kPassTime) {
+    schedule([this](float dt) { onUpdate(dt); }, 1.0f, "onUpdate");
+  }
+}
+
+void GameScene::onUpdate(float dt) {
+  lefttime = std::max(lefttime - 1, 0);
+  if (lefttime == 0) unschedule("onUpdate");
+  if (lbLeftStep) setLabelText(lbLeftStep, formatted("%02d:%02d", lefttime / 60, lefttime % 60));
+}
+
+void GameScene::onBack() {
+  // The quit popup and the level maps are screens of their own; until they exist this only logs.
+  LOG_INFO("GameScene::onBack levelStarted: %d", levelStarted ? 1 : 0);
+}

@@ -1,0 +1,403 @@
+// GameScene set-up: builds the level from its record and its tile map "share/map/%d.tmx" — cells,
+// ice, obstacles, locks, fixed pieces, time bombs, fruit, portals and falling roles, random colours
+// that form no ready-made line, the outline, the clipping to the board's shape, scale and centring,
+// and the goal counters.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/GameScene.h"
+#include "board/RandomSource.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "progress/GameData.h"
+#include "progress/LevelCatalog.h"
+#include "progress/WallClock.h"
+
+using namespace engine;
+
+namespace {
+
+// "title", "start" and the rest: layer names of the level maps.
+constexpr const char* kMapFormat = "share/map/%d.tmx";
+constexpr int kIceTwoLayersGid = 3;
+constexpr int kIceOneLayerGid = 4;
+constexpr int kLockFirstGid = 7;
+constexpr int kLockSecondGid = 8;
+constexpr int kDoubleLockGid = 55;
+constexpr int kFirstPortalNumber = 3;
+constexpr int kLastPortalNumber = 20;
+// Space kept above and below the board for the HUD and the booster bar.
+constexpr float kScreenMargins = 50 + 50 + 50 + 10;
+
+struct BlockPiece {
+  int gid, type, power;
+};
+constexpr BlockPiece kBlockPieces[] = {
+    {2, 100, -2},  {5, 106, -2},  {6, 99, 0},    {9, 105, -2},  {10, 107, -2}, {11, 101, -2},
+    {12, 102, -2}, {13, 103, -2}, {14, 104, -2}, {15, 109, -2}, {16, 110, -2},
+};
+
+bool hasProperty(const TMXProperties& properties, const char* name) { return properties.count(name) != 0; }
+
+int propertyInt(const TMXProperties& properties, const char* name) {
+  auto it = properties.find(name);
+  return it == properties.end() ? 0 : LevelCatalog::toInt(it->second.c_str());
+}
+
+RefPtr<Sprite> pictureFromFrameOrFile(const std::string& name) {
+  if (SpriteFrameCache::getInstance().hasFrame(name)) return Sprite::createWithSpriteFrameName(name);
+  return Sprite::create(name);
+}
+
+}  // namespace
+
+void GameScene::setupLevel() {
+  prepareScreen();
+  RandomSource::shared().seedForLevel(WallClock::now());
+
+  m_level = chooseLevel();
+  LOG_INFO("GameScene level: %d", m_level);
+  if (!loadLevelRecord(m_level)) return;
+  showLevelRecord();
+  showGoalPanel();
+
+  SpriteFrameCache& frames = SpriteFrameCache::getInstance();
+  for (const char* sheet : {"share/candy.plist", "share/lj.plist", "share/tileTip.plist"}) {
+    if (!frames.hasFrame(sheet)) frames.addSpriteFramesWithFile(sheet);
+  }
+  if (!loadLevelMap(m_level)) return;
+
+  placeBoardNodes();
+  resetCells();
+  if (m_preset.fillBoard) {
+    m_preset.fillBoard(*this);
+  } else {
+    fillBoardFromMap();
+  }
+  drawBorder();
+  centreColumns();
+  initScoreLabels();
+  setGoalTotals();
+  updateScore();
+  updateTargetShow();
+  updateCoins();
+}
+
+int GameScene::chooseLevel() const {
+  if (m_preset.levelItem) return m_preset.levelItem->getStageId();
+  const GameData* data = GameData::getInstance();
+  return data->getCurrentMode() == 1 ? data->getUpCurrentLevelTmp() : data->getCurrentLevel();
+}
+
+bool GameScene::loadLevelRecord(int level) {
+  if (m_preset.levelItem) {
+    levelItem = m_preset.levelItem.get();
+  } else {
+    if (GameData::getInstance()->levels.empty()) LevelCatalog::loadOnce();
+    levelItem = GameData::getInstance()->getLevelItem(level);
+  }
+  if (!levelItem) {
+    LOG_ERROR("GameScene: the catalogue has no level %d; the board stays empty", level);
+    return false;
+  }
+  const LevelItem& item = *levelItem;
+  leftStep = item[LevelItem::kMoves];
+  colourCount = item[LevelItem::kCandyNum];
+  leftFruit = {item[LevelItem::kFruitA], item[LevelItem::kFruitB]};
+  for (int i = 0; i < 4; ++i) targetLeft[i] = item[LevelItem::kCollectAmount1 + i];
+  if (item.getCollectTargetCount() > kCollectSlots) {
+    LOG_WARN("GameScene: level %d names %d collect targets; the goal panel shows the first %d", level,
+             item.getCollectTargetCount(), kCollectSlots);
+  }
+  return true;
+}
+
+bool GameScene::loadLevelMap(int level) {
+  if (m_preset.tileMap) {
+    tileMap = m_preset.tileMap;
+  } else {
+    char name[64];
+    std::snprintf(name, sizeof name, kMapFormat, level);
+    tileMap = TMXTiledMap::create(name);
+  }
+  if (!tileMap) {
+    LOG_ERROR("GameScene: the map of level %d cannot be loaded; the board stays empty", level);
+    return false;
+  }
+  mapTitleLayer = tileMap->getLayer("title");
+  mapCandyLayer = tileMap->getLayer("candy");
+  mapStartLayer = tileMap->getLayer("start");
+  mapIceLayer = tileMap->getLayer("ice");
+  mapBlockLayer = tileMap->getLayer("block");
+  mapTransLayer = tileMap->getLayer("trans");
+  if (!mapTitleLayer) {
+    LOG_ERROR("GameScene: the map of level %d has no \"title\" layer; the board stays empty", level);
+    return false;
+  }
+  if (mapStartLayer) mapStartLayer->setVisible(false);
+  if (mapTransLayer) mapTransLayer->setVisible(false);
+  return true;
+}
+
+void GameScene::placeBoardNodes() {
+  const Size window = Director::getInstance().getWinSize();
+  const float scale = std::min(1.0f, (window.height - kScreenMargins) / (kBoardSize * kCellSize));
+  const Size mapSize = tileMap->getContentSize();
+
+  bottomLayer->setContentSize(mapSize);
+  bottomLayer->setAnchorPoint({0.5f, 0.5f});
+  bottomLayer->setPosition(window.width / 2, window.height / 2 + 25);
+  bottomLayer->setScale(scale);
+  tileMap->setAnchorPoint({0.5f, 0.5f});
+  tileMap->setPosition(mapSize.width / 2, mapSize.height / 2);
+  bottomLayer->addChild(tileMap.get());
+
+  RefPtr<Layer> pieces = Layer::create();
+  pieces->setAnchorPoint({0, 0});
+  pieces->setPosition(0, 0);
+  pieces->setContentSize(mapSize);
+  candyLayer = pieces.get();
+
+  RefPtr<Node> stencil = Node::create();
+  RefPtr<ClippingNode> clip = ClippingNode::create(stencil.get());
+  clipStencil = stencil.get();
+  clipNode = clip.get();
+  clip->setAnchorPoint(bottomLayer->getAnchorPoint());
+  clip->setPosition(bottomLayer->getPosition());
+  clip->setContentSize(mapSize);
+  clip->setScale(scale);
+  clip->addChild(pieces.get());
+  addChild(clip.get(), kClipDepth);
+
+  auto overlayLayer = [&](int depth) {
+    RefPtr<Layer> layer = Layer::create();
+    layer->setAnchorPoint(bottomLayer->getAnchorPoint());
+    layer->setPosition(bottomLayer->getPosition());
+    layer->setContentSize(mapSize);
+    layer->setScale(scale);
+    addChild(layer.get(), depth);
+    return layer.get();
+  };
+  effectLayer = overlayLayer(kEffectDepth);
+  scoreLayer = overlayLayer(kScoreDepth);
+  RefPtr<Layer> top = Layer::create();
+  addChild(top.get(), kTopDepth);
+  topLayer = top.get();
+}
+
+void GameScene::resetCells() {
+  board.fill(nullptr);
+  cellRole.fill(kRoleNone);
+  cellMask.fill(0);
+  for (auto& pair : portals) pair = {Vec2(-1, -1), Vec2(-1, -1)};
+  m_firstColumn = 9;
+  m_endColumn = -1;
+}
+
+void GameScene::fillBoardFromMap() {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int row = 0; row < kBoardSize; ++row) readCell(x, row);
+  }
+}
+
+void GameScene::readCell(int x, int row) {
+  const int y = tileCoorYToPosY(row);
+  const int idx = cellIndex(x, y);
+  applyStartRole(x, row);
+  cellMask[idx] = mapTitleLayer->tileGIDAt(x, row) != 0 ? 1 : 0;
+  if (cellMask[idx]) markCellShape(x, y);
+  applyIce(x, row);
+  const int lockPower = applyBlock(x, row);
+  applyPortal(x, row);
+  if (cellMask[idx] == 0) {
+    board[idx] = nullptr;
+    return;
+  }
+  if (placeFixedCandy(x, row)) return;
+  placeRandomCandy(x, row, lockPower);
+}
+
+void GameScene::markCellShape(int x, int y) {
+  m_firstColumn = std::min(m_firstColumn, x);
+  m_endColumn = std::max(m_endColumn, x);
+  RefPtr<Sprite> mask = Sprite::create("share/mask.png");
+  if (!mask) return;
+  mask->setAnchorPoint({0.5f, 0.5f});
+  mask->setPosition(xyToBoxPos(x, y));
+  clipStencil->addChild(mask.get());
+}
+
+void GameScene::applyStartRole(int x, int row) {
+  if (!mapStartLayer) return;
+  const uint32_t gid = mapStartLayer->tileGIDAt(x, row);
+  if (gid == 0) return;
+  const TMXProperties& properties = tileMap->getPropertiesForGID(gid);
+  if (properties.empty()) return;
+  const int y = tileCoorYToPosY(row);
+  int& role = cellRole[cellIndex(x, y)];
+  if (hasProperty(properties, "start")) {
+    role = kRoleStart;
+  } else if (hasProperty(properties, "end")) {
+    role = kRoleEnd;
+  } else if (hasProperty(properties, "fruitEnd")) {
+    role = kRoleFruitEnd;
+    if (levelItem->getPassType() == LevelItem::kPassFruit) {
+      if (RefPtr<Sprite> exit = pictureFromFrameOrFile("fruitEnd.png")) {
+        const Vec2 centre = xyToBoxPos(x, y);
+        exit->setAnchorPoint({0.5f, 0.5f});
+        exit->setPosition(centre.x, centre.y - exit->getContentSize().height / 2);
+        bottomLayer->addChild(exit.get(), 5);
+      }
+    }
+  } else if (hasProperty(properties, "begin")) {
+    role = kRoleBegin;
+  }
+}
+
+void GameScene::applyIce(int x, int row) {
+  if (!mapIceLayer) return;
+  const int idx = cellIndex(x, tileCoorYToPosY(row));
+  const uint32_t gid = mapIceLayer->tileGIDAt(x, row);
+  if (gid == kIceTwoLayersGid) {
+    cellMask[idx] = 3;
+    leftJelly += 2;
+  } else if (gid == kIceOneLayerGid) {
+    cellMask[idx] = 2;
+    leftJelly += 1;
+  }
+}
+
+int GameScene::applyBlock(int x, int row) {
+  if (!mapBlockLayer) return 0;
+  const uint32_t gid = mapBlockLayer->tileGIDAt(x, row);
+  if (gid == kLockFirstGid) return 101;
+  if (gid == kLockSecondGid) return 102;
+  const int y = tileCoorYToPosY(row);
+  for (const BlockPiece& piece : kBlockPieces) {
+    if (static_cast<uint32_t>(piece.gid) != gid) continue;
+    mapBlockLayer->removeTileAt(x, row);
+    addCandy(x, y, piece.type, piece.power);
+    if (piece.type == 109) dogCandy = board[cellIndex(x, y)];
+    break;
+  }
+  return 0;
+}
+
+void GameScene::applyPortal(int x, int row) {
+  if (!mapTransLayer) return;
+  const uint32_t gid = mapTransLayer->tileGIDAt(x, row);
+  if (gid == 0) return;
+  const int number = static_cast<int>(gid) - static_cast<int>(mapTransLayer->getFirstGID()) + 1;
+  if (number < kFirstPortalNumber || number > kLastPortalNumber) return;
+  const int y = tileCoorYToPosY(row);
+  const bool entrance = number % 2 == 1;
+  const int pair = entrance ? (number - 3) / 2 : (number - 4) / 2;
+  const Vec2 cell(static_cast<float>(x), static_cast<float>(y));
+  (entrance ? portals[pair].first : portals[pair].second) = cell;
+  cellRole[cellIndex(x, y)] = entrance ? kRolePortalIn : kRolePortalOut;
+  if (RefPtr<Sprite> mark = Sprite::create(entrance ? "share/in.png" : "share/out.png")) {
+    const Vec2 centre = xyToBoxPos(x, y);
+    mark->setPosition(centre.x, centre.y + (entrance ? -8.0f : 8.0f));
+    bottomLayer->addChild(mark.get(), 5);
+  }
+}
+
+bool GameScene::placeFixedCandy(int x, int row) {
+  const uint32_t gid = mapCandyLayer ? mapCandyLayer->tileGIDAt(x, row) : 0;
+  if (gid == 0 || gid == kDoubleLockGid) return false;
+  const TMXProperties& properties = tileMap->getPropertiesForGID(gid);
+  if (properties.empty()) return true;
+  const int y = tileCoorYToPosY(row);
+  const int idx = cellIndex(x, y);
+  struct FixedPiece {
+    const char* property;
+    int type, power;
+  };
+  const FixedPiece pieces[] = {{"color", 0, 0}, {"t", 1, Candy::POWER_H}, {"b", 1, Candy::POWER_BZ},
+                               {"cs", 1, Candy::POWER_CS}, {"xr", 11, 0}, {"cm", 12, 0}};
+  for (const FixedPiece& piece : pieces) {
+    if (!hasProperty(properties, piece.property)) continue;
+    mapCandyLayer->removeTileAt(x, row);
+    const int type = piece.type ? piece.type : propertyInt(properties, "color");
+    const bool wasEmpty = board[idx] == nullptr;
+    addCandy(x, y, type, piece.power);
+    // Only a fruit that really took the cell counts as on the board.
+    if (wasEmpty && board[idx] && (type == 11 || type == 12)) ++inMapFruitCount;
+  }
+  if (hasProperty(properties, "dlcolor") && hasProperty(properties, "time")) {
+    mapCandyLayer->removeTileAt(x, row);
+    const int time = propertyInt(properties, "time");
+    addCandy(x, y, propertyInt(properties, "dlcolor"), Candy::POWER_DL, time);
+    dlCountDown = time;
+  }
+  return true;
+}
+
+void GameScene::placeRandomCandy(int x, int row, int lockPower) {
+  const int y = tileCoorYToPosY(row);
+  std::array<bool, 7> allowed{};
+  for (int colour = 1; colour <= std::min(colourCount, 6); ++colour) allowed[colour] = true;
+  const int directions[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& d : directions) {
+    if (!isValidXY(x + 2 * d[0], y + 2 * d[1])) continue;
+    const Candy* near = candyAt(x + d[0], y + d[1]);
+    const Candy* far = candyAt(x + 2 * d[0], y + 2 * d[1]);
+    if (near && far && far->isBasicType() && near->type == far->type) allowed[far->type] = false;
+  }
+  const uint32_t candyGid = mapCandyLayer ? mapCandyLayer->tileGIDAt(x, row) : 0;
+  if (candyGid == kDoubleLockGid) lockPower = 103;
+
+  int choices[6];
+  int count = 0;
+  for (int colour = 1; colour <= 6; ++colour) {
+    if (allowed[colour]) choices[count++] = colour;
+  }
+  if (count == 0) return;
+  const int colour = choices[RandomSource::shared().nextIndex(count)];
+  addCandy(x, y, colour, lockPower);
+  if (!board[cellIndex(x, y)]) return;
+  if (lockPower == 103) {
+    mapCandyLayer->removeTileAt(x, row);
+  } else if (lockPower == 101 || lockPower == 102) {
+    mapBlockLayer->removeTileAt(x, row);
+  }
+}
+
+void GameScene::drawBorder() {
+  auto exists = [this](int x, int y) {
+    return isValidXY(x, y) && mapTitleLayer->tileGIDAt(x, posYToTileCoorY(y)) != 0;
+  };
+  for (int i = 0; i <= kBoardSize; ++i) {
+    for (int j = 0; j <= kBoardSize; ++j) {
+      const int number = (exists(i - 1, j) ? 1 : 0) | (exists(i, j) ? 2 : 0) | (exists(i - 1, j - 1) ? 4 : 0) |
+                         (exists(i, j - 1) ? 8 : 0);
+      if (number == 0) continue;
+      char name[64];
+      std::snprintf(name, sizeof name, "share/border/Tile_%d@2x.png", number);
+      RefPtr<Sprite> piece = Sprite::create(name);
+      if (!piece) continue;
+      piece->setAnchorPoint({0.5f, 0.5f});
+      piece->setPosition(kCellSize * i, kCellSize * j);
+      piece->setTag(i * 100 + j);
+      bottomLayer->addChild(piece.get(), -5);
+    }
+  }
+}
+
+void GameScene::centreColumns() {
+  if (m_endColumn < m_firstColumn) return;
+  const float shift = bottomLayer->getContentSize().width / 2 - (m_firstColumn + m_endColumn + 1) * kCellSize / 2;
+  // The shift is in board units; on screen it is as large as the board is scaled.
+  bottomLayer->setPositionX(bottomLayer->getPositionX() + shift * bottomLayer->getScale());
+  for (Node* layer : {static_cast<Node*>(clipNode), effectLayer, scoreLayer}) {
+    layer->setPositionX(bottomLayer->getPositionX());
+  }
+}
+
+void GameScene::setGoalTotals() {
+  iceTotal = leftJelly;
+  fruitTotal = leftFruit;
+  levelMinFruitCount = (fruitTotal[0] + fruitTotal[1]) / 5 + 1;
+}
