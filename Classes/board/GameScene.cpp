@@ -154,13 +154,13 @@ bool GameScene::onAssignMember(Node* target, const std::string& memberName, Node
 }
 
 void GameScene::onNodeLoaded(Node* node) {
-  if (node != this || m_setUp) return;
+  if (node != this || m_loaded) return;
+  m_loaded = true;
   if (!bottomLayer) {
     LOG_ERROR("GameScene: the layout has no bottomLayer; the board cannot be built");
     return;
   }
-  setupLevel();
-  m_setUp = true;
+  m_setUp = setupLevel();
 }
 
 void GameScene::completedAnimationSequenceNamed(const std::string& name) {

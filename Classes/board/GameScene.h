@@ -222,7 +222,8 @@ class GameScene : public engine::Layer,
 
  private:
   // --- set-up (GameSceneSetup.cpp) ---
-  void setupLevel();
+  // Builds the level; false (logged) when its record or map is missing and the screen stays empty.
+  bool setupLevel();
   int chooseLevel() const;
   bool loadLevelRecord(int level);
   bool loadLevelMap(int level);
@@ -254,5 +255,6 @@ class GameScene : public engine::Layer,
   int m_endColumn = -1;
   engine::Vec2 m_boardHome;
   int m_backKeyId = 0;
-  bool m_setUp = false;
+  bool m_loaded = false;  // the layout's load hook has run
+  bool m_setUp = false;   // the level was built
 };

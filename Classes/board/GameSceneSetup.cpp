@@ -53,21 +53,21 @@ RefPtr<Sprite> pictureFromFrameOrFile(const std::string& name) {
 
 }  // namespace
 
-void GameScene::setupLevel() {
+bool GameScene::setupLevel() {
   prepareScreen();
   RandomSource::shared().seedForLevel(WallClock::now());
 
   m_level = chooseLevel();
   LOG_INFO("GameScene level: %d", m_level);
-  if (!loadLevelRecord(m_level)) return;
+  if (!loadLevelRecord(m_level)) return false;
   showLevelRecord();
   showGoalPanel();
 
   SpriteFrameCache& frames = SpriteFrameCache::getInstance();
   for (const char* sheet : {"share/candy.plist", "share/lj.plist", "share/tileTip.plist"}) {
-    if (!frames.hasFrame(sheet)) frames.addSpriteFramesWithFile(sheet);
+    frames.addSpriteFramesWithFile(sheet);
   }
-  if (!loadLevelMap(m_level)) return;
+  if (!loadLevelMap(m_level)) return false;
 
   placeBoardNodes();
   resetCells();
@@ -83,6 +83,7 @@ void GameScene::setupLevel() {
   updateScore();
   updateTargetShow();
   updateCoins();
+  return true;
 }
 
 int GameScene::chooseLevel() const {
@@ -380,7 +381,7 @@ void GameScene::drawBorder() {
       if (!piece) continue;
       piece->setAnchorPoint({0.5f, 0.5f});
       piece->setPosition(kCellSize * i, kCellSize * j);
-      piece->setTag(i * 100 + j);
+      piece->setName(name);
       bottomLayer->addChild(piece.get(), -5);
     }
   }

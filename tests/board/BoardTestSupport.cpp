@@ -1,0 +1,81 @@
+// BoardTestSupport: fixture search paths, scratch stored settings, and screens built from fixture maps.
+#include "board/BoardTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/RandomSource.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Touch.h"
+
+namespace boardtest {
+
+std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves) {
+  auto level = std::make_shared<LevelItem>();
+  level->data[LevelItem::kStageId] = stageId;
+  level->data[LevelItem::kMoves] = moves;
+  level->data[LevelItem::kOneStar] = 1000;
+  level->data[LevelItem::kTwoStar] = 2000;
+  level->data[LevelItem::kThreeStar] = 3000;
+  level->data[LevelItem::kPassType] = passType;
+  level->data[LevelItem::kCandyNum] = colours;
+  return level;
+}
+
+void BoardFixture::SetUp() {
+  HeadlessFixture::SetUp();
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  const char* assets = std::getenv("LUMORA_ASSETS");
+  files.setAssetRoot(assets ? assets : LUMORA_SOURCE_ASSETS);
+  files.setSearchPaths({std::string(LUMORA_TEST_FIXTURES) + "/board"});
+  char pattern[] = "/tmp/lumora-board-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dataDir = pattern;
+  engine::SettingsStore::getInstance().close();
+  files.setWritablePath(dataDir);
+  engine::SpriteFrameCache::getInstance().removeAll();
+  engine::TouchDispatcher::getInstance().reset();
+  RandomSource::setFixedSeed(1234);
+  transport = std::make_unique<ScopedRecordingTransport>();
+}
+
+void BoardFixture::TearDown() {
+  scene.reset();
+  screen = nullptr;
+  HeadlessFixture::TearDown();
+  engine::TouchDispatcher::getInstance().reset();
+  transport.reset();
+  RandomSource::setFixedSeed(std::nullopt);
+  engine::SettingsStore::getInstance().close();
+  engine::FileUtils::getInstance().setSearchPaths({});
+  std::error_code ignored;
+  std::filesystem::remove_all(dataDir, ignored);
+}
+
+GameScene* BoardFixture::build(std::shared_ptr<LevelItem> level, const std::string& mapName) {
+  return buildWith(std::move(level), mapName, {});
+}
+
+GameScene* BoardFixture::buildWith(std::shared_ptr<LevelItem> level, const std::string& mapName,
+                                   GameScene::BoardFiller filler) {
+  GameScene::LevelPreset preset;
+  preset.levelItem = std::move(level);
+  preset.tileMap = engine::TMXTiledMap::create("share/map/" + mapName);
+  EXPECT_TRUE(preset.tileMap) << mapName;
+  preset.fillBoard = std::move(filler);
+  scene = GameScene::sceneWithPreset(std::move(preset));
+  screen = scene->getChildren().empty() ? nullptr : dynamic_cast<GameScene*>(scene->getChildren()[0].get());
+  EXPECT_NE(screen, nullptr);
+  return screen;
+}
+
+bool BoardFixture::runUntilPlayable() {
+  engine::Director& director = engine::Director::getInstance();
+  director.runWithScene(scene.get());
+  return director.advanceUntil([this] { return screen->hasShowIn; }, 10);
+}
+
+}  // namespace boardtest

@@ -1,0 +1,38 @@
+// BoardTestSupport: a headless game screen built from the board fixtures (tests/fixtures/board) on a
+// clean director, clean stored settings and a fixed random seed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board/GameScene.h"
+#include "progress/LevelItem.h"
+#include "services/RecordingTransport.h"
+#include "support/HeadlessFixture.h"
+
+namespace boardtest {
+
+// A level record with the given goal type and the usual thresholds (1000 / 2000 / 3000).
+std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves = 20);
+
+class BoardFixture : public testsupport::HeadlessFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds a game screen from a fixture map ("share/map/NAME") with the record given.
+  GameScene* build(std::shared_ptr<LevelItem> level, const std::string& mapName);
+  // Builds with a filler in place of the map's cells, over a fully existing 9 x 9 map.
+  GameScene* buildWith(std::shared_ptr<LevelItem> level, const std::string& mapName, GameScene::BoardFiller filler);
+  // Runs the built screen until its intro has ended (input accepted); false on a timeout.
+  bool runUntilPlayable();
+
+  engine::RefPtr<engine::Scene> scene;
+  GameScene* screen = nullptr;
+  std::unique_ptr<ScopedRecordingTransport> transport;
+  std::string dataDir;
+};
+
+}  // namespace boardtest
