@@ -50,6 +50,10 @@ void Director::applyPendingScene() {
 }
 
 void Director::mainLoop(double dt) {
+  if (!m_animating) {
+    MainThreadQueue::getInstance().runPending();
+    return;
+  }
   m_scheduler.beginFrame();
   m_actions.beginFrame();
   MainThreadQueue::getInstance().runPending();
@@ -108,6 +112,7 @@ void Director::reset() {
   m_virtualBacklog = 0;
   m_frames = 0;
   m_endRequested = false;
+  m_animating = true;
 }
 
 }  // namespace engine

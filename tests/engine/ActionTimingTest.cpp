@@ -179,3 +179,20 @@ TEST_F(EngineActions, ReplacingTheSceneWaitsForTheNextFrame) {
 }
 
 }  // namespace
+
+TEST_F(EngineActions, StoppedAnimationFreezesActionsAndTimersUntilStarted) {
+  int ticks = 0;
+  node->runAction(MoveBy::create(1.0, {60, 0}));
+  node->schedule([&](float) { ++ticks; }, 0.25f, "tick");
+  advance(0.5);
+  const float x = node->getPositionX();
+  const int ticksBefore = ticks;
+  Director::getInstance().stopAnimation();
+  advance(2.0);
+  EXPECT_FLOAT_EQ(node->getPositionX(), x) << "nothing moves while the app is away";
+  EXPECT_EQ(ticks, ticksBefore);
+  Director::getInstance().startAnimation();
+  advance(0.5);
+  EXPECT_FLOAT_EQ(node->getPositionX(), 60) << "the move resumes where it stopped";
+  EXPECT_EQ(ticks, ticksBefore + 2);
+}

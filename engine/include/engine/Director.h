@@ -46,8 +46,13 @@ class Director {
   Scheduler& getScheduler() { return m_scheduler; }
   ActionManager& getActionManager() { return m_actions; }
 
-  // Runs one frame of dt seconds; draws when a renderer is attached.
+  // Runs one frame of dt seconds; draws when a renderer is attached. While the animation is
+  // stopped a frame only runs the main-thread tasks: no timers, actions, scene change or drawing.
   void mainLoop(double dt);
+  // The app in the background stops the animation; coming back starts it again.
+  void stopAnimation() { m_animating = false; }
+  void startAnimation() { m_animating = true; }
+  bool isAnimating() const { return m_animating; }
   // Virtual clock: runs frames of kFrameInterval until `seconds` have passed.
   void advance(double seconds);
   // Runs frames until `condition` holds (checked before each frame) or `limit` seconds
@@ -74,6 +79,7 @@ class Director {
   void applyPendingScene();
 
   Size m_visibleSize{kDesignWidth, kDesignHeight};
+  bool m_animating = true;
   float m_contentScale = 2;
   float m_frameScale = 2;
   RefPtr<Scene> m_running;
