@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Writes every picture and sprite sheet of the game: generate.py [ASSETS_DIR].
+
+ASSETS_DIR defaults to assets/ of this repository. The same sources give the same bytes:
+every random choice is seeded, PNGs carry no metadata and plists are written with sorted keys.
+"""
+import os
+import sys
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def _use_system_python():
+    """The drawing needs Debian's python3-pil; a python3 without it hands over to the system's."""
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) and os.path.exists(SYSTEM_PYTHON):
+            os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+        sys.exit("generate.py: needs python3-pil (apt-get install python3-pil)")
+
+
+if __name__ == "__main__":
+    _use_system_python()
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import board  # noqa: E402
+import draw as d  # noqa: E402
+import goals  # noqa: E402
+import icons  # noqa: E402
+import lessons  # noqa: E402
+import levelmap  # noqa: E402
+import pieces  # noqa: E402
+import sheets  # noqa: E402
+import ui  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def single_pictures():
+    """Every picture stored as its own file, by path under the asset root."""
+    out = {}
+    for part in (board.pictures(), ui.pictures(), icons.pictures(), goals.pictures(), lessons.pictures()):
+        clash = set(out) & set(part)
+        assert not clash, "pictures made twice: %s" % sorted(clash)
+        out.update(part)
+    return out
+
+
+def sheet_frames(singles):
+    """Sheet plist path -> {frame name: picture}."""
+    interface = {name: img for name, img in singles.items()
+                 if name.startswith("images/") and not name.startswith("images/ui/bg_")}
+    return {
+        "share/candy.plist": pieces.candy_frames(),
+        "share/lj.plist": goals.praise_frames(),
+        "share/tileTip.plist": levelmap.tile_tip_frames(),
+        "level.plist": levelmap.level_frames(),
+        "images.plist": interface,
+    }
+
+
+def main(argv):
+    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(REPO, "assets"))
+    singles = single_pictures()
+    for name in sorted(singles):
+        d.save_png(singles[name], os.path.join(root, name))
+    frames = sheet_frames(singles)
+    for plist in sorted(frames):
+        sheets.write_sheet(frames[plist], os.path.join(root, plist), max_width=2048)
+    count = len(singles) + sum(len(f) for f in frames.values())
+    print("assetgen: %d pictures, %d sheets written under %s" % (len(singles), len(frames), root))
+    return 0 if count else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
