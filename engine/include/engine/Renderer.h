@@ -14,6 +14,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -102,6 +103,7 @@ class Renderer {
   };
   void applyClip();
   void setBlend(Texture* texture, BlendMode blend);
+  bool copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend);
   // True when nothing of a shape with these pixel bounds can reach the target.
   bool outsideDrawable(float x0, float y0, float x1, float y1) const;
   int targetWidth() const;

@@ -98,31 +98,72 @@ void Renderer::drawQuad(Texture* texture, const Vertex quad[4], BlendMode blend)
   }
   if (m_maskMode == MaskMode::Coverage) blend = BlendMode::Alpha;
   SDL_Texture* gpu = texture ? texture->sdlTexture(m_sdl) : nullptr;
-  const bool axisAligned = nearly(bl.y, br.y) && nearly(tl.y, tr.y) && nearly(bl.x, tl.x) && nearly(br.x, tr.x);
-  // The fast copy handles straight quads whose uv rectangle is not turned.
-  const bool uvStraight = nearly(quad[0].uv.y, quad[1].uv.y) && nearly(quad[0].uv.x, quad[2].uv.x) &&
-                          nearly(quad[2].uv.y, quad[3].uv.y) && nearly(quad[1].uv.x, quad[3].uv.x);
-  if (gpu && axisAligned && uvStraight && sameColor(quad, 4)) {
-    const float u0 = std::min(quad[0].uv.x, quad[1].uv.x), u1 = std::max(quad[0].uv.x, quad[1].uv.x);
-    const float v0 = std::min(quad[0].uv.y, quad[2].uv.y), v1 = std::max(quad[0].uv.y, quad[2].uv.y);
-    const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
-    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                 static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
-    SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
-    int flip = SDL_FLIP_NONE;
-    if ((br.x < bl.x) != (quad[1].uv.x < quad[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
-    // uv v grows downwards in the image, screen y grows downwards too.
-    if ((tl.y > bl.y) != (quad[2].uv.y > quad[0].uv.y)) flip |= SDL_FLIP_VERTICAL;
-    const Color4B c = quad[0].color;
-    SDL_SetTextureColorMod(gpu, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(gpu, c.a);
-    SDL_SetTextureBlendMode(gpu, sdlBlend(blend));
-    SDL_RenderCopyExF(m_sdl, gpu, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    ++m_stats.fastCopies;
-    return;
-  }
+  const Vec2 corners[4] = {bl, br, tl, tr};
+  if (gpu && copyQuad(texture, gpu, quad, corners, blend)) return;
   static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
   drawTriangles(texture, quad, 4, kQuadIndices, 6, blend);
+}
+
+// Straight and quarter-turned quads showing an upright rectangle of the texture become one
+// copy: every texel lands whole, where the software renderer's triangles sample a texel off.
+bool Renderer::copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend) {
+  if (!sameColor(quad, 4)) return false;
+  const bool straight = nearly(px[0].y, px[1].y) && nearly(px[2].y, px[3].y) && nearly(px[0].x, px[2].x) &&
+                        nearly(px[1].x, px[3].x);
+  const bool quarter = nearly(px[0].x, px[1].x) && nearly(px[2].x, px[3].x) && nearly(px[0].y, px[2].y) &&
+                       nearly(px[1].y, px[3].y);
+  if (!straight && !quarter) return false;
+  // The uv corners must form a rectangle whose sides run along u and v.
+  const Vec2 alongA = quad[1].uv - quad[0].uv, alongB = quad[2].uv - quad[0].uv;
+  const Vec2 farCorner = quad[3].uv - quad[0].uv;
+  if (!nearly(farCorner.x, alongA.x + alongB.x) || !nearly(farCorner.y, alongA.y + alongB.y)) return false;
+  const bool uAlongA = nearly(alongA.y, 0) && nearly(alongB.x, 0) && !nearly(alongA.x, 0) && !nearly(alongB.y, 0);
+  const bool uAlongB = nearly(alongA.x, 0) && nearly(alongB.y, 0) && !nearly(alongB.x, 0) && !nearly(alongA.y, 0);
+  if (!uAlongA && !uAlongB) return false;
+  // The screen directions in which u and v grow.
+  const Vec2 edgeA = px[1] - px[0], edgeB = px[2] - px[0];
+  const Vec2 dirU = uAlongA ? edgeA * (alongA.x > 0 ? 1.0f : -1.0f) : edgeB * (alongB.x > 0 ? 1.0f : -1.0f);
+  const Vec2 dirV = uAlongA ? edgeB * (alongB.y > 0 ? 1.0f : -1.0f) : edgeA * (alongA.y > 0 ? 1.0f : -1.0f);
+  // SDL flips first, then turns clockwise: unturned, u runs right and v down; a quarter turn
+  // makes u run down and v left.
+  const bool turned = std::fabs(dirU.y) > std::fabs(dirU.x);
+  int flip = SDL_FLIP_NONE;
+  if (!turned) {
+    if (dirU.x < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (dirV.y < 0) flip |= SDL_FLIP_VERTICAL;
+  } else {
+    if (dirU.y < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (dirV.x > 0) flip |= SDL_FLIP_VERTICAL;
+  }
+  const float u0 = std::min({quad[0].uv.x, quad[1].uv.x, quad[2].uv.x}),
+              u1 = std::max({quad[0].uv.x, quad[1].uv.x, quad[2].uv.x});
+  const float v0 = std::min({quad[0].uv.y, quad[1].uv.y, quad[2].uv.y}),
+              v1 = std::max({quad[0].uv.y, quad[1].uv.y, quad[2].uv.y});
+  const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
+  const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                     static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+  // Whole pixels, edges rounded: a width of 69.99 must not lose a column to truncation.
+  const int x0 = static_cast<int>(std::lround(std::min({px[0].x, px[1].x, px[2].x, px[3].x})));
+  const int x1 = static_cast<int>(std::lround(std::max({px[0].x, px[1].x, px[2].x, px[3].x})));
+  const int y0 = static_cast<int>(std::lround(std::min({px[0].y, px[1].y, px[2].y, px[3].y})));
+  const int y1 = static_cast<int>(std::lround(std::max({px[0].y, px[1].y, px[2].y, px[3].y})));
+  ++m_stats.fastCopies;
+  if (x1 <= x0 || y1 <= y0) return true;
+  const Color4B c = quad[0].color;
+  SDL_SetTextureColorMod(gpu, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(gpu, c.a);
+  SDL_SetTextureBlendMode(gpu, sdlBlend(blend));
+  if (!turned) {
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopy(m_sdl, gpu, &src, &dst);
+    else SDL_RenderCopyEx(m_sdl, gpu, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return true;
+  }
+  // Before the turn the picture is as tall as the screen area is wide; both share the centre.
+  const SDL_FRect dst{(x0 + x1) / 2.0f - (y1 - y0) / 2.0f, (y0 + y1) / 2.0f - (x1 - x0) / 2.0f,
+                      static_cast<float>(y1 - y0), static_cast<float>(x1 - x0)};
+  SDL_RenderCopyExF(m_sdl, gpu, &src, &dst, 90, nullptr, static_cast<SDL_RendererFlip>(flip));
+  return true;
 }
 
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const int* indices,
