@@ -70,8 +70,7 @@ def level_detail(custom, with_level_line):
         body.append(bmlabel("up_win_level", ("topLeft", PANEL_W / 2, 144), member="lbLevel", scale=0.8))
     body.append(layer(member="layerButtons", children=[
         close_button(PANEL_W),
-        pill(1, "green", "btn_start", (170, 50), ("bottomLeft", PANEL_W / 2, 50), font_size=20,
-             children=[icon("icon_play.png", ("bottomLeft", 28, 26), scale=0.5)]),
+        pill(1, "green", "btn_start", (170, 50), ("bottomLeft", PANEL_W / 2, 50), font_size=20),
     ]))
     return popup(custom, h, body)
 
@@ -192,10 +191,8 @@ def game_setting():
         layer(member="layerButtons", children=[
             close_button(PANEL_W),
             *toggles,
-            pill(2, "orange", "btn_help", (110, 46), ("bottomLeft", 80, 58),
-                 children=[icon("icon_help.png", ("bottomLeft", 20, 24), scale=0.45)]),
-            pill(1, "blue", "btn_back", (110, 46), ("bottomLeft", 208, 58),
-                 children=[icon("icon_back.png", ("bottomLeft", 20, 24), scale=0.45)]),
+            pill(2, "orange", "btn_help", (110, 46), ("bottomLeft", 80, 58)),
+            pill(1, "blue", "btn_back", (110, 46), ("bottomLeft", 208, 58)),
             pill(6, "purple", "btn_code", (110, 46), ("bottomLeft", 208, 58), font_size=14, visible=False),
         ]),
     ]
@@ -214,10 +211,8 @@ def add_heart():
         label("heart_info", 14, ("bottomLeft", PANEL_W / 2, 172), member="lbInfo", dims=(240, 44)),
         layer(member="layerButtons", children=[
             close_button(PANEL_W),
-            pill(1, "green", "btn_heart_full", (200, 46), ("bottomLeft", PANEL_W / 2, 112),
-                 children=[icon("icon_coin.png", ("bottomLeft", 22, 24), scale=0.45)]),
-            pill(2, "orange", "btn_heart_one", (200, 46), ("bottomLeft", PANEL_W / 2, 56),
-                 children=[icon("icon_coin.png", ("bottomLeft", 22, 24), scale=0.45)]),
+            pill(1, "green", "btn_heart_full", (200, 46), ("bottomLeft", PANEL_W / 2, 112)),
+            pill(2, "orange", "btn_heart_one", (200, 46), ("bottomLeft", PANEL_W / 2, 56)),
         ]),
     ]
     return popup("AddHeartLayer", h, body)
@@ -246,7 +241,7 @@ def get_coins():
     for k in range(1, 6):
         y = 290 - 44 * (k - 1)
         buttons.append(pill(k, "orange", "buy_coins_%d_android" % k, (200, 38), ("bottomLeft", PANEL_W / 2, y),
-                            font_size=15, children=[icon("icon_coin.png", ("bottomLeft", 22, 19), scale=0.42)]))
+                            font_size=15))
     body = [
         ribbon(PANEL_W, h, "get_coins"),
         label("buy_info", 12, ("bottomLeft", PANEL_W / 2, 76), member="lbInfo", dims=(240, 30)),
@@ -272,16 +267,12 @@ def no_coins():
 
 def checkin():
     h = 380
-    tasks = [(1, "green", "task_checkin", "icon_calendar.png", None),
-             (2, "orange", "task_share", "icon_share.png", None),
-             (3, "blue", "task_rate", "icon_rate.png", None),
-             (4, "purple", "task_invite", "icon_gift.png", False),
-             (5, "purple", "task_more", "icon_play.png", False)]
+    tasks = [(1, "green", "task_checkin", None), (2, "orange", "task_share", None), (3, "blue", "task_rate", None),
+             (4, "purple", "task_invite", False), (5, "purple", "task_more", False)]
     buttons = [close_button(PANEL_W)]
-    for i, (tag, colour, key, icon_name, visible) in enumerate(tasks):
+    for i, (tag, colour, key, visible) in enumerate(tasks):
         y = 262 - 54 * min(i, 3)
-        buttons.append(pill(tag, colour, key, (210, 44), ("bottomLeft", PANEL_W / 2, y), visible=visible,
-                            children=[icon(icon_name, ("bottomLeft", 24, 22), scale=0.5)]))
+        buttons.append(pill(tag, colour, key, (210, 44), ("bottomLeft", PANEL_W / 2, y), visible=visible))
     body = [
         ribbon(PANEL_W, h, "task_everyday"),
         sprite(UI + "icon_gift.png", at=("topLeft", PANEL_W / 2, 64), anchor=(0.5, 0.5), scale=0.9),

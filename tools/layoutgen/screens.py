@@ -31,10 +31,9 @@ def pill(tag, colour, title, size, at, font_size=15, visible=None, children=()):
 
 def main_scene():
     items = [
-        menu_item(0, UI + "btn_green.png", ("percent", 50, 36), scale=1.9,
-                  children=[icon("icon_play.png", ("bottomLeft", 17, 17), scale=0.45)]),
-        menu_item(1, UI + "btn_blue.png", ("percent", 29, 22), scale=1.25),
-        menu_item(3, UI + "btn_purple.png", ("percent", 71, 22), scale=1.25),
+        menu_item(0, UI + "btn_green.png", ("percent", 50, 36), scale=1.9),
+        menu_item(1, UI + "btn_blue.png", ("percent", 27, 22), scale=1.7),
+        menu_item(3, UI + "btn_purple.png", ("percent", 73, 22), scale=1.7),
         menu_item(2, UI + "btn_round_orange.png", ("bottomRight", 32, 34),
                   children=[icon("icon_settings.png", ("center", 0, 1), scale=0.75)]),
     ]
@@ -42,9 +41,9 @@ def main_scene():
         background("bg_menu.png"),
         sprite("logo.png", at=("percent", 50, 72), anchor=(0.5, 0.5), member="logo"),
         node("Menu", {"z": 1}, items, member="menu"),
-        label("START", 24, ("percent", 54, 36), colour=WHITE, member="lbStart", z=2),
-        label("feedback", 15, ("percent", 29, 22), colour=WHITE, member="lbFeedback", z=2),
-        label("more", 15, ("percent", 71, 22), colour=WHITE, member="lbMore", z=2),
+        label("START", 24, ("percent", 50, 36.5), colour=WHITE, member="lbStart", z=2),
+        label("feedback", 14, ("percent", 27, 22.3), colour=WHITE, member="lbFeedback", z=2),
+        label("more", 14, ("percent", 73, 22.3), colour=WHITE, member="lbMore", z=2),
     ], custom="MainScene")
     return document(root)
 
@@ -71,8 +70,7 @@ def lives_plus(at):
 
 
 def coin_shop(at, anchor=(0, 0)):
-    return button(0, "", UI + "panel_dark.png", (100, 34), at, anchor=anchor,
-                  children=[icon("icon_coin.png", ("bottomLeft", 15, 17), scale=0.55)])
+    return button(0, "", UI + "panel_dark.png", (100, 34), at, anchor=anchor)
 
 
 def coin_plus(at):
@@ -143,8 +141,7 @@ def up_level_layer():
         title,
         icon("icon_trophy.png", ("percent", 50, 48), scale=2.2),
         pill(21, "green", "up_level_start", (170, 50), ("percent", 50, 31), font_size=20),
-        pill(22, "orange", "up_level_share", (130, 40), ("percent", 50, 19), font_size=15,
-             children=[icon("icon_share.png", ("bottomLeft", 18, 20), scale=0.45)]),
+        pill(22, "orange", "up_level_share", (130, 40), ("percent", 50, 19), font_size=15),
     ])
     root = node("Layer", {}, [
         background("bg_map.png"),
