@@ -184,12 +184,12 @@ def help_page(page):
         # the swap: the heart above comes down between the two hearts, the star goes up
         img.alpha_composite(pieces.candy(1, size=cs), (gx + cs, gy))
         img.alpha_composite(pieces.candy(3, size=cs), (gx + cs, gy + cs))
-        img.alpha_composite(_arrow(w, h, gx + cs * 2.5 + 6, gy + cs * 0.5, gx + cs * 2.5 + 6, gy + cs * 1.45,
+        img.alpha_composite(_arrow(w, h, gx + cs * 1.5 + 20, gy + cs * 0.45, gx + cs * 1.5 + 20, gy + cs * 1.55,
                                    (255, 150, 40), 8), (0, 0))
         # result: three hearts in a row, sparkling
         img.alpha_composite(_arrow(w, h, 270, 150, 318, 150, (90, 196, 80), 12), (0, 0))
         for i in range(3):
-            img.alpha_composite(pieces.candy(1, size=cs), (330 + i * 40 - 8, 122))
+            img.alpha_composite(pieces.candy(1, size=50), (320 + i * 48, 125))
         for x, y, r in ((338, 108, 9), (410, 112, 7), (372, 188, 8)):
             star = d.canvas(w, h)
             star = d.over(star, d.fill(d.poly_mask(w, h, d.star_points(x, y, r, r * 0.35, n=4)), (255, 210, 60)))
