@@ -67,7 +67,7 @@ def mock_board(root):
     pad = 40
     size = (9 * cell + 2 * pad, 9 * cell + 2 * pad)
     bg = Image.open(os.path.join(root, "images/ui/bg_game.png")).convert("RGBA")
-    board = bg.crop((0, 200, size[0], 200 + size[1])).resize(size)
+    board = bg.resize((size[0], bg.size[1] * size[0] // bg.size[0])).crop((0, 200, size[0], 200 + size[1]))
     for i in range(10):
         for j in range(10):
             n = ((i - 1, j) in cells) | ((i, j) in cells) << 1 | ((i - 1, j - 1) in cells) << 2 | \
@@ -92,6 +92,32 @@ def mock_board(root):
     return board
 
 
+def mock_level_page(root):
+    """One page of the level map as the map lays it out: 4 x 4 buttons 80 x 70 units apart."""
+    frames = sheet_frames(root, "level.plist")
+    page = Image.open(os.path.join(root, "images/ui/bg_map.png")).convert("RGBA").crop((0, 88, 640, 1048))
+    light = Image.open(os.path.join(root, "level_current_light.png")).convert("RGBA")
+    font = ImageFont.truetype(d.SANS_BOLD, 34)
+    dr = ImageDraw.Draw(page)
+    goals = [1, 2, 3, 5, 4, 2, 1, 5, 3, 2, 5, 1]
+    for i in range(16):
+        cx, cy = ((i % 4) * 80 + 40) * 2, ((i // 4) * 70 + 75) * 2
+        open_level = i < 12
+        if i == 11:
+            page.alpha_composite(light, (cx - 110, cy - 110))
+        button = frames["level/level_%d.png" % goals[i]] if open_level else frames["level/level_disable.png"]
+        page.alpha_composite(button, (cx - 60, cy - 60))
+        dr.text((cx, cy), str(i + 1), font=font, fill=(255, 255, 255), anchor="mm", stroke_width=3,
+                stroke_fill=(90, 40, 60))
+        if open_level:
+            stars = frames["level/x%d.png" % (3 - i % 4 if i < 11 else 0)]
+            page.alpha_composite(stars, (cx - 52, cy + 60 - 18))
+    for j in range(26):
+        dot = frames["level/ball_sel.png" if j == 0 else "level/ball_unsel.png"].resize((19, 19), Image.LANCZOS)
+        page.alpha_composite(dot, (8 + j * 24, 900))
+    return page
+
+
 def main(argv):
     out = os.path.abspath(argv[1] if len(argv) > 1 else "/tmp/lumora-art")
     root = os.path.abspath(argv[2] if len(argv) > 2 else os.path.join(REPO, "assets"))
@@ -111,7 +137,8 @@ def main(argv):
                 singles.append((path, Image.open(os.path.join(root, path)).convert("RGBA")))
     contact_sheet(singles, columns=10, cell=160).save(os.path.join(out, "pictures.png"))
     mock_board(root).save(os.path.join(out, "board.png"))
-    print("preview: sheets, pictures.png and board.png in %s" % out)
+    mock_level_page(root).save(os.path.join(out, "level-page.png"))
+    print("preview: sheets, pictures.png, board.png and level-page.png in %s" % out)
 
 
 if __name__ == "__main__":

@@ -47,17 +47,18 @@ def rounded_panel(w, h, r, top, bottom, border, border_w, shadow=True, inner_lig
 
 
 def button(colour, w=120, h=64):
-    """A glossy pill button; the middle stretches in both directions."""
+    """A glossy rounded button. Its corners stay inside a third of each side, so it stretches
+    cleanly with the default thirds insets as well as with the listed ones."""
     top, dark = BUTTON_COLOURS[colour]
     img = d.canvas(w, h)
-    body = d.rrect_mask(w, h, (2, 2, w - 2, h - 6), 24)
-    base = d.rrect_mask(w, h, (2, 6, w - 2, h - 2), 24)
+    body = d.rrect_mask(w, h, (2, 2, w - 2, h - 6), 17)
+    base = d.rrect_mask(w, h, (2, 6, w - 2, h - 2), 17)
     img = d.over(img, d.fill(d.blur(d.shift(base, 0, 1), 1.2), (40, 20, 20, 80)))
     img = d.over(img, d.fill(base, d.darker(dark, 0.2)))
     img = d.over(img, d.fill(body, d.darker(dark, 0.05)))
-    inner = d.rrect_mask(w, h, (5, 5, w - 5, h - 9), 21)
+    inner = d.rrect_mask(w, h, (5, 5, w - 5, h - 9), 14)
     img = d.over(img, d.shaped(d.vgradient(img.size, d.lighter(top, 0.25), d.mix(top, dark, 0.35)), inner))
-    gloss = d.rrect_mask(w, h, (10, 8, w - 10, 8 + (h - 16) * 0.42), 14)
+    gloss = d.rrect_mask(w, h, (10, 8, w - 10, 8 + (h - 16) * 0.42), 9)
     img = d.over(img, d.shaped(d.vgradient(img.size, (255, 255, 255, 150), (255, 255, 255, 30),
                                            8 * d.SS, (8 + (h - 16) * 0.42) * d.SS), gloss))
     return d.finish(img)
@@ -397,8 +398,8 @@ def pictures():
         up = button(colour)
         out["images/ui/btn_%s.png" % colour] = up
         out["images/ui/btn_%s_down.png" % colour] = pressed(up)
-        NINE_SLICE["images/ui/btn_%s.png" % colour] = (15, 11, 15, 13)
-        NINE_SLICE["images/ui/btn_%s_down.png" % colour] = (15, 11, 15, 13)
+        NINE_SLICE["images/ui/btn_%s.png" % colour] = (20, 10, 20, 10)
+        NINE_SLICE["images/ui/btn_%s_down.png" % colour] = (20, 10, 20, 10)
         out["images/ui/btn_round_%s.png" % colour] = round_button(colour)
     out["images/ui/panel.png"] = rounded_panel(96, 96, 26, (255, 250, 236, 235), (255, 236, 206, 235),
                                                (214, 138, 66, 255), 4)
