@@ -510,16 +510,18 @@ def bonus_badge(size=CELL):
 
 
 def cage(pc):
-    """Lock of the first kind: a frame of sugar-glass bars over the piece."""
+    """Lock of the first kind: a sugar-glass frame with two bars, thin enough that the locked
+    piece's colour and shape still show."""
     frame = d.subtract(pc.rrect((2, 2, 68, 68), 10), pc.rrect((7, 7, 63, 63), 7))
-    bars = d.union(*[pc.rrect((x - 2.2, 4, x + 2.2, 66), 2) for x in (20, 35, 50)],
-                   pc.rrect((4, 32.8, 66, 37.2), 2))
+    bars = d.union(*[pc.rrect((x - 1.7, 4, x + 1.7, 66), 1.7) for x in (24, 46)])
     m = d.union(frame, bars)
-    pc.add(d.fill(d.blur(d.shift(m, 0, pc.v(1.2)), pc.v(0.8)), (20, 40, 80, 110)))
-    pc.add(d.fill(d.dilate(m, pc.v(1.0)), (70, 120, 190, 220)))
-    pc.add(d.shaped(d.vgradient(pc.img.size, (230, 246, 255, 240), (150, 200, 240, 240)), m))
-    for x in (20, 35, 50):
-        pc.add(d.fill(pc.rrect((x - 1.2, 6, x - 0.2, 64), 0.5), (255, 255, 255, 200)))
+    pc.add(d.fill(d.blur(d.shift(m, 0, pc.v(1.2)), pc.v(0.8)), (20, 40, 80, 100)))
+    pc.add(d.fill(d.dilate(m, pc.v(0.9)), (60, 110, 180, 230)))
+    pc.add(d.shaped(d.vgradient(pc.img.size, (236, 248, 255, 245), (160, 206, 244, 245)), m))
+    for x in (24, 46):
+        pc.add(d.fill(pc.rrect((x - 0.9, 6, x - 0.1, 64), 0.4), (255, 255, 255, 220)))
+    for cx, cy in ((7, 7), (63, 7), (7, 63), (63, 63)):
+        pc.add(d.glossy(pc.circle(cx, cy, 3.6), (150, 196, 240), outline=pc.v(0.8), shadow=False, gloss=160))
 
 
 def chains(pc):
