@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ClippingNode.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/ParticleSystem.h"
 #include "engine/RenderSurface.h"
 #include "engine/Sprite.h"
@@ -196,6 +198,76 @@ void BM_BareSdlFrame(benchmark::State& state) {
   SDL_FreeSurface(canvas);
 }
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A board frame: 81 pieces under a stencil of cell masks with a few cells missing (cut by clip
+// rectangles), and the tutorial's darkening through an inverted window.
+void BM_ClippedBoardFrame(benchmark::State& state) {
+  initMediaLibraries();
+  EngineScene world;  // for its renderer; the board replaces its scene
+  RefPtr<Scene> board = Scene::create();
+  SDL_Surface* s = discSurface(70, kPictureColours[0]);
+  RefPtr<Texture> piece = Texture::createFromSurface(s);
+  SDL_FreeSurface(s);
+  SDL_Surface* m = SDL_CreateRGBSurfaceWithFormat(0, 70, 70, 32, SDL_PIXELFORMAT_ABGR8888);
+  SDL_FillRect(m, nullptr, SDL_MapRGBA(m->format, 255, 255, 255, 255));
+  RefPtr<Texture> mask = Texture::createFromSurface(m);
+  SDL_FreeSurface(m);
+  RefPtr<Node> cells = Node::create();
+  RefPtr<ClippingNode> clip = ClippingNode::create(cells.get());
+  clip->setPosition(2.5f, 80);
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) {
+      const Vec2 centre{(x + 0.5f) * 35, (y + 0.5f) * 35};
+      const bool hole = (x == 0 || x == 8) && (y < 2 || y > 6);  // a board with cut corners
+      if (!hole) {
+        RefPtr<Sprite> cell = Sprite::createWithTexture(mask.get());
+        cell->setPosition(centre);
+        cells->addChild(cell);
+      }
+      RefPtr<Sprite> p = Sprite::createWithTexture(piece.get());
+      p->setPosition(centre + Vec2{0, y == 8 ? 20.0f : 0.0f});  // the top row is still falling in
+      clip->addChild(p);
+    }
+  board->addChild(clip);
+  RefPtr<DrawNode> window = DrawNode::create();
+  window->drawSolidRect({40, 150}, {145, 185}, {1, 1, 1, 1});
+  RefPtr<ClippingNode> darkening = ClippingNode::create(window.get());
+  darkening->setInverted(true);
+  darkening->addChild(LayerColor::create({0, 0, 0, 200}));
+  board->addChild(darkening);
+  Director::getInstance().replaceScene(board);
+  Director::getInstance().advance(1.0 / 60);
+  Renderer& renderer = world.surface->renderer();
+  for (auto _ : state) {
+    Director::getInstance().drawScene();
+    SDL_RenderFlush(renderer.sdl());
+  }
+  state.counters["rectangles"] = clip->getLastClipPath() == ClippingNode::ClipPath::Rectangles;
+}
+BENCHMARK(BM_ClippedBoardFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same darkening when its window is turned, so it goes through a full-screen mask.
+void BM_MaskClipFrame(benchmark::State& state) {
+  initMediaLibraries();
+  EngineScene world;
+  RefPtr<Scene> screen = Scene::create();
+  screen->addChild(LayerColor::create({40, 90, 160, 255}));
+  RefPtr<DrawNode> window = DrawNode::create();
+  window->drawSolidPolygon({{100, 150}, {200, 170}, {190, 230}, {90, 210}}, {1, 1, 1, 1});
+  RefPtr<ClippingNode> darkening = ClippingNode::create(window.get());
+  darkening->setInverted(true);
+  darkening->addChild(LayerColor::create({0, 0, 0, 200}));
+  screen->addChild(darkening);
+  Director::getInstance().replaceScene(screen);
+  Director::getInstance().advance(1.0 / 60);
+  Renderer& renderer = world.surface->renderer();
+  for (auto _ : state) {
+    Director::getInstance().drawScene();
+    SDL_RenderFlush(renderer.sdl());
+  }
+  state.counters["mask"] = darkening->getLastClipPath() == ClippingNode::ClipPath::Mask;
+}
+BENCHMARK(BM_MaskClipFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 

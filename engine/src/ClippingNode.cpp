@@ -120,6 +120,12 @@ RefPtr<ClippingNode> ClippingNode::create(Node* stencil) {
   return node;
 }
 
+ClippingNode::~ClippingNode() {
+  SDL_FreeSurface(m_maskPixels);
+  SDL_FreeSurface(m_beforePixels);
+  SDL_FreeSurface(m_afterPixels);
+}
+
 void ClippingNode::setStencil(Node* stencil) {
   if (stencil == m_stencil.get()) return;
   if (m_stencil && isRunning()) m_stencil->onExit();
@@ -265,8 +271,14 @@ void ClippingNode::drawThroughMask(Renderer& renderer, const DrawContext& parent
   if (!m_maskTarget || m_maskTarget->getPixelsWide() != w || m_maskTarget->getPixelsHigh() != h ||
       !m_maskTarget->sdlTexture(renderer.sdl()))
     m_maskTarget = Texture::createRenderTarget(renderer.sdl(), w, h);
-  if (!m_maskTarget) {
-    LOG_ERROR("ClippingNode: no mask target; its children are not drawn");
+  if (!m_maskPixels || m_maskPixels->w != w || m_maskPixels->h != h) {
+    for (SDL_Surface** scratch : {&m_maskPixels, &m_beforePixels, &m_afterPixels}) {
+      SDL_FreeSurface(*scratch);
+      *scratch = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    }
+  }
+  if (!m_maskTarget || !m_maskPixels || !m_beforePixels || !m_afterPixels) {
+    LOG_ERROR("ClippingNode: no room for a %d x %d mask; its children are not drawn", w, h);
     return;
   }
   renderer.pushRegionTarget(m_maskTarget.get(), x, y);
@@ -275,33 +287,29 @@ void ClippingNode::drawThroughMask(Renderer& renderer, const DrawContext& parent
   renderer.setMaskMode(testsAlpha() ? MaskMode::Coverage : MaskMode::Solid);
   if (m_stencil) m_stencil->visit(renderer, self);
   renderer.setMaskMode(outerMode);
-  SDL_Surface* mask = renderer.readPixels();
+  const bool maskRead = renderer.readPixelsInto(m_maskPixels, 0, 0);
   renderer.popTarget();
-  SDL_Surface* before = mask ? renderer.readPixels(x, y, w, h) : nullptr;
-  if (!before) {
+  if (!maskRead || !renderer.readPixelsInto(m_beforePixels, x, y)) {
     LOG_ERROR("ClippingNode: cannot read the mask or the target; its children are not drawn");
-    SDL_FreeSurface(mask);
     return;
   }
   m_lastPath = ClipPath::Mask;
   Node::visit(renderer, parent);
-  SDL_Surface* after = renderer.readPixels(x, y, w, h);
-  if (after) {
-    const int cutoff = testsAlpha() ? static_cast<int>(std::floor(m_alphaThreshold * 255)) : 0;
-    for (int row = 0; row < h; ++row) {
-      const auto* m = static_cast<const uint8_t*>(mask->pixels) + static_cast<size_t>(row) * mask->pitch;
-      const auto* b = static_cast<const uint32_t*>(before->pixels) + static_cast<size_t>(row) * before->pitch / 4;
-      auto* a = static_cast<uint32_t*>(after->pixels) + static_cast<size_t>(row) * after->pitch / 4;
-      for (int col = 0; col < w; ++col)
-        if ((m[col * 4 + 3] > cutoff) == m_inverted) a[col] = b[col];
-    }
-    renderer.writePixels(after, x, y);
-  } else {
-    renderer.writePixels(before, x, y);  // better nothing than unclipped children
+  if (!renderer.readPixelsInto(m_afterPixels, x, y)) {
+    renderer.writePixels(m_beforePixels, x, y);  // better nothing than unclipped children
+    return;
   }
-  SDL_FreeSurface(after);
-  SDL_FreeSurface(before);
-  SDL_FreeSurface(mask);
+  const int cutoff = testsAlpha() ? static_cast<int>(std::floor(m_alphaThreshold * 255)) : 0;
+  for (int row = 0; row < h; ++row) {
+    const auto* m = static_cast<const uint8_t*>(m_maskPixels->pixels) + static_cast<size_t>(row) * m_maskPixels->pitch;
+    const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(m_beforePixels->pixels) +
+                                                      static_cast<size_t>(row) * m_beforePixels->pitch);
+    auto* a = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_afterPixels->pixels) +
+                                          static_cast<size_t>(row) * m_afterPixels->pitch);
+    for (int col = 0; col < w; ++col)
+      if ((m[col * 4 + 3] > cutoff) == m_inverted) a[col] = b[col];
+  }
+  renderer.writePixels(m_afterPixels, x, y);
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 #include "engine/Node.h"
 
+struct SDL_Surface;
+
 namespace engine {
 
 class Texture;
@@ -45,6 +47,7 @@ class ClippingNode : public Node {
 
  protected:
   ClippingNode() = default;
+  ~ClippingNode() override;
 
  private:
   struct OpaqueRegion {
@@ -68,6 +71,11 @@ class ClippingNode : public Node {
   ClipPath m_lastPath = ClipPath::NotDrawn;
   std::vector<OpaqueRegion> m_alphaRanges;
   RefPtr<Texture> m_maskTarget;
+  // Scratch pixels of the mask path, kept between frames: the mask, the target before the
+  // children drew, and after.
+  SDL_Surface* m_maskPixels = nullptr;
+  SDL_Surface* m_beforePixels = nullptr;
+  SDL_Surface* m_afterPixels = nullptr;
 };
 
 }  // namespace engine

@@ -89,6 +89,8 @@ class Renderer {
   SDL_Surface* readPixels() const;
   // A rectangle of them (pixels of the current target, y down); null when it cannot.
   SDL_Surface* readPixels(int x, int y, int w, int h) const;
+  // The same into an RGBA surface that gives the size; false (logged) when it cannot.
+  bool readPixelsInto(SDL_Surface* into, int x, int y) const;
   // Puts an RGBA surface's pixels onto the current target at (x, y), replacing what is there.
   void writePixels(SDL_Surface* pixels, int x, int y);
   bool savePNG(const std::string& path) const;
@@ -118,6 +120,7 @@ class Renderer {
   RenderStats m_stats;
   std::vector<Rect> m_clipStack;  // in pixels of the current target
   std::vector<TargetState> m_targets;
+  SDL_Texture* m_upload = nullptr;  // kept for writePixels, remade when the size changes
 };
 
 }  // namespace engine

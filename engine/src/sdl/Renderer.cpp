@@ -34,7 +34,10 @@ bool nearly(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 Renderer::Renderer(SDL_Renderer* renderer, int widthPx, int heightPx, float scale)
     : m_sdl(renderer), m_width(widthPx), m_height(heightPx), m_scale(scale) {}
 
-Renderer::~Renderer() { Texture::forgetRenderer(m_sdl); }
+Renderer::~Renderer() {
+  if (m_upload) SDL_DestroyTexture(m_upload);
+  Texture::forgetRenderer(m_sdl);
+}
 
 void Renderer::beginFrame() {
   m_stats = {};
@@ -302,26 +305,38 @@ SDL_Surface* Renderer::readPixels(int x, int y, int w, int h) const {
   if (w <= 0 || h <= 0) return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!surface) return nullptr;
-  const SDL_Rect area{x, y, w, h};
-  if (SDL_RenderReadPixels(m_sdl, &area, SDL_PIXELFORMAT_ABGR8888, surface->pixels, surface->pitch) != 0) {
-    LOG_ERROR("renderer: cannot read pixels: %s", SDL_GetError());
+  if (!readPixelsInto(surface, x, y)) {
     SDL_FreeSurface(surface);
     return nullptr;
   }
   return surface;
 }
 
+bool Renderer::readPixelsInto(SDL_Surface* into, int x, int y) const {
+  const SDL_Rect area{x, y, into->w, into->h};
+  if (SDL_RenderReadPixels(m_sdl, &area, SDL_PIXELFORMAT_ABGR8888, into->pixels, into->pitch) != 0) {
+    LOG_ERROR("renderer: cannot read pixels: %s", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 void Renderer::writePixels(SDL_Surface* pixels, int x, int y) {
   if (!pixels) return;
-  SDL_Texture* upload = SDL_CreateTextureFromSurface(m_sdl, pixels);
-  if (!upload) {
-    LOG_ERROR("renderer: cannot upload pixels: %s", SDL_GetError());
-    return;
+  int w = 0, h = 0;
+  if (m_upload) SDL_QueryTexture(m_upload, nullptr, nullptr, &w, &h);
+  if (!m_upload || w != pixels->w || h != pixels->h) {
+    if (m_upload) SDL_DestroyTexture(m_upload);
+    m_upload = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+    if (!m_upload) {
+      LOG_ERROR("renderer: cannot upload pixels: %s", SDL_GetError());
+      return;
+    }
+    SDL_SetTextureBlendMode(m_upload, SDL_BLENDMODE_NONE);
   }
-  SDL_SetTextureBlendMode(upload, SDL_BLENDMODE_NONE);
+  SDL_UpdateTexture(m_upload, nullptr, pixels->pixels, pixels->pitch);
   const SDL_Rect area{x, y, pixels->w, pixels->h};
-  SDL_RenderCopy(m_sdl, upload, nullptr, &area);
-  SDL_DestroyTexture(upload);
+  SDL_RenderCopy(m_sdl, m_upload, nullptr, &area);
 }
 
 bool Renderer::savePNG(const std::string& path) const {
