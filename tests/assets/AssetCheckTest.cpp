@@ -1,0 +1,468 @@
+// AssetCheckTest: what the game's code names is there. Every asset file a string literal of
+// Classes/ names exists under assets/ (as a file, in both language folders, or as a frame of a
+// sprite sheet there), every localized key the code looks up is in both text files, and every
+// layout member the code binds is named in some layout. The code is read as it stands, so the
+// check grows with the game.
+#include <gtest/gtest.h>
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Plist.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string assetRoot() {
+  const char* env = std::getenv("LUMORA_ASSETS");
+  std::string root = env && *env ? env : LUMORA_SOURCE_ASSETS;
+  if (root.back() != '/') root += '/';
+  return root;
+}
+
+// The game's sources sit beside the source tree's assets folder.
+fs::path classesFolder() { return fs::path(LUMORA_SOURCE_ASSETS).parent_path() / "Classes"; }
+
+std::string readWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// ------------------------------------------------------------------ reading the code
+
+// The source with comments, character literals and raw strings blanked (line feeds kept), so
+// what remains between double quotes is a string literal of the code.
+std::string codeOnly(const std::string& src) {
+  std::string out = src;
+  auto blank = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < out.size(); ++i)
+      if (out[i] != '\n') out[i] = ' ';
+  };
+  size_t i = 0;
+  while (i < src.size()) {
+    const char c = src[i];
+    if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
+      const size_t end = src.find('\n', i);
+      blank(i, end == std::string::npos ? src.size() : end);
+      i = end == std::string::npos ? src.size() : end;
+    } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+      const size_t end = src.find("*/", i + 2);
+      const size_t stop = end == std::string::npos ? src.size() : end + 2;
+      blank(i, stop);
+      i = stop;
+    } else if (c == 'R' && i + 1 < src.size() && src[i + 1] == '"') {
+      const size_t open = src.find('(', i + 2);
+      if (open == std::string::npos) break;
+      const std::string close = ")" + src.substr(i + 2, open - i - 2) + "\"";
+      const size_t end = src.find(close, open);
+      const size_t stop = end == std::string::npos ? src.size() : end + close.size();
+      blank(i, stop);
+      i = stop;
+    } else if (c == '"') {
+      ++i;
+      while (i < src.size() && src[i] != '"' && src[i] != '\n') i += src[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (c == '\'') {
+      size_t j = i + 1;
+      while (j < src.size() && src[j] != '\'' && src[j] != '\n') j += src[j] == '\\' ? 2 : 1;
+      blank(i, j + 1);
+      i = j + 1;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+struct Found {
+  std::string text;   // the literal's contents
+  std::string where;  // file:line
+};
+
+void PrintTo(const Found& f, std::ostream* os) { *os << '"' << f.text << "\" at " << f.where; }
+
+struct SourceFile {
+  std::string name;  // relative to Classes/
+  std::string code;  // codeOnly() of its text
+};
+
+const std::vector<SourceFile>& sources() {
+  static const std::vector<SourceFile> files = [] {
+    std::vector<SourceFile> out;
+    if (!fs::is_directory(classesFolder())) return out;
+    for (const auto& entry : fs::recursive_directory_iterator(classesFolder())) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      out.push_back({fs::relative(entry.path(), classesFolder()).string(), codeOnly(readWhole(entry.path()))});
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
+  }();
+  return files;
+}
+
+std::string lineOf(const SourceFile& file, size_t offset) {
+  return file.name + ":" + std::to_string(1 + std::count(file.code.begin(), file.code.begin() + offset, '\n'));
+}
+
+// The first capture group of every match of `pattern` in the code of every source file.
+std::vector<Found> matches(const std::regex& pattern, bool (*fileFilter)(const SourceFile&) = nullptr) {
+  std::vector<Found> out;
+  for (const SourceFile& file : sources()) {
+    if (fileFilter && !fileFilter(file)) continue;
+    for (auto it = std::sregex_iterator(file.code.begin(), file.code.end(), pattern); it != std::sregex_iterator();
+         ++it)
+      out.push_back({(*it)[1].str(), lineOf(file, static_cast<size_t>(it->position(1)))});
+  }
+  return out;
+}
+
+std::vector<Found> stringLiterals() {
+  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
+  return matches(literal);
+}
+
+// ------------------------------------------------------------------ printf patterns
+
+std::vector<int> from(int first, int last) {
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i) out.push_back(i);
+  return out;
+}
+
+// The collect codes of the goal panels: colours, stripe, colour bomb, bomb and the pairs.
+const std::vector<int> kCollectCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 77, 78, 79, 88, 89, 99};
+
+// The tutorial text ids of the guide table, and "guide_continue" aside.
+const std::vector<int> kGuideTexts = [] {
+  std::vector<int> ids = from(1, 44);
+  for (int id : {200, 1001, 1002, 1003}) ids.push_back(id);
+  return ids;
+}();
+
+// Every "%d" pattern the code may use for a file or a key, with the numbers it is filled with.
+const std::map<std::string, std::vector<int>>& patternRanges() {
+  static const std::map<std::string, std::vector<int>> ranges = {
+      {"candy%d.png", from(1, 6)},
+      {"candy%d_s.png", from(1, 6)},
+      {"candy%d_h.png", from(1, 6)},
+      {"candy%d_bz.png", from(1, 6)},
+      {"candy%d_dl.png", from(1, 6)},
+      {"lj%d.png", from(1, 4)},
+      {"share/map/%d.tmx", from(1, 400)},
+      {"share/score%d.png", from(1, 6)},
+      {"share/ts%d.png", from(1, 5)},
+      {"share/target/candy%d.png", kCollectCodes},
+      {"share/border/Tile_%d@2x.png", from(1, 15)},
+      {"share/help%d.png", from(1, 3)},
+      {"level/level_%d.png", from(1, 5)},
+      {"level/x%d.png", from(0, 3)},
+      {"sounds/pop%d.wav", from(1, 5)},
+      {"guide_%d", kGuideTexts},
+      {"help_%d", from(1, 3)},
+      {"buy_coins_%d_android", from(1, 5)},
+  };
+  return ranges;
+}
+
+// Patterns whose file the code tests for before it uses it.
+const std::set<std::string> kOptionalPatterns = {"share/yd1/%d.png"};
+
+// Literals with an asset's ending that name no file of the assets, and why.
+const std::map<std::string, std::string> kNotAssets = {
+    {"scenario.tmx", "the name a scenario's own map is reported under; it is never read from disk"},
+};
+
+std::string filled(const std::string& pattern, int n) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, pattern.c_str(), n);
+  return buffer;
+}
+
+bool hasPlaceholder(const std::string& s) { return s.find('%') != std::string::npos; }
+
+// ------------------------------------------------------------------ the assets
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::vector<std::string> kAssetEndings = {".png", ".plist", ".ccbi", ".tmx", ".fnt", ".wav", ".mp3", ".xml"};
+
+bool namesAsset(const std::string& s) {
+  if (s.empty() || s.front() == '.') return false;  // a bare ending, joined to a name elsewhere
+  return std::any_of(kAssetEndings.begin(), kAssetEndings.end(), [&](auto& e) { return endsWith(s, e); });
+}
+
+// Every frame name of every sprite sheet under the assets.
+const std::set<std::string>& sheetFrames() {
+  static const std::set<std::string> frames = [] {
+    std::set<std::string> out;
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setAssetRoot(assetRoot());
+    files.setSearchPaths({"./"});
+    for (const auto& entry : fs::recursive_directory_iterator(assetRoot())) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".plist") continue;
+      const engine::PlistValue sheet =
+          engine::readPlistFile(fs::relative(entry.path(), assetRoot()).string());
+      if (!sheet["frames"].isDict()) continue;
+      for (const auto& [name, frame] : sheet["frames"].dict()) out.insert(name);
+    }
+    files.setSearchPaths({});
+    return out;
+  }();
+  return frames;
+}
+
+// Found at the asset root, in both language folders (the search paths of start-up), or as a frame.
+bool assetExists(const std::string& name) {
+  const std::string root = assetRoot();
+  if (fs::is_regular_file(root + name)) return true;
+  if (fs::is_regular_file(root + "share/Localized_en/" + name) && fs::is_regular_file(root + "share/Localized_zh/" + name))
+    return true;
+  return sheetFrames().count(name) > 0;
+}
+
+// The localized text files as the lookup reads them.
+std::map<std::string, std::string> readTextFile(const std::string& path) {
+  std::map<std::string, std::string> table;
+  std::istringstream in(readWhole(path));
+  std::string line;
+  auto trim = [](const std::string& s, const char* cut) {
+    const size_t a = s.find_first_not_of(cut);
+    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(cut) - a + 1);
+  };
+  while (std::getline(in, line)) {
+    if (line.find("/*") != std::string::npos || line.find("////") != std::string::npos) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string text = trim(line.substr(eq + 1), " \t\r");
+    while (!text.empty() && text.front() == '"') text.erase(0, 1);
+    while (!text.empty() && text.back() == ';') text.pop_back();
+    while (!text.empty() && text.back() == '"') text.pop_back();
+    table.emplace(trim(trim(line.substr(0, eq), " \t\r"), "\""), text);
+  }
+  return table;
+}
+
+struct TextFile {
+  const char* name;
+  std::map<std::string, std::string> table;
+};
+
+const std::vector<TextFile>& textFiles() {
+  static const std::vector<TextFile> files = {
+      {"Localized_en", readTextFile(assetRoot() + "share/local/Localized_en")},
+      {"Localized_zh", readTextFile(assetRoot() + "share/local/Localized_zh")},
+  };
+  return files;
+}
+
+// Every memberName of every layout document under the assets.
+std::set<std::string> layoutMembers() {
+  std::set<std::string> names;
+  std::vector<json_t*> stack;
+  for (const auto& entry : fs::directory_iterator(assetRoot())) {
+    if (entry.path().extension() != ".ccbi") continue;
+    json_error_t error;
+    json_t* doc = json_load_file(entry.path().c_str(), 0, &error);
+    EXPECT_NE(doc, nullptr) << entry.path() << ": " << error.text;
+    if (!doc) continue;
+    stack.push_back(json_object_get(doc, "root"));
+    while (!stack.empty()) {
+      json_t* node = stack.back();
+      stack.pop_back();
+      if (const char* name = json_string_value(json_object_get(node, "memberName"))) names.insert(name);
+      size_t i;
+      json_t* child;
+      json_array_foreach(json_object_get(node, "children"), i, child) stack.push_back(child);
+    }
+    json_decref(doc);
+  }
+  return names;
+}
+
+// ------------------------------------------------------------------ the checks
+
+TEST(AssetCheck, ReadsTheGameCode) {
+  ASSERT_FALSE(sources().empty()) << "no sources under " << classesFolder();
+  EXPECT_FALSE(stringLiterals().empty());
+}
+
+TEST(AssetCheck, EveryAssetFileTheCodeNamesExists) {
+  int checked = 0;
+  for (const Found& literal : stringLiterals()) {
+    if (!namesAsset(literal.text) || kNotAssets.count(literal.text) || kOptionalPatterns.count(literal.text)) continue;
+    if (!hasPlaceholder(literal.text)) {
+      ++checked;
+      EXPECT_TRUE(assetExists(literal.text)) << ::testing::PrintToString(literal) << " names no asset";
+      continue;
+    }
+    const auto range = patternRanges().find(literal.text);
+    if (range == patternRanges().end()) {
+      ADD_FAILURE() << ::testing::PrintToString(literal)
+                    << " is a pattern with no range in this test's table; add the numbers it is filled with";
+      continue;
+    }
+    for (int n : range->second) {
+      ++checked;
+      EXPECT_TRUE(assetExists(filled(literal.text, n)))
+          << ::testing::PrintToString(literal) << " with " << n << " names no asset";
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// How the code looks a text up: the call, then the key as a literal.
+const std::vector<std::string> kLookupCalls = {"LocalizedText", "localizedText", "localized"};
+
+std::vector<Found> lookedUpKeys() {
+  std::vector<Found> keys;
+  for (const std::string& call : kLookupCalls) {
+    const std::regex pattern("\\b" + call + "\\s*\\(\\s*\"((?:[^\"\\\\\\n]|\\\\.)*)\"\\s*[,)]");
+    for (Found& f : matches(pattern)) keys.push_back(std::move(f));
+  }
+  // Keys built from a pattern are checked over their range wherever the pattern is written.
+  for (const Found& literal : stringLiterals()) {
+    const auto range = patternRanges().find(literal.text);
+    if (range == patternRanges().end() || namesAsset(literal.text)) continue;
+    for (int n : range->second) keys.push_back({filled(literal.text, n), literal.where});
+  }
+  return keys;
+}
+
+TEST(AssetCheck, EveryKeyTheCodeLooksUpIsInBothTextFiles) {
+  for (const TextFile& file : textFiles()) ASSERT_FALSE(file.table.empty()) << file.name << " is missing or empty";
+  for (const Found& key : lookedUpKeys()) {
+    for (const TextFile& file : textFiles()) {
+      const auto it = file.table.find(key.text);
+      EXPECT_TRUE(it != file.table.end() && !it->second.empty())
+          << "key " << ::testing::PrintToString(key) << " has no text in " << file.name
+          << " (texts are written by tools/layoutgen/texts.py)";
+    }
+  }
+}
+
+// The keys the screens, popups and board look up, whether or not their code is written yet.
+const std::vector<std::string> kScreenKeys = {
+    "START", "feedback", "more", "heart_full", "app_version", "level_btn_up", "level_up_limit",
+    "level_not_open_up", "level_not_open", "level_number", "target_socre", "target_score_complete",
+    "target_ice_complete", "target_trans_complete", "target_time_complete", "target_fruit_complete",
+    "game_ts_score", "game_ts_ice", "game_ts_trans", "game_ts_fruit", "ts_no_swap_fruit", "ts_splash_time",
+    "ts_level_complete", "ts_level_fail", "guide_continue", "game_win_level", "game_score", "game_get_coins",
+    "game_win_play_again", "game_fail_level", "game_continue_coins", "game_unfinish", "game_continue",
+    "game_sure_quit", "game_target_score", "game_setting", "game_sound", "game_music", "game_notify",
+    "game_check_on", "get_heart", "heart_info", "next_page", "btn_close", "get_coins", "buy_info", "buy_feedback",
+    "no_coins", "task_everyday", "task_info", "checkin_network_fail", "checkin_had", "checkin_success",
+    "share_content", "code_promote", "code_input_hint", "code_get_loading", "code_get_fail",
+    "code_length_invalid", "code_not_use_self", "code_network_err", "code_invalid", "code_success",
+    "up_level_title", "up_level_start", "up_level_share", "up_level_up_limit", "share_up_content",
+    "up_win_title", "up_win_level", "up_fail_title", "up_fail_level", "game_label_step", "game_label_target",
+};
+
+// Keys used as formats, with the placeholders the code fills in, in order.
+const std::map<std::string, std::vector<std::string>> kFormats = {
+    {"app_version", {"%s"}},      {"level_up_limit", {"%d"}}, {"level_number", {"%d"}},
+    {"game_ts_score", {"%d"}},    {"game_win_level", {"%d"}}, {"game_fail_level", {"%d"}},
+    {"game_continue_coins", {"%d"}}, {"code_success", {"%d"}}, {"up_level_title", {"%d"}},
+    {"share_up_content", {"%d"}}, {"up_win_level", {}},       {"up_fail_level", {}},
+};
+
+std::vector<std::string> placeholdersOf(const std::string& text) {
+  std::vector<std::string> out;
+  static const std::regex marker("%[0-9]*[ds%]");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
+    out.push_back(it->str());
+  return out;
+}
+
+TEST(AssetCheck, BothTextFilesHoldEveryKeyOfTheScreensWithItsPlaceholders) {
+  for (const TextFile& file : textFiles()) {
+    for (const std::string& key : kScreenKeys) {
+      const auto it = file.table.find(key);
+      EXPECT_TRUE(it != file.table.end() && !it->second.empty()) << file.name << " has no text for \"" << key << "\"";
+    }
+    for (const auto& [key, wanted] : kFormats) {
+      const auto it = file.table.find(key);
+      if (it != file.table.end()) {
+        EXPECT_EQ(placeholdersOf(it->second), wanted) << file.name << ": \"" << key << "\"";
+      }
+    }
+  }
+}
+
+TEST(AssetCheck, BothTextFilesHoldTheSameKeysWithTheSamePlaceholders) {
+  const auto& en = textFiles()[0].table;
+  const auto& zh = textFiles()[1].table;
+  for (const auto& [key, text] : en) {
+    const auto other = zh.find(key);
+    if (other == zh.end()) {
+      ADD_FAILURE() << "\"" << key << "\" is in Localized_en only";
+      continue;
+    }
+    EXPECT_EQ(placeholdersOf(text), placeholdersOf(other->second)) << "\"" << key << "\" formats differ";
+  }
+  for (const auto& [key, text] : zh) EXPECT_TRUE(en.count(key)) << "\"" << key << "\" is in Localized_zh only";
+  for (int id : kGuideTexts) EXPECT_TRUE(en.count("guide_" + std::to_string(id))) << "no tutorial text " << id;
+}
+
+// How the code binds a layout member by name.
+struct BindingStyle {
+  const char* what;
+  const char* pattern;  // capture 1: the member name
+};
+const std::vector<BindingStyle> kBindingStyles = {
+    {"a ..._BIND_MEMBER macro", R"re(\b[A-Z_]*BIND_MEMBER\s*\(\s*[^,()]+,\s*"([^"]+)")re"},
+    {"a bind(field, \"name\") call", R"re(\bbind\s*\(\s*[A-Za-z_][A-Za-z_0-9]*\s*,\s*"([^"]+)"\s*\))re"},
+    {"a {\"name\", &field} table", R"re(\{\s*"([^"]+)"\s*,\s*&[A-Za-z_][A-Za-z_0-9]*\s*\})re"},
+};
+
+bool bindsMembers(const SourceFile& file) { return file.code.find("onAssignMember") != std::string::npos; }
+
+TEST(AssetCheck, EveryLayoutMemberTheCodeBindsIsInSomeLayout) {
+  const std::set<std::string> members = layoutMembers();
+  ASSERT_FALSE(members.empty()) << "no layout documents under " << assetRoot();
+  int bound = 0;
+  for (const BindingStyle& style : kBindingStyles) {
+    for (const Found& name : matches(std::regex(style.pattern), bindsMembers)) {
+      ++bound;
+      EXPECT_TRUE(members.count(name.text)) << "member " << ::testing::PrintToString(name) << " (" << style.what
+                                            << ") is in no layout";
+    }
+  }
+  EXPECT_GT(bound, 0) << "found no member binding in Classes/";
+}
+
+// The scanner itself: comments and character literals hide nothing and invent nothing.
+TEST(AssetCheck, CodeReaderSkipsCommentsAndCharacterLiterals) {
+  const std::string src =
+      "// \"a.png\" in a comment\n"
+      "char q = '\"'; const char* b = \"b.png\"; /* \"c.png\" */\n"
+      "auto r = R\"x(\"d.png\")x\"; const char* e = \"e\\\".png\";\n";
+  const std::string code = codeOnly(src);
+  EXPECT_EQ(code.size(), src.size());
+  EXPECT_EQ(std::count(code.begin(), code.end(), '\n'), 3);
+  std::vector<std::string> found;
+  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1].str());
+  EXPECT_EQ(found, (std::vector<std::string>{"b.png", "e\\\".png"}));
+}
+
+}  // namespace
