@@ -9,6 +9,7 @@ import random
 from PIL import Image, ImageDraw, ImageEnhance
 
 import draw as d
+import pieces
 from palette import (BERRY, BERRY_DARK, CANDY, CARAMEL, GOLD, GOLD_DARK, MINT, MINT_DARK, PLUM, SKY, SKY_DARK,
                      SUN, SUN_DARK, WHITE)
 
@@ -241,12 +242,35 @@ def _bokeh(img, w, h, rng, count, colours, rmin, rmax, alpha):
     return img
 
 
+def _flower(size=18):
+    """A small meadow flower: five white petals round a sunny middle."""
+    img = d.canvas(size, size)
+    c = size / 2
+    petals = d.union(*[d.circle_mask(size, size, c + c * 0.5 * math.cos(a), c + c * 0.5 * math.sin(a), c * 0.42)
+                       for a in (i * 2 * math.pi / 5 - math.pi / 2 for i in range(5))])
+    img = d.over(img, d.fill(d.dilate(petals, 0.6), (120, 150, 110, 120)))
+    img = d.over(img, d.fill(petals, (255, 252, 246)))
+    return d.finish(d.over(img, d.fill(d.circle_mask(size, size, c, c, c * 0.3), (255, 196, 40))))
+
+
 def background(kind, w=640, h=1136):
     """Full-screen backgrounds: 'menu' (sunset sky and candy hills), 'map' (mint meadow) and
-    'game' (deep berry dusk, quiet behind the board)."""
+    'game' (deep berry dusk, quiet behind the board). Drawn at 2x, which is smooth enough for
+    soft shapes this large."""
     rng = random.Random("bg-" + kind)
+    # Decorations are drawn first, at the usual supersampling, and laid on at the end.
+    extras = []
+    if kind == "menu":
+        for _ in range(9):
+            size = int(rng.uniform(26, 40))
+            extras.append((pieces.candy(rng.randrange(1, 7), size=size), rng.uniform(30, w - 70),
+                           rng.uniform(880, 1080)))
+    elif kind == "map":
+        flower = _flower()
+        for _ in range(36):
+            extras.append((flower, rng.uniform(0, w - 18), rng.uniform(840, h - 18)))
     old_ss = d.SS
-    d.SS = 1
+    d.SS = 2
     try:
         img = d.canvas(w, h)
         if kind == "menu":
@@ -255,41 +279,42 @@ def background(kind, w=640, h=1136):
             for i, (base_y, amp, colour) in enumerate(((820, 50, (250, 150, 180)), (900, 40, (240, 110, 150)),
                                                        (990, 30, (200, 80, 130)))):
                 pts = [(0, h)]
-                for x in range(0, w + 20, 20):
+                for x in range(0, w + 10, 10):
                     pts.append((x, base_y + amp * math.sin(x / 90.0 + i * 1.7)))
                 pts.append((w, h))
                 hill = d.poly_mask(w, h, pts)
                 img = d.over(img, d.shaped(d.vgradient(img.size, d.lighter(colour, 0.2), d.shade(colour, 0.3),
-                                                       base_y - amp, h), hill))
-            for _ in range(9):
-                x, y = rng.uniform(30, w - 30), rng.uniform(860, 1100)
-                c = CANDY[rng.randrange(1, 7)]
-                m = d.circle_mask(w, h, x, y, rng.uniform(10, 18))
-                img = d.over(img, d.fill(m, d.with_alpha(d.lighter(c, 0.2), 160)))
+                                                       (base_y - amp) * d.SS, h * d.SS), hill))
+                ridge = d.subtract(hill, d.shift(hill, 0, 3))
+                img = d.over(img, d.fill(ridge, (255, 255, 255, 70)))
         elif kind == "map":
             img = d.over(img, d.vgradient(img.size, (170, 226, 246), (210, 244, 200)))
             img = _bokeh(img, w, h, rng, 20, [(255, 255, 255), (230, 255, 230)], 18, 70, 55)
             for y0, colour in ((760, (160, 220, 140)), (880, (120, 200, 120)), (1000, (90, 176, 100))):
                 pts = [(0, h)]
-                for x in range(0, w + 20, 20):
+                for x in range(0, w + 10, 10):
                     pts.append((x, y0 + 34 * math.sin(x / 110.0 + y0)))
                 pts.append((w, h))
-                img = d.over(img, d.fill(d.poly_mask(w, h, pts), colour))
-            for _ in range(40):
-                x, y = rng.uniform(0, w), rng.uniform(800, h)
-                flower = d.circle_mask(w, h, x, y, rng.uniform(3, 6))
-                img = d.over(img, d.fill(flower, d.with_alpha(CANDY[rng.randrange(1, 7)], 200)))
+                hill = d.poly_mask(w, h, pts)
+                img = d.over(img, d.shaped(d.vgradient(img.size, d.lighter(colour, 0.15), d.shade(colour, 0.15),
+                                                       (y0 - 34) * d.SS, h * d.SS), hill))
+                ridge = d.subtract(hill, d.shift(hill, 0, 3))
+                img = d.over(img, d.fill(ridge, (255, 255, 255, 60)))
         else:
             img = d.over(img, d.vgradient(img.size, (96, 60, 150), (200, 96, 140)))
             stripes = d.mask(w, h)
             dr = ImageDraw.Draw(stripes)
             for x in range(-h, w, 90):
-                dr.polygon([(x, h), (x + 40, h), (x + 40 + h, 0), (x + h, 0)], fill=255)
+                dr.polygon([(v * d.SS, u * d.SS) for v, u in ((x, h), (x + 40, h), (x + 40 + h, 0), (x + h, 0))],
+                           fill=255)
             img = d.over(img, d.fill(stripes, (255, 255, 255, 14)))
             img = _bokeh(img, w, h, rng, 30, [(255, 220, 255), (255, 200, 160), (200, 220, 255)], 6, 36, 50)
-        return d.finish(img)
+        out = d.finish(img)
     finally:
         d.SS = old_ss
+    for picture, x, y in extras:
+        out.alpha_composite(picture, (int(x), int(y)))
+    return out
 
 
 # ---------------------------------------------------------------- logo
