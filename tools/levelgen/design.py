@@ -36,8 +36,12 @@ def _mirror(cells):
 
 
 class Designer:
-    def __init__(self, number):
+    """Designs level `number`; `ease` (0 and up) gives a gentler version of the same design: more
+    moves, fewer double ice layers, fruit and targets, longer fuses."""
+
+    def __init__(self, number, ease=0):
         self.number = number
+        self.ease = ease
         self.rng = random.Random(number * 7919 + 17)
 
     # ----- choices -----
@@ -114,11 +118,11 @@ class Designer:
         level = Level(number=n, goal=goal, moves=0, colours=colours, cells=cells, shape=shape_name)
         if portal:
             self._portals(level, shape_name)
-        if goal == GOAL_FRUIT:
-            self._fruit_exits(level)
         assign_roles(level)
         self._obstacles(level, features)
+        self._thin_obstacles(level)
         assign_roles(level)
+        self._gift(level)
         if goal == GOAL_ICE:
             self._ice(level)
         if goal == GOAL_FRUIT:
@@ -130,7 +134,8 @@ class Designer:
 
     def _free_cells(self, level, margin_top=1):
         """Cells that may take an obstacle: not a role or portal cell, not in a column's top rows."""
-        taken = set(level.roles) | {c for pair in level.portals for c in pair} | set(level.block)
+        taken = (set(level.roles) | {c for pair in level.portals for c in pair} | set(level.block) |
+                 set(level.candy))
         free = set()
         for x in range(9):
             column = level.column(x)
@@ -163,11 +168,6 @@ class Designer:
             if entrance in level.cells and exit_ in level.cells:
                 pairs.append((entrance, exit_))
         level.portals = pairs
-
-    def _fruit_exits(self, level):
-        if self.number >= 100 and self.rng.random() < 0.4:
-            level.exit_columns = {x for x in range(9) if x % 2 == 0} if self.rng.random() < 0.5 \
-                else {2, 3, 4, 5, 6}
 
     def _obstacles(self, level, features):
         n = self.number
@@ -207,10 +207,52 @@ class Designer:
                 if middle:
                     level.block[self.rng.choice(middle)] = ts.DOG
             elif feature == "time_bomb" and level.goal != GOAL_TIME:
-                count = self.rng.choice(ts.TIME_BOMB_COUNTS[1:] if n < 300 else ts.TIME_BOMB_COUNTS)
-                upper = sorted(c for c in free if c[1] >= 4 and c not in level.block and c not in level.candy)
-                for cell in self.rng.sample(upper, min(len(upper), 1 + (n >= 260) + (n >= 340))):
+                # Every defused bomb comes back from a producer with the same count, so the count
+                # is how many moves the player has for each bomb: long fuses, and a second bomb only
+                # on late levels.
+                bombs = 1 + (n >= 300 and self.rng.random() < 0.5)
+                counts = ts.TIME_BOMB_COUNTS[2:] if n < 260 else ts.TIME_BOMB_COUNTS[1:]
+                if bombs == 1 and n >= 340:
+                    counts = ts.TIME_BOMB_COUNTS
+                count = self.rng.choice(counts)
+                if self.ease >= 1:
+                    bombs = 1
+                if self.ease >= 2:
+                    count = ts.TIME_BOMB_COUNTS[-1]
+                upper = sorted(c for c in free if 3 <= c[1] <= 6 and c not in level.block and c not in level.candy)
+                for cell in self.rng.sample(upper, min(len(upper), bombs)):
                     level.candy[cell] = ts.time_bomb_gid(self.rng.randint(1, level.colours), count)
+
+    def _thin_obstacles(self, level):
+        """Gentler versions from ease 4 on take away a share of the obstacles and locks (in mirror
+        pairs, so the board stays symmetric), and from ease 6 on the time bombs."""
+        if self.ease < 4:
+            return
+        thinning = random.Random(self.number * 977 + self.ease)
+        share = min(1.0, 0.25 * (self.ease - 3))
+        for layer in (level.block, level.candy):
+            for cell in sorted(c for c in layer if c[0] <= 4):
+                props = ts.MAIN_TILES[layer[cell]].properties
+                if "dlcolor" in props:
+                    continue
+                if thinning.random() < share:
+                    for twin in _mirror({cell}):
+                        if twin in layer and "dlcolor" not in ts.MAIN_TILES[layer[twin]].properties:
+                            del layer[twin]
+        if self.ease >= 6:
+            for cell in [c for c, g in level.candy.items() if "dlcolor" in ts.MAIN_TILES[g].properties]:
+                del level.candy[cell]
+
+    def _gift(self, level):
+        """Every twentieth level (from 30) opens with a special piece on the board, in turn a row
+        stripe, a bomb and a colour bomb."""
+        n = self.number
+        if n < 30 or n % 20 != 10:
+            return
+        gift = (ts.ROW_STRIPE, ts.BOMB, ts.COLOUR_BOMB)[(n // 20) % 3]
+        middle = sorted(c for c in self._free_cells(level) if 2 <= c[1] <= 5 and 2 <= c[0] <= 6)
+        if middle:
+            level.candy[self.rng.choice(middle)] = gift
 
     def _machines(self, level, gid):
         """A pair of machines on the side columns, each cutting its column into two segments."""
@@ -221,7 +263,7 @@ class Designer:
                 continue
             y = column[len(column) // 2]
             cells = {(x, y), (8 - x, y)}
-            if any(c in level.roles or c in level.block for c in cells):
+            if any(c in level.roles or c in level.block or c in level.candy for c in cells):
                 continue
             below = [r for r in column if r < y]
             above = [r for r in column if r > y]
@@ -248,10 +290,17 @@ class Designer:
             names = ["centre", "bottom", "cross", "columns"]
         name = self.rng.choice(names)
         chosen = patterns[name] or cells
-        double_share = min(0.8, max(0.0, (n - 30) / 300))
+        double_share = min(0.45, max(0.0, (n - 30) / 400)) * max(0.0, 1 - 0.35 * self.ease)
         level.ice = {}
         for cell in sorted(chosen):
             level.ice[cell] = 2 if self.rng.random() < double_share else 1
+        if self.ease >= 3:
+            # Gentler versions leave some mirror pairs of cells without ice.
+            thinning = random.Random(n * 131 + self.ease)
+            for cell in sorted(c for c in level.ice if c[0] <= 4):
+                if thinning.random() < 0.12 * (self.ease - 2):
+                    for twin in _mirror({cell}):
+                        level.ice.pop(twin, None)
         # Double ice pairs up by mirror so the board stays symmetric.
         for (x, y), layers in list(level.ice.items()):
             if (8 - x, y) in level.ice:
@@ -259,7 +308,7 @@ class Designer:
 
     def _fruit(self, level):
         n = self.number
-        total = 2 + min(6, n // 50) + self.rng.randrange(2)
+        total = max(2, 2 + min(4, n // 80) + self.rng.randrange(2) - self.ease // 2)
         kind_a = (total + 1) // 2 if self.rng.random() < 0.5 else total
         level.fruit = (kind_a, total - kind_a) if n >= 30 else (total, 0)
 
@@ -287,10 +336,30 @@ class Designer:
                 code, count = 8, 1 + (n >= 250)
             else:
                 code, count = self.rng.choice((77, 77, 79, 79, 99, 78, 89)), 1 + (self.rng.random() < 0.3)
+            code = self._eased_code(code, used)
             if code not in used:
                 used.add(code)
-                targets.append((code, count))
+                targets.append((code, self._eased_count(code, count)))
+        if self.ease >= 6 and any(code < 77 for code, _ in targets):
+            targets = [(code, count) for code, count in targets if code < 77]
         level.targets = targets
+
+    def _eased_code(self, code, used):
+        """Gentler versions ask for pairs without a colour bomb, then for no colour bomb at all."""
+        if self.ease >= 2 and code in (78, 88, 89):
+            code = 77 if 77 not in used else 79
+        if self.ease >= 3 and code == 8:
+            code = 9 if 9 not in used else 7
+        if self.ease >= 4 and code in (79, 99) and 77 not in used:
+            code = 77
+        return code
+
+    def _eased_count(self, code, count):
+        if code <= 6:
+            return max(6, count - 3 * self.ease)
+        if code in (7, 9):
+            return max(1, count - self.ease // 2)
+        return 1 if self.ease >= 1 else count
 
     def _moves_and_stars(self, level, features):
         n = self.number
@@ -314,7 +383,7 @@ class Designer:
             if n in HARD_LEVELS:
                 ramp -= 0.08
             colour_factor = {4: 1.0, 5: 1.1, 6: 1.22}[level.colours]
-            level.moves = max(15, min(50, int(round((base + obstacle_moves) * ramp * colour_factor))))
+            level.moves = max(15, min(50, int(round((base + obstacle_moves) * ramp * colour_factor)) + 3 * self.ease))
         level.stars = self._stars(level, points)
 
     @staticmethod
@@ -338,8 +407,8 @@ class Designer:
         return (one, max(two, one + 1000), max(three, two + 1000))
 
 
-def build(number):
-    return Designer(number).build()
+def build(number, ease=0):
+    return Designer(number, ease).build()
 
 
 def validate_segments(level):

@@ -2,6 +2,7 @@
 """Writes the level tile sets, every level map and the stage catalogue. Same bytes on every run."""
 
 import argparse
+import multiprocessing
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -23,6 +24,7 @@ if __name__ == "__main__":
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import bot  # noqa: E402
 import design  # noqa: E402
 import hand_levels  # noqa: E402
 import tileset as ts  # noqa: E402
@@ -48,14 +50,29 @@ def hand_level(number):
     return level
 
 
+BOT_SEEDS = 4      # refill seeds the bot may try on each level
+MAX_EASE = 8
+
+
 def build_level(number):
+    """The level as shipped: hand levels as designed; the others in the first version, from the
+    design itself through gentler ones, that the bot wins with one of its refill seeds."""
     if number in hand_levels.HAND_LEVELS:
-        return hand_level(number)
-    return design.build(number)
+        level = hand_level(number)
+        level.bot_won = bot.wins_once(level, BOT_SEEDS)
+        return level
+    for ease in range(MAX_EASE + 1):
+        level = design.build(number, ease)
+        level.ease = ease
+        level.bot_won = bot.wins_once(level, BOT_SEEDS)
+        if level.bot_won:
+            break
+    return level
 
 
-def build_all():
-    return [build_level(n) for n in range(1, design.LEVEL_COUNT + 1)]
+def build_all(jobs=None):
+    with multiprocessing.Pool(jobs or os.cpu_count() or 1) as pool:
+        return pool.map(build_level, range(1, design.LEVEL_COUNT + 1), chunksize=1)
 
 
 def stage_bytes(levels):
@@ -97,7 +114,12 @@ def main():
         properties = {"shape": level.shape} if level.shape else None
         write(os.path.join(map_dir, f"{level.number}.tmx"), tmx_writer.map_bytes(layer_grids(level), properties))
     write(os.path.join(args.assets, "share", "stage.xml"), stage_bytes(levels))
-    print(f"levelgen: wrote {len(levels)} levels to {map_dir}")
+    eased = [level.number for level in levels if level.ease]
+    unwon = [level.number for level in levels if not level.bot_won]
+    print(f"levelgen: wrote {len(levels)} levels to {map_dir}; {len(eased)} eased for the bot "
+          f"({', '.join(f'{l.number}:{l.ease}' for l in levels if l.ease)})")
+    if unwon:
+        print(f"levelgen: the bot wins none of its games on levels {unwon}")
 
 
 if __name__ == "__main__":

@@ -24,9 +24,10 @@ class Level:
     candy: dict = field(default_factory=dict)        # (x, y) -> candy gid
     roles: dict = field(default_factory=dict)        # (x, y) -> "start" | "end" | "fruitEnd" | "begin"
     portals: list = field(default_factory=list)      # [((entrance x, y), (exit x, y))]
-    exit_columns: set = None                          # fruit levels: columns whose lowest segment is an exit
     shape: str = ""
     guide: list = field(default_factory=list)        # hand levels: the tutorial swaps, for the checker
+    ease: int = 0                                      # how many steps gentler than its design
+    bot_won: bool = True                               # the bot won it with one of its seeds
 
     def column(self, x):
         return sorted(y for (cx, y) in self.cells if cx == x)
@@ -72,8 +73,7 @@ def assign_roles(level):
             bottom, top = (x, rows[0]), (x, rows[-1])
             if bottom not in entrances:
                 lowest = index == 0
-                fruit_exit = (level.goal == GOAL_FRUIT and lowest and
-                              (level.exit_columns is None or x in level.exit_columns))
+                fruit_exit = level.goal == GOAL_FRUIT and lowest
                 level.roles[bottom] = "fruitEnd" if fruit_exit else "end"
             if top not in exits:
                 below_fixed = level.block.get((x, top[1] + 1)) in FIXED_OBSTACLES

@@ -218,7 +218,7 @@ class Board:
             self.colour_bomb(cell, self.rng.randint(1, self.level.colours))
 
     def colour_bomb(self, cell, colour):
-        del self.grid[cell]
+        self._count_collected(self.grid.pop(cell))
         self.score += 60
         for target in sorted(self.grid):
             piece = self.grid.get(target)
