@@ -377,6 +377,47 @@ TEST_P(Layouts, ButtonTitlesAreKeysOfBothTextFiles) {
   }
 }
 
+// Titles the popups and screens put on a button after loading, by layout file and button tag.
+struct RuntimeTitle {
+  const char* file;
+  int tag;
+  const char* key;
+};
+const std::vector<RuntimeTitle> kRuntimeTitles = {
+    {"GameBack.ccbi", 1, "game_continue_coins"}, {"GameBack.ccbi", 1, "game_continue"},
+    {"HelpLayer.ccbi", 1, "next_page"},          {"HelpLayer.ccbi", 1, "btn_close"},
+    {"GameWinLayer.ccbi", 2, "game_win_play_again"}, {"GameWinUpLayer.ccbi", 2, "game_win_play_again"},
+    {"GetCoinsLayout.ccbi", 1, "buy_coins_1_android"}, {"GetCoinsLayout.ccbi", 5, "buy_coins_5_android"},
+};
+
+// A localized title never makes its button grow past the size the layout gave it (it would
+// push into its neighbours), in either language.
+TEST_P(Layouts, TitlesFitTheirButtonsInBothLanguages) {
+  const LayoutCase& c = GetParam();
+  RecordingRoot* loaded = load(c);
+  ASSERT_NE(loaded, nullptr);
+  for (const char* file : {"Localized_en", "Localized_zh"}) {
+    const auto table = readTextFile(assetRoot() + "share/local/" + file);
+    forEachNode(loaded, [&](Node* node) {
+      auto* button = dynamic_cast<ControlButton*>(node);
+      if (!button) return;
+      std::vector<std::string> keys{button->getTitleForState(ControlState::Normal)};
+      for (const RuntimeTitle& t : kRuntimeTitles)
+        if (t.file == std::string(c.file) && t.tag == button->getTag()) keys.push_back(t.key);
+      const Size wanted = button->getPreferredSize();
+      for (const std::string& key : keys) {
+        const auto it = table.find(key);
+        if (key.empty() || it == table.end()) continue;
+        std::string title = it->second;
+        for (size_t at; (at = title.find("%d")) != std::string::npos;) title.replace(at, 2, "150");
+        button->setTitleForState(title, ControlState::Normal);
+        EXPECT_LE(button->getContentSize().width, wanted.width + 0.5f)
+            << c.file << " button " << button->getTag() << ": \"" << title << "\" (" << file << ") is too wide";
+      }
+    });
+  }
+}
+
 // Every button, menu item and named node lies on the screen, on short and tall phones alike.
 TEST_P(Layouts, EverythingItPlacesIsOnScreenAtEveryHeight) {
   const LayoutCase& c = GetParam();
