@@ -54,33 +54,51 @@ popup, used as a format by the challenge detail popup: it holds no placeholder).
 feed); the game adds the studio's name and the download link. `assets/fileLookup.plist`: the
 file-name lookup table (`filenames` dict, `metadata` version 1), empty.
 
+## Notes on particular layouts
+
+- "GameScene.ccbi": "bottomLayer" and "gameLayer" are 315 x 315 nodes at the middle (the
+  board set-up moves and scales "bottomLayer" itself); the top bar is `images/ui/hud_bar.png`
+  with moves (left), score and stars (middle) and the four goal panels (right, one shown);
+  the booster bar "layerBottom" holds pause 0, hammer 1, fruit booster 2, shuffle 3, coins 4,
+  the price labels 11-13 (each carries its coin sign) and the shelf 14.
+- "LevelLayer.ccbi": the map hands touches to its buttons by tag, so they sit where the map
+  looks for them: "layerButtons" child 0 (the lives bar) holds button 10, child 1 (the coins
+  bar) holds buttons 0 and 3, and 2, 11, 21 are direct children; 31 (trophy beside the
+  challenge button) and 32 (a "new" badge) are pictures. "lbUp" is drawn over button 21.
+- "UpLevelLayer.ccbi": the top-bar buttons 0, 2, 3, 4, 10 and 11 are direct children of
+  "layerButtons"; the title node is "levels" child 1 with its label as child 1.
+- "GameSetting.ccbi": the invite-code button 6 lies where the back button 1 is and starts
+  hidden (the popup shows one of the two). The on-markers sit under the switch names.
+- "EditBoxDialog.ccbi": "rootSprite" is the panel; node 2 marks the text field's place and size.
+- "GetCoinsLayout.ccbi", "CheckinLayer.ccbi": "nodes" is a node the size of the panel whose
+  children are the buttons (0 closes); task buttons 4 and 5 start hidden.
+
+## Keys the layouts add
+
+Button titles and captions the Parts leave to the layouts: "btn_start", "btn_map",
+"btn_next", "btn_retry", "btn_give_up", "btn_back", "btn_help", "btn_code",
+"btn_heart_full", "btn_heart_one", "btn_get_coins", "btn_cancel", "btn_confirm", "btn_ok",
+"btn_go_challenge", "task_checkin", "task_share", "task_rate", "task_invite", "task_more",
+"game_label_step", "game_label_target"; and "game_coins" ("Coins: %d"), ready for the game
+screen's coin label.
+
 ## Layouts
 """
 
 
-def walk(node, path, out):
-    props = node.get("properties", {})
-    member = node.get("memberName")
-    tag = props.get("tag")
-    here = path + ([str(tag)] if tag is not None else [])
-    if member:
-        out.append((member, node["class"], tag))
-    for child in node.get("children", []):
-        walk(child, here, out)
-
-
 def tagged_children(node):
-    """Tags of the direct children of a node, with the tags below a tagged container."""
+    """Tags of the direct children of a node (looking through untagged plain containers), with
+    the tags below a tagged plain container in brackets."""
     tags = []
     for child in node.get("children", []):
         tag = child.get("properties", {}).get("tag")
+        plain = child.get("class") == "Node" and not child.get("memberName")
         if tag is None:
-            tags.extend(tagged_children(child)) if child.get("class") == "Node" and not child.get("memberName") \
-                else None
+            if plain:
+                tags.extend(tagged_children(child))
             continue
-        below = tagged_children(child)
-        cls = child["class"]
-        tags.append("%d %s%s" % (tag, cls, " (%s)" % ", ".join(below) if below and cls == "Node" else ""))
+        below = tagged_children(child) if plain else []
+        tags.append("%d %s%s" % (tag, child["class"], " (%s)" % ", ".join(below) if below else ""))
     return tags
 
 
@@ -96,15 +114,12 @@ def render(docs_by_name):
     for name, doc in docs_by_name.items():
         root = doc["root"]
         lines.append("### %s (root class \"%s\")\n" % (name, root.get("customClass", "")))
-        lines.append("| member | class | tag | tagged children |")
-        lines.append("|---|---|---|---|")
+        lines.append("| member | class | tagged children |")
+        lines.append("|---|---|---|")
         found = []
         members(root, found)
         for m in found:
-            tag = m.get("properties", {}).get("tag")
-            children = tagged_children(m)
-            lines.append("| \"%s\" | %s | %s | %s |" % (m["memberName"], m["class"], "" if tag is None else tag,
-                                                      "; ".join(children)))
+            lines.append("| \"%s\" | %s | %s |" % (m["memberName"], m["class"], "; ".join(tagged_children(m))))
         lines.append("")
     lines.append(WANTED)
     return "\n".join(lines)
