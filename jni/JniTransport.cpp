@@ -2,16 +2,15 @@
 #include "JniTransport.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "JniSupport.h"
 #include "engine/Log.h"
+#include "services/AppConfig.h"
 
 namespace lumora_jni {
 
 std::string bridgeClassPath() {
-  const char* fromEnvironment = std::getenv("LUMORA_BRIDGE_CLASS");
-  std::string path = fromEnvironment && *fromEnvironment ? fromEnvironment : "org.orvalen.game.AppBridge";
+  std::string path = AppConfig::getInstance().bridgeClass();
   std::replace(path.begin(), path.end(), '.', '/');
   return path;
 }

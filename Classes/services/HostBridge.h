@@ -104,8 +104,4 @@ class HostBridge {
   // Runs work now on the main thread, or posts it to the main-thread queue from any other thread.
   // Returns whether it ran now.
   static bool runOnMainThread(std::function<void()> work);
-
-  // Where coin grants are reported (amount, reason); the default logs them.
-  using RewardReporter = std::function<void(int coins, const std::string& reason)>;
-  static void setRewardReporter(RewardReporter reporter);
 };

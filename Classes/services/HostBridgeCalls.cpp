@@ -10,6 +10,7 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/SettingsStore.h"
 #include "progress/GameData.h"
+#include "services/Analytics.h"
 #include "services/HostBridge.h"
 #include "services/ShareCallback.h"
 
@@ -24,21 +25,7 @@ std::mutex g_threadMutex;
 std::thread::id g_mainThread;  // default id: none set
 std::atomic<int> g_lastMaxLevel{1};
 
-std::mutex g_reporterMutex;
-HostBridge::RewardReporter g_reporter;
-
-void reportReward(int coins, const char* reason) {
-  HostBridge::RewardReporter reporter;
-  {
-    std::lock_guard<std::mutex> lock(g_reporterMutex);
-    reporter = g_reporter;
-  }
-  if (reporter) {
-    reporter(coins, reason);
-  } else {
-    LOG_INFO("coin reward %d (%s)", coins, reason);
-  }
-}
+void reportReward(int coins, const char* reason) { Analytics::VirtualCurrency::onReward(coins, reason); }
 
 bool isSaneGrant(int coins) { return coins >= 1 && coins <= HostBridge::kMaxHostCoinGrant; }
 
@@ -170,9 +157,4 @@ bool HostBridge::runOnMainThread(std::function<void()> work) {
   }
   engine::MainThreadQueue::getInstance().post(std::move(work));
   return false;
-}
-
-void HostBridge::setRewardReporter(RewardReporter reporter) {
-  std::lock_guard<std::mutex> lock(g_reporterMutex);
-  g_reporter = std::move(reporter);
 }

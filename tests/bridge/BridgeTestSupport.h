@@ -25,7 +25,6 @@ class BridgeFixture : public ::testing::Test {
   void TearDown() override {
     engine::MainThreadQueue::getInstance().runPending();
     HostBridge::clearMainThread();
-    HostBridge::setRewardReporter(nullptr);
     engine::SettingsStore::getInstance().close();
   }
 

@@ -6,6 +6,8 @@
 #include "BridgeTestSupport.h"
 #include "engine/SettingsStore.h"
 #include "progress/GameData.h"
+#include "services/Analytics.h"
+#include "services/RecordingAnalytics.h"
 #include "services/HostBridge.h"
 
 namespace {
@@ -27,9 +29,25 @@ class HostCoins : public BridgeFixture {
  protected:
   void SetUp() override {
     BridgeFixture::SetUp();
-    HostBridge::setRewardReporter([this](int amount, const std::string& reason) { rewards.push_back({amount, reason}); });
+    auto recorder = std::make_unique<RecordingAnalytics>();
+    analytics = recorder.get();
+    previousBackend = Analytics::setBackend(std::move(recorder));
   }
-  std::vector<Reward> rewards;
+  void TearDown() override {
+    Analytics::setBackend(std::move(previousBackend));
+    BridgeFixture::TearDown();
+  }
+  // The coin income reported to analytics, in order.
+  std::vector<Reward> rewards() const {
+    std::vector<Reward> out;
+    for (const AnalyticsCall& call : analytics->named("onReward")) {
+      out.push_back({static_cast<int>(std::get<int64_t>(*call.arg("amount"))), std::get<std::string>(*call.arg("reason"))});
+    }
+    return out;
+  }
+
+  RecordingAnalytics* analytics = nullptr;
+  std::unique_ptr<AnalyticsBackend> previousBackend;
 };
 
 TEST_F(HostCoins, OneKeyPaysOnceTwoKeysPayTwice) {
@@ -38,7 +56,7 @@ TEST_F(HostCoins, OneKeyPaysOnceTwoKeysPayTwice) {
   EXPECT_EQ(coins(), 80);
   EXPECT_EQ(HostBridge::awardApkCoins("org.example.cards_2", 20), Result::Done);
   EXPECT_EQ(coins(), 100);
-  EXPECT_EQ(rewards, (std::vector<Reward>{{30, "下载推荐"}, {20, "下载推荐"}}));
+  EXPECT_EQ(rewards(), (std::vector<Reward>{{30, "下载推荐"}, {20, "下载推荐"}}));
   EXPECT_TRUE(store().getBoolForKey("apk:com.example.puzzle", false));
   EXPECT_FALSE(store().hasKey("com.example.puzzle"));
 }
@@ -71,7 +89,7 @@ TEST_F(HostCoins, AFlagAnOlderInstallKeptUnderTheRawKeyStillCounts) {
   store().setBoolForKey("com.example.old", true);
   EXPECT_EQ(HostBridge::awardApkCoins("com.example.old", 30), Result::AlreadyPaid);
   EXPECT_EQ(coins(), 50);
-  EXPECT_TRUE(rewards.empty());
+  EXPECT_TRUE(rewards().empty());
 }
 
 TEST_F(HostCoins, AGameSwitchThatIsOnIsNotMistakenForAnOldFlag) {
@@ -142,7 +160,7 @@ TEST_F(HostCoins, AddCoinsPaysEveryGrantInRange) {
   EXPECT_EQ(HostBridge::addCoins(1), Result::Done);
   EXPECT_EQ(HostBridge::addCoins(HostBridge::kMaxHostCoinGrant), Result::Done);
   EXPECT_EQ(coins(), 51 + HostBridge::kMaxHostCoinGrant);
-  EXPECT_EQ(rewards, (std::vector<Reward>{{1, "积分墙"}, {HostBridge::kMaxHostCoinGrant, "积分墙"}}));
+  EXPECT_EQ(rewards(), (std::vector<Reward>{{1, "积分墙"}, {HostBridge::kMaxHostCoinGrant, "积分墙"}}));
 }
 
 }  // namespace
