@@ -68,13 +68,17 @@ std::unique_ptr<AnalyticsBackend> Analytics::setBackend(std::unique_ptr<Analytic
 
 AnalyticsBackend* Analytics::getBackend() {
   BackendSlot& s = slot();
-  if (!s.chosen) {
-    s.chosen = true;
-    if (AppConfig::getInstance().analyticsLogEnabled()) {
-      s.backend = std::make_unique<JsonLinesAnalytics>();
-    } else {
-      LOG_INFO("analytics: switched off by the settings; reports are skipped");
-    }
+  return s.chosen ? s.backend.get() : useDefaultBackend();
+}
+
+AnalyticsBackend* Analytics::useDefaultBackend() {
+  BackendSlot& s = slot();
+  s.chosen = true;
+  s.backend.reset();
+  if (AppConfig::getInstance().analyticsLogEnabled()) {
+    s.backend = std::make_unique<JsonLinesAnalytics>();
+  } else {
+    LOG_INFO("analytics: switched off by the settings; reports are skipped");
   }
   return s.backend.get();
 }

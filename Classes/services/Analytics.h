@@ -26,6 +26,9 @@ class Analytics {
   static std::unique_ptr<AnalyticsBackend> setBackend(std::unique_ptr<AnalyticsBackend> backend);
   // The backend in use; on first use the default one for the settings. Null when reports are skipped.
   static AnalyticsBackend* getBackend();
+  // Replaces the backend with the default one for the settings as they are now (a JSON-lines file in
+  // the writable path, or none when "analyticsLog" is off); returns the backend in use.
+  static AnalyticsBackend* useDefaultBackend();
 
   // The start-up reports: the plug-in's session (debug off, session with the plug-in key, uncaught
   // exceptions on, continuation 10000 ms, version logged, online configuration refreshed, location
