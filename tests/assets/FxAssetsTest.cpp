@@ -156,16 +156,16 @@ class AssetSceneFixture : public testsupport::HeadlessFixture {
 struct FontCase {
   const char* name;
   const char* file;
-  bool holdsAllTexts;  // popup titles and banners: any localized text may land in it
+  const char* texts;  // the localized keys shown in it, comma separated; "*": any text (titles, captions)
   int minLineHeight, maxLineHeight;  // pixels (twice design units)
 };
 void PrintTo(const FontCase& c, std::ostream* os) { *os << c.file; }
 
 const FontCase kFonts[] = {
-    {"Bomb", "font/font_bomb.fnt", false, 30, 60},
-    {"BannerSmall", "font/font_banner_small.fnt", true, 28, 60},
-    {"BannerFinish", "font_banner_finish.fnt", true, 56, 110},
-    {"Prim30", "share/prim30.fnt", true, 28, 60},
+    {"Bomb", "font/font_bomb.fnt", "", 30, 60},
+    {"BannerSmall", "font/font_banner_small.fnt", "*", 28, 60},
+    {"BannerFinish", "font_banner_finish.fnt", "ts_level_complete,ts_level_fail", 56, 110},
+    {"Prim30", "share/prim30.fnt", "*", 28, 60},
 };
 
 class FontAssets : public AssetSceneFixture, public ::testing::WithParamInterface<FontCase> {};
@@ -179,15 +179,17 @@ TEST_P(FontAssets, HoldsEveryCharacterOfItsTexts) {
 
   std::set<char32_t> wanted;
   for (char32_t ch = 0x20; ch < 0x7F; ++ch) wanted.insert(ch);
+  const std::string keys = std::string(",") + c.texts + ",";
+  const auto shown = [&](const std::string& key) { return keys == ",*," || keys.find("," + key + ",") != std::string::npos; };
   int textFiles = 0;
-  if (c.holdsAllTexts) {
-    for (const char* rel : kTextFiles) {
-      const std::string path = assetRoot() + "/" + rel;
-      if (!std::filesystem::exists(path)) continue;
-      ++textFiles;
-      for (const auto& [key, text] : readLocalized(path))
-        for (char32_t ch : codePoints(text))
-          if (ch != '\n' && ch != '\r' && ch != '\t') wanted.insert(ch);
+  for (const char* rel : kTextFiles) {
+    const std::string path = assetRoot() + "/" + rel;
+    if (!std::filesystem::exists(path)) continue;
+    ++textFiles;
+    for (const auto& [key, text] : readLocalized(path)) {
+      if (!shown(key)) continue;
+      for (char32_t ch : codePoints(text))
+        if (ch != '\n' && ch != '\r' && ch != '\t') wanted.insert(ch);
     }
   }
   std::string missing;

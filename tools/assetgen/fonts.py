@@ -32,6 +32,9 @@ ALL_TEXTS = None  # a font that any screen may fill with any localized text
 
 # name: the .fnt path under assets/. size: pixels per em (art at 2x: 40 px is 20 design units).
 # texts: which localized keys feed the font (ALL_TEXTS: every text), on top of printable ASCII.
+# The layouts put titles in font_banner_small and numbers (and level captions) in prim30, so those
+# two hold every text; the finish banner's big font holds only its two lines, which keeps it to one
+# page and quick to load as a level ends.
 FONTS = [
     {   # time bomb countdown on a piece: warm white on deep red, readable on any colour
         "name": "font/font_bomb.fnt", "size": 34, "texts": set(),
@@ -44,7 +47,7 @@ FONTS = [
         "shadow": (0, 3), "shadowAlpha": 130,
     },
     {   # the big "level complete / failed" line, shown scaled down on the finish banner
-        "name": "font_banner_finish.fnt", "size": 64, "texts": ALL_TEXTS,
+        "name": "font_banner_finish.fnt", "size": 64, "texts": {"ts_level_complete", "ts_level_fail"},
         "top": (255, 246, 150), "bottom": (255, 140, 30), "outline": (128, 44, 0), "stroke": 5,
         "shadow": (0, 5), "shadowAlpha": 140,
     },

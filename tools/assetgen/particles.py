@@ -188,9 +188,9 @@ OPAQUE_WHITE = colour(1, 1, 1, 1)  # tinted effects: the game sets both colours 
 EFFECTS = {
     # A piece clears: a quick puff of coloured glitter that falls a little.
     "bzbase": effect(
-        "bzbase.png", duration=0.06, max_particles=24, life=0.45, life_var=0.15, emission=600,
-        angle=90, angle_var=180, speed=110, speed_var=40, gravity=(0, -220), start_size=18, start_size_var=6,
-        end_size=4, start=colour(1.0, 0.95, 0.8, 1), start_var=colour(0.0, 0.3, 0.4, 0),
+        "bzbase.png", duration=0.05, max_particles=14, life=0.4, life_var=0.12, emission=600,
+        angle=90, angle_var=180, speed=110, speed_var=40, gravity=(0, -220), start_size=15, start_size_var=5,
+        end_size=3, start=colour(1.0, 0.95, 0.8, 1), start_var=colour(0.0, 0.3, 0.4, 0),
         end=colour(1.0, 0.8, 0.6, 0), spin=0, spin_var=180, end_spin=0, end_spin_var=360),
     # Row stripe: a beam along the whole row, its glints thinning out as they fly apart.
     "hengbaozha": effect(
