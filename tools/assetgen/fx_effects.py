@@ -217,6 +217,15 @@ def time_bomb():
     return bomb_blast(seconds=1.8, depth=1.6, seed=23)
 
 
+# Peak level in dB below full scale where it differs from -1: sounds heard many times a move sit
+# lower, so a cascade's knocks and the menus' clicks never shout over the pops and blasts.
+LEVELS = {
+    "drop.wav": -7.0,
+    "button_click.wav": -4.0,
+    "swap_error.wav": -3.0,
+    "pop1.wav": -2.0, "pop2.wav": -2.0, "pop3.wav": -2.0, "pop4.wav": -2.0, "pop5.wav": -2.0,
+}
+
 # File under sounds/ -> the function that makes it (all WAV but the MP3 blast).
 EFFECTS = {
     "pop1.wav": lambda: pop(1),

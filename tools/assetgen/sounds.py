@@ -43,7 +43,8 @@ def run(cmd):
 
 
 def write_effect(name, samples, folder, scratch):
-    channels = normalize([samples], 0.89)
+    peak_db = fx_effects.LEVELS.get(name, -1.0)
+    channels = normalize([samples], 10 ** (peak_db / 20))
     path = os.path.join(folder, name)
     if name.endswith(".mp3"):
         wav = os.path.join(scratch, name + ".wav")
