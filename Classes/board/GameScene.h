@@ -22,6 +22,7 @@
 #include "engine/LayoutReader.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 #include "engine/TMXTiledMap.h"
 #include "engine/Touch.h"
 #include "progress/LevelItem.h"
@@ -250,6 +251,8 @@ class GameScene : public engine::Layer,
   static void setLabelText(engine::Node* label, const std::string& text);
 
   LevelPreset m_preset;
+  engine::RefPtr<engine::Texture> m_maskTexture;
+  std::array<engine::RefPtr<engine::Texture>, 2> m_starPictures;  // unlit, lit
   int m_level = 0;
   int m_firstColumn = 9;
   int m_endColumn = -1;

@@ -7,6 +7,7 @@
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "progress/GameData.h"
@@ -117,10 +118,13 @@ void GameScene::initScoreLabels() {
     std::snprintf(picture, sizeof picture, "share/score%d.png", colour);
     TextureCache::getInstance().addImage(picture);
   }
+  // Resolved once: the labels then find the picture in the texture cache by its path.
+  const std::string digits = FileUtils::getInstance().fullPathForFilename("share/score1.png");
+  if (digits.empty()) return;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       if (cellMask[cellIndex(x, y)] <= 0) continue;
-      RefPtr<LabelAtlas> label = LabelAtlas::create("12", "share/score1.png", 15, 20, U'0');
+      RefPtr<LabelAtlas> label = LabelAtlas::create("12", digits, 15, 20, U'0');
       if (!label) return;
       label->setAnchorPoint({0.5f, 0.5f});
       label->setPosition(xyToBoxPos(x, y));
@@ -136,9 +140,17 @@ void GameScene::updateScore() {
   if (lbScore) setLabelText(lbScore, decimal(score));
   if (!layerStars) return;
   const int lit = getStars();
+  // The score changes often during play: the two pictures are looked up once per screen.
+  if (!m_starPictures[0]) {
+    m_starPictures = {TextureCache::getInstance().addImage("images/xxx1.png"),
+                      TextureCache::getInstance().addImage("images/xxx2.png")};
+  }
   for (int tag = 0; tag < 3; ++tag) {
     auto* star = dynamic_cast<Sprite*>(layerStars->getChildByTag(tag));
-    if (star) star->initWithFile(tag < lit ? "images/xxx2.png" : "images/xxx1.png");
+    Texture* picture = m_starPictures[tag < lit ? 1 : 0].get();
+    if (star && picture && star->getTexture() != picture) {
+      star->setSpriteFrame(SpriteFrame::createWithTexture(picture).get());
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrame.h"
+#include "engine/TextureCache.h"
 #include "progress/GameData.h"
 #include "progress/LevelCatalog.h"
 #include "progress/WallClock.h"
@@ -223,7 +224,10 @@ void GameScene::readCell(int x, int row) {
 void GameScene::markCellShape(int x, int y) {
   m_firstColumn = std::min(m_firstColumn, x);
   m_endColumn = std::max(m_endColumn, x);
-  RefPtr<Sprite> mask = Sprite::create("share/mask.png");
+  // One lookup of the picture per set-up, not one per cell.
+  if (!m_maskTexture) m_maskTexture = TextureCache::getInstance().addImage("share/mask.png");
+  if (!m_maskTexture) return;
+  RefPtr<Sprite> mask = Sprite::createWithTexture(m_maskTexture.get());
   if (!mask) return;
   mask->setAnchorPoint({0.5f, 0.5f});
   mask->setPosition(xyToBoxPos(x, y));
@@ -370,6 +374,7 @@ void GameScene::drawBorder() {
   auto exists = [this](int x, int y) {
     return isValidXY(x, y) && mapTitleLayer->tileGIDAt(x, posYToTileCoorY(y)) != 0;
   };
+  std::array<RefPtr<Texture>, 16> pictures;
   for (int i = 0; i <= kBoardSize; ++i) {
     for (int j = 0; j <= kBoardSize; ++j) {
       const int number = (exists(i - 1, j) ? 1 : 0) | (exists(i, j) ? 2 : 0) | (exists(i - 1, j - 1) ? 4 : 0) |
@@ -377,7 +382,9 @@ void GameScene::drawBorder() {
       if (number == 0) continue;
       char name[64];
       std::snprintf(name, sizeof name, "share/border/Tile_%d@2x.png", number);
-      RefPtr<Sprite> piece = Sprite::create(name);
+      if (!pictures[number]) pictures[number] = TextureCache::getInstance().addImage(name);
+      if (!pictures[number]) continue;
+      RefPtr<Sprite> piece = Sprite::createWithTexture(pictures[number].get());
       if (!piece) continue;
       piece->setAnchorPoint({0.5f, 0.5f});
       piece->setPosition(kCellSize * i, kCellSize * j);

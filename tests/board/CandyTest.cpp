@@ -43,14 +43,19 @@ struct PredicateCase {
 };
 void PrintTo(const PredicateCase& c, std::ostream* os) { *os << c.name; }
 
-class CandyPredicateTest : public ::testing::TestWithParam<PredicateCase> {};
+class CandyPredicateTest : public boardtest::BoardFixture, public ::testing::WithParamInterface<PredicateCase> {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    ASSERT_GT(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("share/candy.plist"), 0u);
+  }
+};
 
 TEST_P(CandyPredicateTest, AnswersAsTheTablesSay) {
   const PredicateCase& c = GetParam();
-  Candy* probe = nullptr;
   engine::RefPtr<Candy> candy = Candy::create(c.type, c.power);
   ASSERT_TRUE(candy);
-  probe = candy.get();
+  const Candy* probe = candy.get();
   EXPECT_EQ(probe->canMove(), c.canMove);
   EXPECT_EQ(probe->isBasicType(), c.basic);
   EXPECT_EQ(probe->isTransportType(), c.transport);
