@@ -1,14 +1,18 @@
 // lumora: the desktop host. Plays the part of the phone app around the game library.
 #include <cstdio>
+#include <cstdlib>
 
 #include "HostOptions.h"
 #include "ScriptPlayer.h"
-#include "ShowcaseDelegate.h"
+#include "DesktopHostTransport.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
+#include "board/RandomSource.h"
+#include "screens/AppDelegate.h"
+#include "services/HostBridge.h"
 
 int main(int argc, char** argv) {
   host::HostOptions options;
@@ -21,11 +25,18 @@ int main(int argc, char** argv) {
     std::fputs(host::hostUsage(), stdout);
     return 0;
   }
+  // Headless runs are silent: the dummy audio driver keeps the record without a sound card.
+  if (options.run.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
   engine::FileUtils& files = engine::FileUtils::getInstance();
   files.setAssetRoot(engine::FileUtils::resolveAssetRoot(options.assets, argv[0]));
   if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
 
-  host::ShowcaseDelegate delegate;
+  if (options.seed >= 0) RandomSource::setFixedSeed(static_cast<uint64_t>(options.seed));
+  HostBridge::setTransport(std::make_unique<host::DesktopHostTransport>(options.dataDir));
+  HostBridge::markMainThread();
+
+  AppDelegate delegate;
+  delegate.setFirstLevel(options.level);
   engine::Application& app = engine::Application::getInstance();
   app.setDelegate(&delegate);
   app.setInputReceiver(&engine::TouchDispatcher::getInstance());

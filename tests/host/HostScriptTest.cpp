@@ -18,7 +18,12 @@ struct RunResult {
 };
 
 RunResult runHost(const std::string& scriptText, const std::string& extra = "") {
-  const std::string dir = testing::TempDir() + "/host_script";
+  // Each test its own folder: ctest runs the cases side by side.
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::string dir = testing::TempDir() + "/host_script_" + name;
   std::system(("mkdir -p " + dir).c_str());
   const std::string script = dir + "/script.json", errors = dir + "/errors.txt";
   std::ofstream(script) << scriptText;

@@ -41,6 +41,7 @@ class Ref {
 template <typename T>
 class RefPtr {
  public:
+  using element_type = T;
   RefPtr() = default;
   RefPtr(std::nullptr_t) {}
   RefPtr(T* p) : m_ptr(p) { if (m_ptr) m_ptr->retain(); }

@@ -1,0 +1,109 @@
+// PopupLayer: reading a popup's layout, collecting its buttons and handing touches to them.
+#include "popups/PopupLayer.h"
+
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "services/Sounds.h"
+#include "services/LocalizedText.h"
+
+using engine::ControlButton;
+using engine::Node;
+using engine::RefPtr;
+using engine::Touch;
+
+RefPtr<Node> PopupLayer::readLayout(const std::string& registrationName, engine::LayoutLoaderLibrary::Factory factory) {
+  RefPtr<engine::LayoutLoaderLibrary> library = engine::LayoutLoaderLibrary::newDefaultLibrary();
+  library->registerLoader(registrationName, std::move(factory));
+  RefPtr<engine::LayoutReader> reader = engine::LayoutReader::create(library);
+  return reader->readNodeGraphFromFile(registrationName + ".ccbi");
+}
+
+void PopupLayer::logWrongRoot(const std::string& registrationName) {
+  LOG_ERROR("popup '%s': the layout's root is not of the popup's class", registrationName.c_str());
+}
+
+void PopupLayer::onEnter() {
+  engine::TouchDispatcher::getInstance().addTargetedHandler(this, kTouchPriority, true);
+  Layer::onEnter();
+  onShown();
+}
+
+void PopupLayer::onExit() {
+  engine::TouchDispatcher::getInstance().removeHandler(static_cast<engine::TargetedTouchHandler*>(this));
+  Layer::onExit();
+}
+
+bool PopupLayer::onTouchBegan(Touch* touch) {
+  touchAccepted = false;
+  touchedButton = nullptr;
+  for (const RefPtr<ControlButton>& button : buttons) {
+    touchAccepted = button->onTouchBegan(touch);
+    if (touchAccepted) {
+      touchedButton = button.get();
+      break;
+    }
+  }
+  return true;  // a popup takes every touch, whether a button wanted it or not
+}
+
+void PopupLayer::onTouchMoved(Touch* touch) {
+  if (touchAccepted)
+    if (ControlButton* button = touchedButton.get()) button->onTouchMoved(touch);
+}
+
+void PopupLayer::onTouchEnded(Touch* touch) {
+  if (!touchAccepted) return;
+  touchAccepted = false;
+  // The button's action may close the popup; keep it alive until the call returns.
+  RefPtr<PopupLayer> self(this);
+  if (ControlButton* button = touchedButton.get()) button->onTouchEnded(touch);
+}
+
+void PopupLayer::onTouchCancelled(Touch* touch) {
+  if (!touchAccepted) return;
+  touchAccepted = false;
+  if (ControlButton* button = touchedButton.get()) button->onTouchCancelled(touch);
+}
+
+engine::MenuHandler PopupLayer::onResolveMenuItemSelector(Node*, const std::string&) { return {}; }
+
+engine::ControlHandler PopupLayer::onResolveControlSelector(Node* target, const std::string& selector) {
+  if (target != this || selector != "onButtonClicked") return {};
+  return [this](Node* sender, engine::ControlEvent event) { onButtonClicked(sender, event); };
+}
+
+bool PopupLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
+  if (target != this) return false;
+  POPUP_BIND_MEMBER(memberName, "layerButtons", engine::Layer, layerButtons)
+  POPUP_BIND_MEMBER(memberName, "lbTitle", engine::LabelBMFont, lbTitle)
+  return false;
+}
+
+void PopupLayer::onNodeLoaded(Node* node) {
+  if (node != this) return;
+  if (Node* container = buttonContainer()) {
+    for (const RefPtr<Node>& child : container->getChildren()) {
+      auto* button = dynamic_cast<ControlButton*>(child.get());
+      if (!button) continue;
+      const std::string key = button->getTitleForState(engine::ControlState::Normal);
+      button->setTitleForState(LocalizedText(key), engine::ControlState::Normal);
+      buttons.emplace_back(button);
+    }
+  }
+  onLayoutLoaded();
+}
+
+void PopupLayer::onButtonClicked(Node* sender, engine::ControlEvent) {
+  const int tag = sender ? sender->getTag() : -1;
+  playSoundEffect("sounds/button_click.wav");
+  LOG_INFO("onButtonClicked tag: %d", tag);
+  onButtonTag(tag, sender);
+}
+
+void PopupLayer::close() { removeFromParent(true); }
+
+ControlButton* PopupLayer::getButtonByTag(int tag) const {
+  for (const RefPtr<ControlButton>& button : buttons)
+    if (button->getTag() == tag) return button.get();
+  return nullptr;
+}

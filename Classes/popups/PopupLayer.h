@@ -1,0 +1,97 @@
+// PopupLayer: what every dialog of the game shares.
+//
+// A popup is a full-screen layer read from its layout document. While it is on screen it
+// claims every touch (priority -129, swallowing), so nothing beneath reacts; it hands the
+// touch to its own buttons itself. Buttons of its button container are collected when the
+// layout has loaded, their titles localized; every button calls onButtonClicked, which plays
+// the click and acts by the button's tag. A popup closes by removing itself from its parent.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Control.h"
+#include "engine/ControlButton.h"
+#include "engine/LabelBMFont.h"
+#include "engine/LayoutReader.h"
+#include "engine/Node.h"
+#include "engine/Touch.h"
+
+class PopupLayer : public engine::Layer,
+                   public engine::TargetedTouchHandler,
+                   public engine::LayoutSelectorResolver,
+                   public engine::LayoutMemberBinder,
+                   public engine::LayoutLoadListener {
+ public:
+  // Popups claim touches before every control (-128) and before older popups.
+  static constexpr int kTouchPriority = -129;
+
+  // Reads `registrationName`.ccbi with `factory` registered under that name; null (logged)
+  // when the document is missing or its root is not a T.
+  template <typename T>
+  static engine::RefPtr<T> readPopup(const std::string& registrationName,
+                                     engine::LayoutLoaderLibrary::Factory factory) {
+    engine::RefPtr<engine::Node> root = readLayout(registrationName, std::move(factory));
+    engine::RefPtr<T> popup(dynamic_cast<T*>(root.get()));
+    if (root && !popup) logWrongRoot(registrationName);
+    return popup;
+  }
+
+  void onEnter() override;
+  void onExit() override;
+
+  bool onTouchBegan(engine::Touch* touch) override;
+  void onTouchMoved(engine::Touch* touch) override;
+  void onTouchEnded(engine::Touch* touch) override;
+  void onTouchCancelled(engine::Touch* touch) override;
+
+  engine::MenuHandler onResolveMenuItemSelector(engine::Node* target, const std::string& selector) override;
+  engine::ControlHandler onResolveControlSelector(engine::Node* target, const std::string& selector) override;
+  // Binds "layerButtons" (a layer) and "lbTitle" (a bitmap-font label); a popup with more
+  // members binds them first and falls back to this.
+  bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;
+  // Collects and localizes the buttons, then calls onLayoutLoaded().
+  void onNodeLoaded(engine::Node* node) override;
+
+  // Plays the click, logs the tag and calls onButtonTag.
+  void onButtonClicked(engine::Node* sender, engine::ControlEvent event);
+
+  // Removes the popup from its parent, stopping its actions.
+  void close();
+
+  const std::vector<engine::RefPtr<engine::ControlButton>>& getButtons() const { return buttons; }
+  engine::ControlButton* getButtonByTag(int tag) const;
+
+ protected:
+  PopupLayer() = default;
+
+  // The node whose direct children are the buttons; the default is "layerButtons".
+  virtual engine::Node* buttonContainer() const { return layerButtons.get(); }
+  // The popup's own texts, once the buttons are collected.
+  virtual void onLayoutLoaded() {}
+  // The popup's own set-up each time it comes on screen (its arguments are stored by then).
+  virtual void onShown() {}
+  // What a button does; tags a popup does not list do nothing.
+  virtual void onButtonTag(int tag, engine::Node* sender) {}
+
+  engine::WeakPtr<engine::ControlButton> touchedButton;
+  bool touchAccepted = false;
+  std::vector<engine::RefPtr<engine::ControlButton>> buttons;
+  engine::RefPtr<engine::Layer> layerButtons;
+  engine::RefPtr<engine::LabelBMFont> lbTitle;
+
+ private:
+  static engine::RefPtr<engine::Node> readLayout(const std::string& registrationName,
+                                                 engine::LayoutLoaderLibrary::Factory factory);
+  static void logWrongRoot(const std::string& registrationName);
+};
+
+// Binds a member held by reference: the node must be of `Type`, else a logged assertion.
+#define POPUP_BIND_MEMBER(nameVar, nameLiteral, Type, member)                                    \
+  if ((nameVar) == nameLiteral) {                                                              \
+    Type* typed_ = dynamic_cast<Type*>(node);                                                  \
+    if (ENGINE_ASSERT(typed_ != nullptr, "layout member " nameLiteral " is not a " #Type)) {  \
+      if ((member).get() != typed_) (member) = engine::RefPtr<Type>(typed_);                   \
+    }                                                                                          \
+    return true;                                                                               \
+  }

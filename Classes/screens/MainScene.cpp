@@ -1,0 +1,115 @@
+// MainScene: the main menu, the first screen after start-up and the one the map's back key returns to.
+#include "screens/MainScene.h"
+
+#include "board/GameScene.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Touch.h"
+#include "progress/GameData.h"
+#include "progress/LevelCatalog.h"
+#include "progress/ShareTexts.h"
+#include "screens/MainSceneLoader.h"
+#include "services/HostBridge.h"
+#include "services/LocalizedText.h"
+#include "services/OnlineParams.h"
+#include "services/Sounds.h"
+
+using engine::Node;
+using engine::RefPtr;
+
+RefPtr<MainScene> MainScene::create() {
+  RefPtr<engine::LayoutLoaderLibrary> library = engine::LayoutLoaderLibrary::newDefaultLibrary();
+  library->registerLoader(MainSceneLoader::kClassName, MainSceneLoader::loader());
+  RefPtr<engine::LayoutReader> reader = engine::LayoutReader::create(library);
+  RefPtr<Node> root = reader->readNodeGraphFromFile("MainScene.ccbi");
+  RefPtr<MainScene> layer(dynamic_cast<MainScene*>(root.get()));
+  if (!layer) LOG_ERROR("main menu: \"MainScene.ccbi\" did not give a MainScene");
+  return layer;
+}
+
+RefPtr<engine::Scene> MainScene::scene() {
+  RefPtr<engine::Scene> scene = engine::Scene::create();
+  if (RefPtr<MainScene> layer = create()) scene->addChild(layer);
+  return scene;
+}
+
+void MainScene::initLevels() {
+  // Loads only while the catalogue is empty, so a menu built again adds nothing.
+  LevelCatalog::loadOnce();
+}
+
+void MainScene::initShares() { ShareTexts::loadOnce(); }
+
+engine::MenuHandler MainScene::onResolveMenuItemSelector(Node* target, const std::string& selector) {
+  if (target == this && selector == "onMenuClicked") return [this](Node* item) { onMenuClicked(item); };
+  return {};
+}
+
+bool MainScene::onAssignMember(Node* target, const std::string& memberName, Node* node) {
+  if (target != this) return false;
+  auto bind = [&](auto& member, const char* name) {
+    using Type = typename std::remove_reference_t<decltype(member)>::element_type;
+    if (memberName != name) return false;
+    Type* typed = dynamic_cast<Type*>(node);
+    if (ENGINE_ASSERT(typed != nullptr, ("layout member " + memberName + " is of the wrong kind").c_str()))
+      member = RefPtr<Type>(typed);
+    return true;
+  };
+  return bind(menu, "menu") || bind(lbStart, "lbStart") || bind(lbFeedback, "lbFeedback") ||
+         bind(lbMore, "lbMore") || bind(logo, "logo");
+}
+
+void MainScene::onNodeLoaded(Node* node) {
+  if (node != this) return;
+  engine::TouchDispatcher::getInstance().addBackKeyHandler([this] { return onBackKey(); }, this);
+  playMusic("sounds/bg1.mp3", true);
+  initLevels();
+  initShares();
+  if (lbStart) lbStart->setString(LocalizedText("START"));
+  if (lbFeedback) lbFeedback->setString(LocalizedText("feedback"));
+  if (lbMore) lbMore->setString(LocalizedText("more"));
+  if (logo) logo->initWithFile("logo.png");
+
+  Node* moreItem = menu ? menu->getChildByTag(kMore) : nullptr;
+  if (lbMore) lbMore->setVisible(false);
+  if (moreItem) moreItem->setVisible(false);
+  const std::string showRate = OnlineParams::getConfigParams("showRate");
+  LOG_INFO("getConfigParams showRate: %s", showRate.c_str());
+  const int rateFlag = OnlineParams::getInt("showRate");
+  LOG_INFO("getConfigParams rateFlag: %d", rateFlag);
+  if (rateFlag >= kShowMoreFrom) {
+    if (lbMore) lbMore->setVisible(true);
+    if (moreItem) moreItem->setVisible(true);
+  }
+}
+
+void MainScene::onMenuClicked(Node* item) {
+  playSoundEffect("sounds/button_click.wav");
+  const int tag = item ? item->getTag() : -1;
+  switch (tag) {
+    case kStart: {
+      // The level map comes with its own screen; until then the start leads straight to the
+      // player's current level.
+      const int level = GameData::getInstance()->getCurrentLevel();
+      LOG_WARN("main menu: the level map is not built yet; opening level %d", level);
+      engine::Director::getInstance().replaceScene(GameScene::createScene(level));
+      break;
+    }
+    case kFeedback:
+      HostBridge::sendMessage("startFeedback");
+      break;
+    case kSettings:
+      LOG_WARN("main menu: the settings popup is not built yet");
+      break;
+    case kMore:
+      HostBridge::sendMessage("startExchangeAd");
+      break;
+    default:
+      break;
+  }
+}
+
+bool MainScene::onBackKey() {
+  engine::Director::getInstance().end();
+  return true;
+}

@@ -1,0 +1,48 @@
+// MainScene: the main menu — start, feedback, settings and the "more games" offer.
+#pragma once
+
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/LayoutReader.h"
+#include "engine/Menu.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+class MainScene : public engine::Layer,
+                  public engine::LayoutSelectorResolver,
+                  public engine::LayoutMemberBinder,
+                  public engine::LayoutLoadListener {
+ public:
+  // Menu item tags.
+  enum Item { kStart = 0, kFeedback = 1, kSettings = 2, kMore = 3 };
+  // The "showRate" value from which the "more" item shows.
+  static constexpr int kShowMoreFrom = 20;
+
+  // A scene holding the menu read from "MainScene.ccbi".
+  static engine::RefPtr<engine::Scene> scene();
+  // The menu layer alone (null, logged, when its layout is missing).
+  static engine::RefPtr<MainScene> create();
+
+  // Fills GameData's catalogue and share texts once per process.
+  static void initLevels();
+  static void initShares();
+
+  void onMenuClicked(engine::Node* item);
+
+  engine::MenuHandler onResolveMenuItemSelector(engine::Node* target, const std::string& selector) override;
+  bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;
+  void onNodeLoaded(engine::Node* node) override;
+
+  engine::Menu* getMenu() const { return menu.get(); }
+  engine::Label* getMoreLabel() const { return lbMore.get(); }
+
+ private:
+  friend class MainSceneLoader;
+  MainScene() = default;
+  bool onBackKey();
+
+  engine::RefPtr<engine::Menu> menu;
+  engine::RefPtr<engine::Label> lbStart, lbFeedback, lbMore;
+  engine::RefPtr<engine::Sprite> logo;
+};
