@@ -1,6 +1,7 @@
 // The engine's renderer entries: the first start creates and launches the application on the drawing
 // thread; a later one (the drawing context was re-created) redraws at the new size. A frame entry runs
-// one frame, which also runs the host calls posted from other threads.
+// one frame, which also runs the host calls posted from other threads; pause and resume are the app
+// going to the background and coming back.
 #include <jni.h>
 
 #include <memory>
@@ -8,24 +9,15 @@
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Node.h"
+#include "engine/Touch.h"
+#include "screens/AppDelegate.h"
 #include "services/HostBridge.h"
 
 namespace {
 
 constexpr float kBaseWidthPx = 640;
 
-// The application the renderer start launches: an empty first scene until the game's own delegate is
-// plugged in here.
-class LibraryDelegate : public engine::AppDelegate {
- public:
-  bool applicationDidFinishLaunching() override {
-    engine::Director::getInstance().runWithScene(engine::Scene::create().get());
-    return true;
-  }
-};
-
-std::unique_ptr<engine::AppDelegate> g_delegate;
+std::unique_ptr<AppDelegate> g_delegate;
 bool g_launched = false;
 
 }  // namespace
@@ -46,9 +38,10 @@ JNIEXPORT void JNICALL Java_org_orvalen_engine_EngineRenderer_nativeInit(JNIEnv*
   }
   // The thread that starts the renderer is the game's main thread from now on.
   HostBridge::markMainThread();
-  g_delegate = std::make_unique<LibraryDelegate>();
+  g_delegate = std::make_unique<AppDelegate>();
   engine::Application& app = engine::Application::getInstance();
   app.setDelegate(g_delegate.get());
+  app.setInputReceiver(&engine::TouchDispatcher::getInstance());
   engine::RunOptions options;
   options.headless = true;
   options.scale = static_cast<float>(width) / kBaseWidthPx;
@@ -65,6 +58,17 @@ JNIEXPORT void JNICALL Java_org_orvalen_engine_EngineRenderer_nativeInit(JNIEnv*
 JNIEXPORT void JNICALL Java_org_orvalen_engine_EngineRenderer_nativeRender(JNIEnv*, jclass) {
   if (!g_launched) return;
   engine::Director::getInstance().mainLoop(engine::Director::kFrameInterval);
+}
+
+// The activity went to the background or came back; the game hears it on its main thread.
+JNIEXPORT void JNICALL Java_org_orvalen_engine_EngineRenderer_nativeOnPause(JNIEnv*, jclass) {
+  if (!g_launched) return;
+  HostBridge::runOnMainThread([] { engine::Application::getInstance().enterBackground(); });
+}
+
+JNIEXPORT void JNICALL Java_org_orvalen_engine_EngineRenderer_nativeOnResume(JNIEnv*, jclass) {
+  if (!g_launched) return;
+  HostBridge::runOnMainThread([] { engine::Application::getInstance().enterForeground(); });
 }
 
 }  // extern "C"

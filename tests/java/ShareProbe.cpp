@@ -104,6 +104,10 @@ JNIEXPORT void JNICALL Java_org_orvalen_game_ShareProbe_setMaxLevel(JNIEnv*, jcl
   GameData::getInstance()->setMaxLevel(level);
 }
 
+JNIEXPORT void JNICALL Java_org_orvalen_game_ShareProbe_setLives(JNIEnv*, jclass, jint lives) {
+  GameData::getInstance()->setLifeCount(lives);
+}
+
 JNIEXPORT jboolean JNICALL Java_org_orvalen_game_ShareProbe_musicOn(JNIEnv*, jclass) {
   return GameData::getInstance()->isMusicOn() ? JNI_TRUE : JNI_FALSE;
 }

@@ -6,4 +6,6 @@ public final class EngineRenderer {
 
   public static native void nativeInit(int width, int height);
   public static native void nativeRender();
+  public static native void nativeOnPause();
+  public static native void nativeOnResume();
 }

@@ -32,8 +32,9 @@ public final class Harness {
     System.loadLibrary("lumora-jni");
     System.loadLibrary("lumora-jni-probe");
 
-    // This thread plays the drawing thread: it starts the renderer and runs the frames.
+    // This thread plays the drawing thread: it starts the renderer (the game's main menu) and runs the frames.
     EngineRenderer.nativeInit(640, 960);
+    for (int frame = 0; frame < 3; ++frame) EngineRenderer.nativeRender();
     MainActivity.onActCreate();
     MainActivity.onShareStart();
 
@@ -128,6 +129,17 @@ public final class Harness {
       Thread.sleep(1);
     }
     checkEqual(23, level.get(), "a host thread reads the highest level through the drawing thread");
+
+    // Going to the background with lives short asks the host for the refill reminder.
+    AppBridge.takeReceived();
+    ShareProbe.setLives(2);
+    EngineRenderer.nativeOnPause();
+    EngineRenderer.nativeRender();
+    EngineRenderer.nativeOnResume();
+    EngineRenderer.nativeRender();
+    List<String> reminders = AppBridge.takeReceived();
+    checkEqual(List.of("{\"calling_method_name\":\"startAlarm\",\"calling_method_params\":{\"delaySeconds\":\"4500\"}}"),
+        reminders, "the game's own reminder message arrives as JSON");
 
     EngineRenderer.nativeInit(720, 1280);  // the drawing context was re-created
     EngineRenderer.nativeRender();

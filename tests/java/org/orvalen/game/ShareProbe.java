@@ -19,6 +19,7 @@ public final class ShareProbe {
 
   public static native int coins();
   public static native void setMaxLevel(int level);
+  public static native void setLives(int lives);
   public static native boolean storedFlag(String key);
   public static native boolean musicOn();
 }
