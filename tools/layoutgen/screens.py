@@ -148,8 +148,8 @@ def up_level_layer():
         lives_box(with_plus=False),
         levels,
         layer(member="layerButtons", children=buttons, z=1),
-        bmlabel("0", ("topRight", 60, 23), fnt=NUMBER_FONT, member="lbCoins", scale=0.6, z=2),
-        stars_badge(bmlabel("0", ("bottomLeft", 56, 12), fnt=NUMBER_FONT, member="lbStars", scale=0.6)),
+        bmlabel("0", ("topRight", 60, 23), fnt=NUMBER_FONT, member="lbCoins", scale=0.8, z=2),
+        stars_badge(bmlabel("0", ("bottomLeft", 56, 12), fnt=NUMBER_FONT, member="lbStars", scale=0.75)),
         sprite(UI + "icon_new.png", at=("bottomLeft", 100, 52), anchor=(0.5, 0.5), scale=0.5,
                member="iconNew", visible=False, z=3),
         version_label(),
@@ -167,7 +167,7 @@ def goal_panels():
     at = ("bottomLeft", 262, 17)
     size = (104, 30)
     score = layer(size=size, at=at, member="layerTargetScore", children=[
-        bmlabel("0", ("center", 0, 0), fnt=NUMBER_FONT, scale=0.6, tag=0)])
+        bmlabel("0", ("center", 0, 0), fnt=NUMBER_FONT, scale=0.85, tag=0)])
     ice = layer(size=size, at=at, member="layerTargetIce", visible=False, children=[
         sprite("share/yd1/16.png", at=("center", -28, 0), anchor=(0.5, 0.5), scale=0.36),
         label("0/0", 14, ("center", 10, 0), tag=0)])
@@ -195,9 +195,9 @@ def hud():
     return panel(UI + "hud_bar.png", (316, HUD_H), ("topLeft", 2, 2), (40, 20, 40, 20), anchor=(0, 1), z=10,
                  children=[
                      label("game_label_step", 10, ("bottomLeft", 44, 39), colour=INK_SOFT, member="lbLabelStep"),
-                     bmlabel("0", ("bottomLeft", 44, 18), fnt=NUMBER_FONT, member="lbLeftStep", scale=0.9),
+                     bmlabel("0", ("bottomLeft", 44, 19), fnt=NUMBER_FONT, member="lbLeftStep", scale=1.3),
                      panel(UI + "popup_inner.png", (100, 42), ("bottomLeft", 158, 26), (14, 14, 14, 14)),
-                     bmlabel("0", ("bottomLeft", 158, 33), fnt=NUMBER_FONT, member="lbScore", scale=0.7),
+                     bmlabel("0", ("bottomLeft", 158, 34), fnt=NUMBER_FONT, member="lbScore", scale=0.95),
                      stars,
                      label("game_label_target", 10, ("bottomLeft", 262, 39), colour=INK_SOFT,
                            member="lbLabelScoreTarget"),
