@@ -23,11 +23,11 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 
 # Share texts for Chinese devices: one per line; the game appends the studio and a download link.
 SHARE_TEXTS = [
-    "我在Lumora里连消停不下来，甜到心里去了",
-    "三个一排，糖果满天飞，快来Lumora陪我一起消除吧",
-    "刚刚在Lumora做出了彩色炸弹，整个棋盘都亮了",
-    "Lumora的关卡越来越有挑战了，你能比我走得更远吗",
-    "每天玩几关Lumora，轻松又解压",
+    "我在《流光糖果》里连消停不下来，甜到心里去了",
+    "三个一排，糖果满天飞，快来《流光糖果》陪我一起消除吧",
+    "刚刚在《流光糖果》里做出了彩色炸弹，整个棋盘都亮了",
+    "《流光糖果》的关卡越来越有挑战了，你能比我走得更远吗",
+    "每天玩几关《流光糖果》，轻松又解压",
 ]
 
 LOOKUP_PLIST = """<?xml version="1.0" encoding="UTF-8"?>

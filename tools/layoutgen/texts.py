@@ -115,7 +115,7 @@ SECTIONS = [
         ("checkin_had", "Already checked in today.", "今天已经签到过啦。"),
         ("checkin_success", "Checked in! +25 coins", "签到成功！金币+25"),
         ("share_content", "I'm playing Lumora, a sweet little puzzle game. Come and play with me!",
-         "我正在玩Lumora，一款甜蜜的消除小游戏，快来和我一起玩吧！"),
+         "我正在玩《流光糖果》，一款甜蜜的消除小游戏，快来和我一起玩吧！"),
     ]),
     ("Invite codes", [
         ("code_promote", "My invite code: ", "我的邀请码："),
@@ -135,7 +135,7 @@ SECTIONS = [
         ("up_level_share", "Show off", "炫耀一下"),
         ("up_level_up_limit", "Open more levels to climb higher in the challenge!", "解锁更多关卡后才能继续向上挑战！"),
         ("share_up_content", "I've reached challenge level %d in Lumora. Can you beat that?",
-         "我在Lumora的挑战模式中达到了第%d级，你能超过我吗？"),
+         "我在《流光糖果》的挑战模式中达到了第%d级，你能超过我吗？"),
         ("up_win_title", "Challenge won!", "挑战成功！"),
         ("up_win_level", "Your challenge level goes up!", "挑战等级提升！"),
         ("up_fail_title", "Challenge lost", "挑战失败"),
