@@ -20,7 +20,11 @@
 #include "engine/Touch.h"
 #include "progress/GameData.h"
 #include "progress/LevelCatalog.h"
+#include "services/AnalyticsBackend.h"
 #include "services/HostBridge.h"
+#include "services/OnlineParams.h"
+#include "services/RecordingAnalytics.h"
+#include "services/Analytics.h"
 #include "services/RecordingTransport.h"
 
 using namespace engine;
@@ -455,6 +459,20 @@ bool goalMet(const GameScene& s) {
 }
 
 RecordingTransport* recorder() { return dynamic_cast<RecordingTransport*>(HostBridge::getTransport()); }
+RecordingAnalytics* analyticsRecorder() { return dynamic_cast<RecordingAnalytics*>(Analytics::getBackend()); }
+
+// The event ids of the analytics events recorded from `from` on.
+std::vector<std::string> eventIds(size_t from) {
+  std::vector<std::string> ids;
+  RecordingAnalytics* r = analyticsRecorder();
+  if (!r) return ids;
+  for (size_t i = from; i < r->calls.size(); ++i) {
+    if (r->calls[i].call != "logEvent") continue;
+    const AnalyticsValue* name = r->calls[i].arg("name");
+    if (const std::string* text = name ? std::get_if<std::string>(name) : nullptr) ids.push_back(*text);
+  }
+  return ids;
+}
 
 }  // namespace
 
@@ -583,6 +601,18 @@ void ScenarioRun::prepare(const BoardScenario& scenario) {
     }
   }
   RandomSource::setFixedSeed(scenario.seed);
+  if (!scenario.online.empty()) {
+    // The online parameters live in their file in the writable path; the scenario's replace them.
+    json_t* object = json_object();
+    for (const auto& [key, value] : scenario.online) json_object_set_new(object, key.c_str(), json_string(value.c_str()));
+    char* text = json_dumps(object, JSON_COMPACT);
+    if (!text || !FileUtils::getInstance().writeStringToFile(text, OnlineParams::filePath())) {
+      LOG_ERROR("scenario: the online parameters could not be written");
+    }
+    std::free(text);
+    json_decref(object);
+  }
+  OnlineParams::reload();
 }
 
 int ScenarioRun::run(const BoardScenario& scenario, const LineSink& sink, std::string& error) {
@@ -630,6 +660,8 @@ void ScenarioRun::markStepStart() {
   m_audioMark = Audio::getInstance().record().size();
   RecordingTransport* r = recorder();
   m_messageMark = r ? r->envelopes().size() : 0;
+  RecordingAnalytics* a = analyticsRecorder();
+  m_eventMark = a ? a->calls.size() : 0;
 }
 
 Vec2 ScenarioRun::cellOnScreen(int x, int y) const {
@@ -728,7 +760,7 @@ std::string ScenarioRun::report(int step, bool timeout) {
     for (size_t i = std::min(m_messageMark, names.size()); i < names.size(); ++i) messages.push_back(names[i]);
   }
   json_object_set_new(line, "messages", stringArray(messages));
-  json_object_set_new(line, "events", json_array());
+  json_object_set_new(line, "events", stringArray(eventIds(m_eventMark)));
 
   std::vector<std::string> popups;
   for (Node* parent : {static_cast<Node*>(m_scene.get()), static_cast<Node*>(m_screen.get())}) {

@@ -70,11 +70,13 @@ class ScenarioRun {
 
   // The preset that builds the scenario's board on a game screen.
   static GameScene::LevelPreset makePreset(const BoardScenario& scenario);
-  // Writes the scenario's settings into the stored settings and fixes the seed.
+  // Writes the scenario's settings into the stored settings and its online parameters into their file,
+  // and fixes the seed.
   static void prepare(const BoardScenario& scenario);
 
   // Builds the screen on the running director, waits for the intro, plays every step and hands one
-  // JSON line per report to `sink`. `error` tells why a run stopped early (code kCannotRun).
+  // JSON line per report to `sink`. Host messages and analytics events are read from the recording
+  // transport and backend when those are installed. `error` tells why a run stopped early (code kCannotRun).
   int run(const BoardScenario& scenario, const LineSink& sink, std::string& error);
   // The same for a stored level built from its map (no steps).
   int runLevel(int level, const LineSink& sink, std::string& error);
@@ -93,5 +95,6 @@ class ScenarioRun {
   engine::RefPtr<GameScene> m_screen;
   size_t m_audioMark = 0;
   size_t m_messageMark = 0;
+  size_t m_eventMark = 0;
   std::vector<engine::WeakPtr<engine::Node>> m_seenPopups;
 };

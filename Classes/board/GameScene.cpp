@@ -2,11 +2,11 @@
 // platform's callbacks.
 #include "board/GameScene.h"
 
-#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Log.h"
 #include "progress/GameData.h"
+#include "services/Sounds.h"
 
 using namespace engine;
 
@@ -111,7 +111,7 @@ bool GameScene::isObjectValid(const WeakPtr<Candy>& candy) const {
 void GameScene::onEnter() {
   Layer::onEnter();
   if (!m_setUp) return;
-  if (GameData::getInstance()->isMusicOn()) Audio::getInstance().playMusic("sounds/bg2.mp3", true);
+  playMusic("sounds/bg2.mp3", true);
   slideBoardIn();
   showGoalBanner();
 }

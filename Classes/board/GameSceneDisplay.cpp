@@ -12,6 +12,7 @@
 #include "engine/TextureCache.h"
 #include "progress/GameData.h"
 #include "services/HostBridge.h"
+#include "services/LocalizedText.h"
 
 using namespace engine;
 
@@ -20,9 +21,7 @@ namespace {
 constexpr float kBannerFontSize = 16;
 constexpr double kSlideSeconds = 0.5;
 
-// The text of a localized key. The localized text files are read by the shared text facility; until
-// it answers, a key shows as itself.
-std::string localized(const std::string& key) { return key; }
+std::string localized(const std::string& key) { return LocalizedText(key); }
 
 std::string decimal(int value) { return std::to_string(value); }
 

@@ -10,6 +10,9 @@
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Touch.h"
+#include "services/Analytics.h"
+#include "services/OnlineParams.h"
+#include "services/RecordingAnalytics.h"
 
 namespace boardtest {
 
@@ -40,6 +43,8 @@ void BoardFixture::SetUp() {
   engine::TouchDispatcher::getInstance().reset();
   RandomSource::setFixedSeed(1234);
   transport = std::make_unique<ScopedRecordingTransport>();
+  previousAnalytics = Analytics::setBackend(std::make_unique<RecordingAnalytics>());
+  OnlineParams::reload();
 }
 
 void BoardFixture::TearDown() {
@@ -48,6 +53,8 @@ void BoardFixture::TearDown() {
   HeadlessFixture::TearDown();
   engine::TouchDispatcher::getInstance().reset();
   transport.reset();
+  Analytics::setBackend(std::move(previousAnalytics));
+  OnlineParams::reload();
   RandomSource::setFixedSeed(std::nullopt);
   engine::SettingsStore::getInstance().close();
   engine::FileUtils::getInstance().setSearchPaths({});

@@ -9,6 +9,7 @@
 
 #include "board/GameScene.h"
 #include "progress/LevelItem.h"
+#include "services/AnalyticsBackend.h"
 #include "services/RecordingTransport.h"
 #include "support/HeadlessFixture.h"
 
@@ -32,6 +33,7 @@ class BoardFixture : public testsupport::HeadlessFixture {
   engine::RefPtr<engine::Scene> scene;
   GameScene* screen = nullptr;
   std::unique_ptr<ScopedRecordingTransport> transport;
+  std::unique_ptr<AnalyticsBackend> previousAnalytics;
   std::string dataDir;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "progress/GameData.h"
+#include "services/LocalizedText.h"
 
 namespace {
 
@@ -222,7 +223,10 @@ TEST_F(GameScreenDisplayTest, BannerDropsInWaitsAndLeavesThenInputCounts) {
   engine::Node* shown = banner();
   ASSERT_NE(shown, nullptr);
   EXPECT_GT(shown->getPositionY(), window.height) << "starts above the top edge";
-  EXPECT_EQ(textOf(shown->getChildByTag(0)), "game_ts_score");
+  std::string expected = LocalizedText("game_ts_score");
+  ASSERT_NE(expected.find("%d"), std::string::npos) << "the text is a format with the one-star score";
+  expected.replace(expected.find("%d"), 2, "1000");
+  EXPECT_EQ(textOf(shown->getChildByTag(0)), expected);
   director.advance(1.5);
   EXPECT_FLOAT_EQ(shown->getPositionY(), window.height / 2);
   EXPECT_FALSE(screen->hasShowIn);

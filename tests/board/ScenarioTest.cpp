@@ -14,6 +14,7 @@
 #include "board/BoardScenario.h"
 #include "board/BoardTestSupport.h"
 #include "progress/GameData.h"
+#include "services/OnlineParams.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TEST_F(ScenarioRunTest, FillsTheFieldsTheMapSetUpFills) {
 TEST_F(ScenarioRunTest, FirstLineReportsTheSetUpAndTheIntroHasEnded) {
   const std::string text = std::string("{") + kLevel +
                            R"(, "settings": {"coins": 77, "music": false, "prop_intro_1003": true},
+      "online": {"noLife": "1", "ad_cp_freq": "3"},
       "board": )" + jsonRows(kEveryToken) + "}";
   ASSERT_EQ(runText(text), ScenarioRun::kOk) << runError;
   ASSERT_EQ(lines.size(), 1u);
@@ -130,6 +132,8 @@ TEST_F(ScenarioRunTest, FirstLineReportsTheSetUpAndTheIntroHasEnded) {
   EXPECT_EQ(stringsOf(json_object_get(line.get(), "messages")), std::vector<std::string>{"startAd"});
   EXPECT_TRUE(stringsOf(json_object_get(line.get(), "music")).empty()) << "music is switched off";
   EXPECT_TRUE(GameData::getInstance()->isPropIntroed(1003));
+  EXPECT_EQ(OnlineParams::getConfigParams("noLife"), "1");
+  EXPECT_EQ(OnlineParams::getConfigParams("ad_cp_freq"), "3");
   const char* keys[] = {"step",      "board",  "ice",      "score",    "leftStep", "lefttime", "leftJelly",
                         "leftFruit", "targetLeft", "removedCount", "stars", "isFinish", "finished", "won",
                         "life",      "coins",  "sounds",   "music",    "messages", "events",   "popups", "timeout"};

@@ -12,7 +12,9 @@
 #include "engine/FileUtils.h"
 #include "engine/RenderSurface.h"
 #include "engine/SettingsStore.h"
+#include "services/Analytics.h"
 #include "services/HostBridge.h"
+#include "services/RecordingAnalytics.h"
 #include "services/RecordingTransport.h"
 
 namespace {
@@ -122,6 +124,7 @@ int scenarioMain(int argc, char** argv) {
   director.setRenderer(&surface->renderer());
   HostBridge::markMainThread();
   ScopedRecordingTransport transport;
+  std::unique_ptr<AnalyticsBackend> previousAnalytics = Analytics::setBackend(std::make_unique<RecordingAnalytics>());
 
   ScenarioRun run;
   auto print = [](const std::string& line) {
@@ -139,6 +142,7 @@ int scenarioMain(int argc, char** argv) {
   }
   director.reset();
   director.setRenderer(nullptr);
+  Analytics::setBackend(std::move(previousAnalytics));
   engine::SettingsStore::getInstance().close();
   return code;
 }
