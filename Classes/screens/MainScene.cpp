@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
+#include "popups/PauseLayer.h"
 #include "progress/GameData.h"
 #include "progress/LevelCatalog.h"
 #include "progress/ShareTexts.h"
@@ -99,7 +100,7 @@ void MainScene::onMenuClicked(Node* item) {
       HostBridge::sendMessage("startFeedback");
       break;
     case kSettings:
-      LOG_WARN("main menu: the settings popup is not built yet");
+      if (RefPtr<PauseLayer> settings = PauseLayer::getLayer()) addChild(settings);
       break;
     case kMore:
       HostBridge::sendMessage("startExchangeAd");

@@ -40,10 +40,12 @@ def main_scene():
     root = node("Layer", {}, [
         background("bg_menu.png"),
         sprite("logo.png", at=("percent", 50, 72), anchor=(0.5, 0.5), member="logo"),
-        node("Menu", {"z": 1}, items, member="menu"),
-        label("START", 24, ("percent", 50, 36.5), colour=WHITE, member="lbStart", z=2),
-        label("feedback", 14, ("percent", 27, 22.3), colour=WHITE, member="lbFeedback", z=2),
-        label("more", 14, ("percent", 73, 22.3), colour=WHITE, member="lbMore", z=2),
+        # Nothing here sits above z-order 0: the settings popup opens over the menu at the
+        # default z-order, and the captions stay above their buttons by coming later.
+        node("Menu", {}, items, member="menu"),
+        label("START", 24, ("percent", 50, 36.5), colour=WHITE, member="lbStart"),
+        label("feedback", 14, ("percent", 27, 22.3), colour=WHITE, member="lbFeedback"),
+        label("more", 14, ("percent", 73, 22.3), colour=WHITE, member="lbMore"),
     ], custom="MainScene")
     return document(root)
 
