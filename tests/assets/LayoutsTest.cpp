@@ -418,10 +418,10 @@ TEST_P(Layouts, TitlesFitTheirButtonsInBothLanguages) {
   }
 }
 
-// Every button, menu item and named node lies on the screen, on short and tall phones alike.
+// Every button, menu item and named node lies on the screen, from 4:3 tablets to tall phones.
 TEST_P(Layouts, EverythingItPlacesIsOnScreenAtEveryHeight) {
   const LayoutCase& c = GetParam();
-  for (int height : {480, 568, 693}) {
+  for (int height : {427, 480, 568, 693}) {
     useScreen(height);
     RecordingRoot* loaded = load(c);
     ASSERT_NE(loaded, nullptr);
