@@ -112,6 +112,10 @@ TEST_F(GameScreenDisplayTest, FourCollectTargetsFillThreeSlotsAndAreLogged) {
   engine::setLogSink(nullptr);
   engine::Node* panel = screen->layerTargetRation;
   for (int tag = 0; tag <= 5; ++tag) EXPECT_TRUE(panel->getChildByTag(tag)->isVisible()) << tag;
+  EXPECT_FALSE(panel->getChildByTag(6)->isVisible()) << "no fourth icon is shown";
+  EXPECT_EQ(textOf(panel->getChildByTag(7)), "untouched") << "no fourth count is written";
+  screen->updateTargetShow();
+  EXPECT_EQ(textOf(panel->getChildByTag(7)), "untouched");
   EXPECT_EQ(textOf(panel->getChildByTag(5)), "12");
   EXPECT_EQ(screen->targetLeft[3], 13) << "the fourth counter is still kept";
   bool logged = false;
