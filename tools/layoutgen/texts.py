@@ -83,7 +83,7 @@ SECTIONS = [
         ("btn_heart_one", "+1 life: 12", "+1: 12"),
         ("help_1", "Drag a piece onto its neighbour to line up three or more of one colour.",
          "把糖果拖到相邻的格子，让三个或更多同色糖果连成一线。"),
-        ("help_2", "Four in a line make a stripe, an L or T shape makes a bomb, five in a line a colour bomb.",
+        ("help_2", "Line up four for a stripe and five for a colour bomb; an L or T shape makes a bomb.",
          "四连消得到条纹糖，L形或T形得到炸弹，五连消得到彩色炸弹。"),
         ("help_3", "Swap two special pieces together for a huge blast. Boosters help when you get stuck.",
          "把两个特殊糖果交换在一起，威力惊人。卡关时别忘了道具！"),
