@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "popups/HelpLayer.h"
 #include "popups/PauseLayerLoader.h"
 #include "progress/GameData.h"
 #include "screens/MainScene.h"
@@ -102,7 +103,11 @@ void PauseLayer::onButtonTag(int tag, Node*) {
       goBack();
       break;
     case kHelp:
-      LOG_WARN("settings: the help pages are not built yet");
+      if (Node* parent = getParent()) {
+        RefPtr<PauseLayer> self(this);
+        if (RefPtr<HelpLayer> help = HelpLayer::getLayer()) parent->addChild(help);
+        close();
+      }
       break;
     case kMusic:
       data->setMusicOn(!data->isMusicOn());
