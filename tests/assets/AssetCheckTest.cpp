@@ -429,7 +429,7 @@ struct BindingStyle {
 };
 const std::vector<BindingStyle> kBindingStyles = {
     {"a ..._BIND_MEMBER macro", R"re(\b[A-Z_]*BIND_MEMBER\s*\(\s*[^,()]+,\s*"([^"]+)")re"},
-    {"a bind(field, \"name\") call", R"re(\bbind\s*\(\s*[A-Za-z_][A-Za-z_0-9]*\s*,\s*"([^"]+)"\s*\))re"},
+    {"a bind...(..., \"name\", ...) call", R"re(\b(?:[a-z]\w*)?[bB]ind(?:[A-Z]\w*)?\s*\([^;"()]*"([^"]+)")re"},
     {"a {\"name\", &field} table", R"re(\{\s*"([^"]+)"\s*,\s*&[A-Za-z_][A-Za-z_0-9]*\s*\})re"},
 };
 
@@ -447,6 +447,26 @@ TEST(AssetCheck, EveryLayoutMemberTheCodeBindsIsInSomeLayout) {
     }
   }
   EXPECT_GT(bound, 0) << "found no member binding in Classes/";
+}
+
+// Each binding style finds the names written the way the game's classes write them.
+TEST(AssetCheck, BindingStylesFindTheMemberNames) {
+  const std::string code =
+      "LAYOUT_BIND_MEMBER(memberName, \"layerBottom\", Node, layerBottom);\n"
+      "POPUP_BIND_MEMBER(memberName, \"lbTitle\", engine::LabelBMFont, lbTitle)\n"
+      "return bind(menu, \"menu\") || bind(lbStart, \"lbStart\");\n"
+      "bindMember(memberName, \"lbInfo\", node, lbInfo);\n"
+      "const LabelMember labels[] = {{\"lbScore\", &lbScore}, {\"lbCoins\", &lbCoins}};\n"
+      "LOG_DEBUG(\"binding %s\", \"notAMember\");\n";
+  std::vector<std::string> names;
+  for (const BindingStyle& style : kBindingStyles) {
+    const std::regex pattern(style.pattern);
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), pattern); it != std::sregex_iterator(); ++it)
+      names.push_back((*it)[1].str());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"layerBottom", "lbCoins", "lbInfo", "lbScore", "lbStart", "lbTitle",
+                                              "menu"}));
 }
 
 // The scanner itself: comments and character literals hide nothing and invent nothing.
