@@ -449,6 +449,34 @@ TEST(AssetCheck, EveryLayoutMemberTheCodeBindsIsInSomeLayout) {
   EXPECT_GT(bound, 0) << "found no member binding in Classes/";
 }
 
+// The file-name lookup table loads as start-up loads it, and whatever it maps to is there.
+TEST(AssetCheck, FileLookupTableLoadsAndPointsAtAssets) {
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  files.setAssetRoot(assetRoot());
+  files.setSearchPaths({"./"});
+  ASSERT_TRUE(files.loadFilenameLookupFile("fileLookup.plist"));
+  for (const auto& [from, to] : files.getFilenameLookupDictionary())
+    EXPECT_TRUE(assetExists(to)) << "fileLookup.plist maps \"" << from << "\" to missing \"" << to << "\"";
+  files.setFilenameLookupDictionary({});
+  files.setSearchPaths({});
+}
+
+// Share texts: one a line, none empty, ending with a line feed (so no empty last entry).
+TEST(AssetCheck, ShareTextsAreWholeLines) {
+  const std::string text = readWhole(assetRoot() + "share/share.txt");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  std::istringstream lines(text);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    EXPECT_FALSE(line.empty()) << "share text " << count << " is empty";
+  }
+  EXPECT_GE(count, 3);
+}
+
 // Each binding style finds the names written the way the game's classes write them.
 TEST(AssetCheck, BindingStylesFindTheMemberNames) {
   const std::string code =
