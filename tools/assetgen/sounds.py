@@ -34,6 +34,9 @@ VOICE_POLISH = ["gain", "-6", "silence", "1", "0.01", "0.3%", "reverse", "silenc
 # A second pass, once the length is known: level, and soft edges.
 VOICE_FINISH = ["gain", "-n", "-1", "fade", "q", "0.005", "-0", "0.12"]
 
+# The loops peak a few dB under the effects, so pops and blasts sit on top of the music.
+MUSIC_PEAK_DB = "-4"
+
 LAME = ["lame", "--quiet", "--noreplaygain", "-q", "2", "--cbr"]
 SOX = ["sox", "-R", "-D"]  # repeatable, and no dither (dither is random noise)
 
@@ -71,7 +74,7 @@ def write_song(name, song, folder, scratch):
     wet = os.path.join(scratch, name + ".wet.wav")
     n = song.length
     run(SOX + [dry, "-b", "16", wet, "reverb", "45", "55", "85", "100", "12", "-5",
-               "trim", "%ds" % n, "%ds" % n, "gain", "-n", "-1.5"])
+               "trim", "%ds" % n, "%ds" % n, "gain", "-n", MUSIC_PEAK_DB])
     run(LAME + ["-m", "j", "-b", "128", wet, os.path.join(folder, name)])
 
 
