@@ -2,7 +2,9 @@
 // 0, then levels 1-400 in order, each with rules the game can play and that agree with its map.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,5 +114,82 @@ TEST_F(StageCatalog, RecordsAgreeWithTheirMaps) {
     }
   }
 }
+
+// The level that opens with a feature's tutorial text shows that feature.
+struct Introduction {
+  int level;
+  const char* feature;
+  bool (*shows)(const LevelItem& record, const engine::TMXMap& map);
+};
+
+void PrintTo(const Introduction& intro, std::ostream* out) { *out << "level " << intro.level << " " << intro.feature; }
+
+bool anyTile(const engine::TMXMap& map, const char* layer, bool (*match)(const engine::TMXMap&, uint32_t)) {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      const uint32_t gid = boardTile(map, layer, x, y);
+      if (gid && match(map, gid)) return true;
+    }
+  }
+  return false;
+}
+
+template <uint32_t... Gids>
+bool blockOf(const LevelItem&, const engine::TMXMap& map) {
+  return anyTile(map, "block", [](const engine::TMXMap&, uint32_t gid) { return ((gid == Gids) || ...); });
+}
+
+const Introduction kIntroductions[] = {
+    {6, "ice", [](const LevelItem& r, const engine::TMXMap& map) {
+       return r.getPassType() == LevelItem::kPassIce &&
+              anyTile(map, "ice", [](const engine::TMXMap&, uint32_t gid) { return gid == levels::kIceDouble; });
+     }},
+    {7, "collect", [](const LevelItem& r, const engine::TMXMap&) { return r.getPassType() == LevelItem::kPassCollect; }},
+    {9, "fruit", [](const LevelItem& r, const engine::TMXMap& map) {
+       return r.getPassType() == LevelItem::kPassFruit &&
+              anyTile(map, "candy", [](const engine::TMXMap& m, uint32_t gid) {
+                return m.propertiesForGID(gid).count("xr") > 0;
+              });
+     }},
+    {41, "layered blockers", blockOf<2, 11>},
+    {45, "locks", blockOf<7>},
+    {91, "time", [](const LevelItem& r, const engine::TMXMap&) { return r.getPassType() == LevelItem::kPassTime; }},
+    {121, "chocolate", blockOf<5>},
+    {129, "movable blocker", blockOf<6>},
+    {141, "mystery box", blockOf<9>},
+    {161, "portals", [](const LevelItem&, const engine::TMXMap& map) { return map.layerNamed("trans") != nullptr; }},
+    {165, "thick blockers", blockOf<12, 13, 14>},
+    {171, "chocolate machine", blockOf<10>},
+    {201, "time bomb", [](const LevelItem&, const engine::TMXMap& map) {
+       return anyTile(map, "candy", [](const engine::TMXMap& m, uint32_t gid) {
+         return m.propertiesForGID(gid).count("dlcolor") > 0;
+       });
+     }},
+    {206, "second lock", blockOf<8>},
+    {214, "machine", blockOf<16>},
+    {217, "pair targets", [](const LevelItem& r, const engine::TMXMap&) {
+       return r.getPassType() == LevelItem::kPassCollect && r.getCollectCode(0) >= 77;
+     }},
+    {221, "dog", blockOf<15>},
+    {241, "double lock", [](const LevelItem&, const engine::TMXMap& map) {
+       return anyTile(map, "candy", [](const engine::TMXMap&, uint32_t gid) { return gid == levels::kDoubleLock; });
+     }},
+    {281, "six colours", [](const LevelItem& r, const engine::TMXMap&) { return r.getCandyNum() == 6; }},
+};
+
+class FeatureIntroductions : public StageCatalog, public ::testing::WithParamInterface<Introduction> {};
+
+TEST_P(FeatureIntroductions, LevelShowsItsFeature) {
+  const Introduction& intro = GetParam();
+  ASSERT_GT(s_records.size(), static_cast<size_t>(intro.level));
+  EXPECT_TRUE(intro.shows(*s_records[intro.level], *levels::allMaps()[intro.level]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FeatureIntroductions, ::testing::ValuesIn(kIntroductions),
+                         [](const ::testing::TestParamInfo<Introduction>& info) {
+                           std::string name = "Level" + std::to_string(info.param.level) + "_";
+                           for (const char* c = info.param.feature; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+                           return name;
+                         });
 
 }  // namespace

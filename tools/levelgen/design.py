@@ -15,6 +15,13 @@ INTRODUCED = {
     "movable": 129, "box": 141, "portal": 161, "thick": 165, "chocolate_machine": 171, "time_bomb": 201,
     "lock_second": 206, "machine": 214, "pair_targets": 217, "dog": 221, "double_lock": 241,
 }
+# The tiles that show each obstacle feature (its introduction level always keeps them).
+FEATURE_GIDS = {
+    "blocker": (ts.BLOCKER_1, ts.BLOCKER_2), "lock": (ts.LOCK_FIRST,), "chocolate": (ts.CHOCOLATE,),
+    "movable": (ts.MOVABLE_BLOCKER,), "box": (ts.MYSTERY_BOX,), "thick": (ts.BLOCKER_3, ts.BLOCKER_4, ts.BLOCKER_5),
+    "chocolate_machine": (ts.CHOCOLATE_MACHINE,), "lock_second": (ts.LOCK_SECOND,), "machine": (ts.MACHINE,),
+    "dog": (ts.DOG,), "double_lock": (ts.DOUBLE_LOCK,),
+}
 OBSTACLES = ("blocker", "lock", "chocolate", "movable", "box", "thick", "chocolate_machine", "time_bomb",
              "lock_second", "machine", "dog", "double_lock")
 # Levels whose tutorial text warns of a hard level: fewer spare moves.
@@ -230,10 +237,11 @@ class Designer:
             return
         thinning = random.Random(self.number * 977 + self.ease)
         share = min(1.0, 0.25 * (self.ease - 3))
+        introduced = FEATURE_GIDS.get({v: k for k, v in INTRODUCED.items()}.get(self.number), ())
         for layer in (level.block, level.candy):
             for cell in sorted(c for c in layer if c[0] <= 4):
                 props = ts.MAIN_TILES[layer[cell]].properties
-                if "dlcolor" in props:
+                if "dlcolor" in props or layer[cell] in introduced:
                     continue
                 if thinning.random() < share:
                     for twin in _mirror({cell}):

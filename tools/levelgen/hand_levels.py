@@ -29,8 +29,10 @@ def _rect(x0, x1, y0, y1):
 
 
 def _ice_level_6():
-    ice = {cell: 2 for cell in _rect(3, 5, 4, 7)}
-    ice.update({cell: 1 for cell in _rect(2, 2, 4, 7) | _rect(6, 6, 4, 7)})
+    """Single ice over the first guide window (columns 2-6, rows 3-8), double ice over the third
+    (columns 3-5, rows 4-7), so the windows show just the ice their texts speak of."""
+    ice = {cell: 1 for cell in _rect(2, 6, 3, 8)}
+    ice.update({cell: 2 for cell in _rect(3, 5, 4, 7)})
     return ice
 
 
