@@ -373,3 +373,46 @@ TEST_F(ArtFixture, EachLanguageFindsItsLogo) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string readAll(const std::filesystem::path& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The committed art is exactly what the generator draws today: rerunning it into a scratch
+// folder gives every file byte for byte (no stale picture, no timestamp, no unseeded choice).
+TEST(ArtGenerator, RedrawsTheCommittedArtByteForByte) {
+  const std::filesystem::path source = std::filesystem::path(LUMORA_SOURCE_ASSETS).parent_path();
+  const std::filesystem::path script = source / "tools/assetgen/generate.py";
+  if (std::system("python3 -c 'import PIL' 2>/dev/null || /usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-pil is not installed (scripts/setup installs it)";
+  char pattern[] = "/tmp/lumora-art-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path scratch = pattern;
+  const std::string command = "python3 '" + script.string() + "' '" + scratch.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  int compared = 0;
+  std::vector<std::string> differing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) {
+    if (!entry.is_regular_file()) continue;
+    const std::filesystem::path relative = std::filesystem::relative(entry.path(), scratch);
+    if (readAll(entry.path()) != readAll(source / "assets" / relative)) differing.push_back(relative.string());
+    ++compared;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  EXPECT_GT(compared, 150);
+  std::string list;
+  for (size_t i = 0; i < differing.size() && i < 10; ++i) list += " " + differing[i];
+  EXPECT_TRUE(differing.empty()) << differing.size() << " generated files differ from assets/ (rerun "
+                                 << "tools/assetgen/generate.py and commit):" << list;
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 ASSETS_DIR defaults to assets/ of this repository. The same sources give the same bytes:
 every random choice is seeded, PNGs carry no metadata and plists are written with sorted keys.
 """
+import concurrent.futures
+import functools
 import os
 import sys
 
@@ -38,35 +40,47 @@ import ui  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def single_pictures():
-    """Every picture stored as its own file, by path under the asset root."""
-    out = {}
-    for part in (board.pictures(), ui.pictures(), icons.pictures(), goals.pictures(), lessons.pictures()):
-        clash = set(out) & set(part)
+# Each maker draws one group of pictures; groups are independent, so they are drawn side by side.
+# The slowest come first so that the workers finish together.
+SINGLE_MAKERS = tuple(functools.partial(ui.background_picture, kind) for kind in ui.BACKGROUNDS) + (
+    lessons.tutorial_pictures, ui.pictures, goals.pictures, lessons.help_pictures, board.pictures, icons.pictures)
+SHEET_MAKERS = {
+    "share/candy.plist": pieces.candy_frames,
+    "share/lj.plist": goals.praise_frames,
+    "share/tileTip.plist": levelmap.tile_tip_frames,
+    "level.plist": levelmap.level_frames,
+}
+
+
+def _run(maker):
+    return maker()
+
+
+def draw_all(workers):
+    """(single pictures by path, sheet plist -> frames by name)."""
+    makers = list(SINGLE_MAKERS) + [SHEET_MAKERS[k] for k in sorted(SHEET_MAKERS)]
+    if workers > 1:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
+            results = list(pool.map(_run, makers))
+    else:
+        results = [maker() for maker in makers]
+    singles = {}
+    for part in results[:len(SINGLE_MAKERS)]:
+        clash = set(singles) & set(part)
         assert not clash, "pictures made twice: %s" % sorted(clash)
-        out.update(part)
-    return out
-
-
-def sheet_frames(singles):
-    """Sheet plist path -> {frame name: picture}."""
-    interface = {name: img for name, img in singles.items()
-                 if name.startswith("images/") and not name.startswith("images/ui/bg_")}
-    return {
-        "share/candy.plist": pieces.candy_frames(),
-        "share/lj.plist": goals.praise_frames(),
-        "share/tileTip.plist": levelmap.tile_tip_frames(),
-        "level.plist": levelmap.level_frames(),
-        "images.plist": interface,
-    }
+        singles.update(part)
+    frames = dict(zip(sorted(SHEET_MAKERS), results[len(SINGLE_MAKERS):]))
+    # The interface sheet holds every picture under images/ except the full-screen backgrounds.
+    frames["images.plist"] = {name: img for name, img in singles.items()
+                              if name.startswith("images/") and not name.startswith("images/ui/bg_")}
+    return singles, frames
 
 
 def main(argv):
     root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(REPO, "assets"))
-    singles = single_pictures()
+    singles, frames = draw_all(min(8, os.cpu_count() or 1))
     for name in sorted(singles):
         d.save_png(singles[name], os.path.join(root, name))
-    frames = sheet_frames(singles)
     for plist in sorted(frames):
         sheets.write_sheet(frames[plist], os.path.join(root, plist), max_width=2048)
     count = len(singles) + sum(len(f) for f in frames.values())

@@ -250,9 +250,12 @@ def _effect_picture(kind):
     return d.finish(img)
 
 
+def help_pictures():
+    return {"share/help%d.png" % page: help_page(page) for page in (1, 2, 3)}
+
+
 def pictures():
     out = tutorial_pictures()
-    for page in (1, 2, 3):
-        out["share/help%d.png" % page] = help_page(page)
+    out.update(help_pictures())
     return out
 

@@ -401,8 +401,16 @@ def hud_bar(w=640, h=120):
     return d.finish(img)
 
 
+BACKGROUNDS = ("menu", "map", "game")
+
+
+def background_picture(kind):
+    """One full-screen background by asset path (they are slow, so each is drawn on its own)."""
+    return {"images/ui/bg_%s.png" % kind: background(kind)}
+
+
 def pictures():
-    """Every single picture of this module, by asset path."""
+    """Every single picture of this module but the backgrounds, by asset path."""
     out = {}
     for name in ("win", "fail", "noswap", "award"):
         out["images/bg_banner_%s.png" % name] = banner(name)
@@ -438,9 +446,6 @@ def pictures():
     out["images/ui/popup_title.png"] = banner("award", 420, 150)
     out["images/ui/hud_bar.png"] = hud_bar()
     NINE_SLICE["images/ui/hud_bar.png"] = (40, 20, 40, 20)
-    out["images/ui/bg_menu.png"] = background("menu")
-    out["images/ui/bg_map.png"] = background("map")
-    out["images/ui/bg_game.png"] = background("game")
     out["title_bg.png"] = toast_background()
     out["fruitEnd.png"] = fruit_exit()
     out["level_current_light.png"] = level_light()
