@@ -176,6 +176,38 @@ TEST(LevelMaps, CellsDoNotStackPieceMakersAndPortalsComeInPairs) {
   }
 }
 
+// The refill pairs each column's bottoms and tops walking up from row 0, so a column reads as
+// bottom, top, bottom, top, ...: a segment of one cell (a role can be only one of the two) or a
+// missing end would pair the wrong rows. Every column with cells has a top that brings pieces.
+TEST(LevelMaps, ColumnsSplitIntoSegmentsWithABottomAndATop) {
+  const auto& maps = allMaps();
+  for (int level = 1; level <= kLevelCount; ++level) {
+    const TMXMap& map = *maps[level];
+    for (int x = 0; x < kBoardSize; ++x) {
+      std::string roles;  // 'b' bottom, 't' top, per marked cell from the bottom up
+      bool cells = false, feeds = false;
+      for (int y = 0; y < kBoardSize; ++y) {
+        cells = cells || boardTile(map, "title", x, y) != 0;
+        const auto& role = map.propertiesForGID(boardTile(map, "start", x, y));
+        const uint32_t trans = boardTile(map, "trans", x, y);
+        const int portal = trans ? portalNumber(map, trans) : 0;
+        const bool bottom = role.count("end") || role.count("fruitEnd") || (portal && portal % 2 == 1);
+        const bool top = role.count("start") || role.count("begin") || (portal && portal % 2 == 0);
+        EXPECT_FALSE(bottom && top) << "level " << level << " cell (" << x << ", " << y << ") is both ends";
+        if (bottom) roles += 'b';
+        if (top) roles += 't';
+        feeds = feeds || role.count("start") || (portal && portal % 2 == 0);
+      }
+      if (!cells) continue;
+      EXPECT_TRUE(feeds) << "level " << level << " column " << x << " is never refilled";
+      std::string expected;
+      for (size_t i = 0; i < roles.size(); ++i) expected += i % 2 ? 't' : 'b';
+      EXPECT_TRUE(roles == expected && !roles.empty() && roles.size() % 2 == 0)
+          << "level " << level << " column " << x << " roles from the bottom: " << roles;
+    }
+  }
+}
+
 // Across all levels every obstacle, lock, ice depth, role, portal and fixed piece kind is used.
 TEST(LevelMaps, EveryFeatureOfTheFormatIsInUse) {
   const auto& maps = allMaps();
