@@ -70,6 +70,7 @@ class Faces:
         self.latin = ImageFont.truetype(LATIN_FACE, size)
         self.cjk = ImageFont.truetype(CJK_FACE, int(round(size * CJK_SCALE)), index=0)
         self._latin_missing = self._bitmap(self.latin, "\uffff")
+        self._cjk_missing = self._bitmap(self.cjk, "\uffff")
 
     @staticmethod
     def _bitmap(face, ch):
@@ -80,6 +81,8 @@ class Faces:
         """DejaVu where it has the glyph, WenQuanYi otherwise (a missing glyph draws the .notdef box)."""
         if ch == " " or self._bitmap(self.latin, ch) != self._latin_missing:
             return self.latin, False
+        if not ch.isspace() and self._bitmap(self.cjk, ch) == self._cjk_missing:
+            print("fonts: warning: neither face draws U+%04X; it shows as a box" % ord(ch), file=sys.stderr)
         return self.cjk, True
 
 
