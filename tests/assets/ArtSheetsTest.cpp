@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -13,6 +14,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
@@ -413,6 +415,93 @@ TEST(ArtGenerator, RedrawsTheCommittedArtByteForByte) {
   for (size_t i = 0; i < differing.size() && i < 10; ++i) list += " " + differing[i];
   EXPECT_TRUE(differing.empty()) << differing.size() << " generated files differ from assets/ (rerun "
                                  << "tools/assetgen/generate.py and commit):" << list;
+}
+
+}  // namespace
+
+namespace {
+
+// A full board of every piece kind drawn by the engine over its border, as the game screen
+// draws it: each piece shows its own picture at its cell (the sheet's rectangles are right and
+// nothing of a neighbouring frame leaks in). LUMORA_ART_SCREENSHOT=FILE keeps the picture.
+class ArtBoardRender : public ArtFixture {};
+
+TEST_F(ArtBoardRender, EveryPieceKindDrawsItsOwnPictureInItsCell) {
+  auto& cache = engine::SpriteFrameCache::getInstance();
+  ASSERT_GT(cache.addSpriteFramesWithFile("share/candy.plist"), 0u);
+  engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+  engine::Director::getInstance().runWithScene(scene);
+  engine::RefPtr<engine::Node> board = engine::Node::create();
+  board->setPosition(2.5f, 80);
+  scene->addChild(board);
+  for (int i = 0; i <= 9; ++i) {
+    for (int j = 0; j <= 9; ++j) {
+      const auto inside = [](int x, int y) { return x >= 0 && x < 9 && y >= 0 && y < 9; };
+      const int number = inside(i - 1, j) | inside(i, j) << 1 | inside(i - 1, j - 1) << 2 | inside(i, j - 1) << 3;
+      if (!number) continue;
+      engine::RefPtr<engine::Sprite> tile = engine::Sprite::create(format("share/border/Tile_%d@2x.png", number));
+      ASSERT_TRUE(tile);
+      tile->setPosition(35.0f * i, 35.0f * j);
+      board->addChild(tile, -5);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> kinds;  // picture, overlay
+  for (const std::string& name : pieceFrames()) {
+    if (name == "j5.png" || name.rfind("k_bz", 0) == 0) continue;
+    kinds.emplace_back(name, "");
+  }
+  kinds.emplace_back("candy1.png", "j5.png");
+  kinds.emplace_back("candy2.png", "k_bz.png");
+  kinds.emplace_back("candy3.png", "k_bzz.png");
+  kinds.emplace_back("candy4.png", "k_bz_bzz.png");
+  struct Placed {
+    std::string name;
+    engine::Vec2 centre;
+  };
+  std::vector<Placed> placed;
+  for (size_t k = 0; k < 81; ++k) {
+    const int x = static_cast<int>(k % 9), y = 8 - static_cast<int>(k / 9);
+    const auto& [picture, overlay] = kinds[k % kinds.size()];
+    engine::RefPtr<engine::Sprite> piece = engine::Sprite::createWithSpriteFrameName(picture);
+    ASSERT_TRUE(piece) << picture;
+    piece->setPosition((x + 0.5f) * 35, (y + 0.5f) * 35);
+    if (!overlay.empty()) {
+      engine::RefPtr<engine::Sprite> top = engine::Sprite::createWithSpriteFrameName(overlay);
+      ASSERT_TRUE(top) << overlay;
+      top->setPosition(17.5f, 17.5f);
+      piece->addChild(top);
+    } else {
+      placed.push_back({picture, {2.5f + (x + 0.5f) * 35, 80 + (y + 0.5f) * 35}});
+    }
+    board->addChild(piece);
+  }
+  engine::Director::getInstance().advance(1.0 / 60);
+  if (const char* keep = std::getenv("LUMORA_ART_SCREENSHOT")) {
+    EXPECT_TRUE(surface->screenshot(keep));
+  }
+
+  // Probe a few points inside each plain piece where its own picture is opaque.
+  for (const Placed& p : placed) {
+    SCOPED_TRACE(p.name);
+    engine::SpriteFrame* frame = cache.getSpriteFrameByName(p.name);
+    const engine::Rect& r = frame->getRectInPixels();
+    const SDL_Surface* sheet = frame->getTexture()->getSurface();
+    int probed = 0;
+    for (int dy = -14; dy <= 14; dy += 7) {
+      for (int dx = -14; dx <= 14; dx += 7) {
+        const int fx = 35 + dx, fy = 35 + dy;
+        const auto* own = static_cast<const uint8_t*>(sheet->pixels) +
+                          (static_cast<int>(r.minY()) + fy) * sheet->pitch + (static_cast<int>(r.minX()) + fx) * 4;
+        if (own[3] < 255) continue;
+        const engine::Color4B drawn = pixelAt(static_cast<int>(p.centre.x * 2) + dx, 960 - static_cast<int>(p.centre.y * 2) + dy);
+        EXPECT_NEAR(drawn.r, own[0], 12) << "at " << dx << "," << dy;
+        EXPECT_NEAR(drawn.g, own[1], 12) << "at " << dx << "," << dy;
+        EXPECT_NEAR(drawn.b, own[2], 12) << "at " << dx << "," << dy;
+        ++probed;
+      }
+    }
+    EXPECT_GT(probed, 0);
+  }
 }
 
 }  // namespace
