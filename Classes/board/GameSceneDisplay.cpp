@@ -11,6 +11,9 @@
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "progress/GameData.h"
+#include "popups/PauseLayer.h"
+#include "screens/MainScene.h"
+#include "services/Analytics.h"
 #include "services/HostBridge.h"
 #include "services/LocalizedText.h"
 
@@ -57,8 +60,7 @@ void GameScene::prepareScreen() {
   if (!m_backKeyId) {
     m_backKeyId = touches.addBackKeyHandler(
         [this]() {
-          // The settings popup opens from here once it exists; until then the key is only noted.
-          LOG_INFO("GameScene: back key");
+          if (RefPtr<PauseLayer> settings = PauseLayer::getLayer()) addChild(settings.get(), kPopupDepth);
           return true;
         },
         this);
@@ -256,6 +258,14 @@ void GameScene::onUpdate(float dt) {
 }
 
 void GameScene::onBack() {
-  // The quit popup and the level maps are screens of their own; until they exist this only logs.
   LOG_INFO("GameScene::onBack levelStarted: %d", levelStarted ? 1 : 0);
+  if (levelStarted) {
+    // A level under way is left through the quit popup, which comes with the finish of a level.
+    const int stage = levelItem ? levelItem->getStageId() : m_level;
+    Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "quit");
+    Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "quit");
+    return;
+  }
+  // Until the level maps exist, the way back from a level not begun is the main menu.
+  Director::getInstance().replaceScene(MainScene::scene());
 }

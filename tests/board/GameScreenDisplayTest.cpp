@@ -12,6 +12,7 @@
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
+#include "popups/PauseLayer.h"
 #include "progress/GameData.h"
 #include "services/LocalizedText.h"
 
@@ -238,6 +239,22 @@ TEST_F(GameScreenDisplayTest, BannerDropsInWaitsAndLeavesThenInputCounts) {
   EXPECT_NEAR(director.getTotalTime(), 3.5, 0.1);
   EXPECT_EQ(screen->topLayer->getChildrenCount(), 0u) << "the banner is removed";
   EXPECT_FALSE(screen->isScheduled("onUpdate")) << "only time levels tick";
+}
+
+TEST_F(GameScreenDisplayTest, BackKeyBeforeTheFirstMoveOpensSettingsAndBackThereLeavesTheLevel) {
+  build(makeLevel(30, 1, 5), "random.tmx");
+  ASSERT_TRUE(runUntilPlayable());
+  engine::TouchDispatcher::getInstance().backKeyPressed();
+  engine::Node* settings = nullptr;
+  for (const auto& child : screen->getChildren()) {
+    if (dynamic_cast<PauseLayer*>(child.get())) settings = child.get();
+  }
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->getLocalZOrder(), GameScene::kPopupDepth);
+
+  screen->onBack();
+  engine::Director::getInstance().advance(1.0 / 30);
+  EXPECT_NE(engine::Director::getInstance().getRunningScene(), scene.get()) << "no quit popup: the level is left";
 }
 
 }  // namespace
