@@ -8,13 +8,14 @@
 #include <jansson.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -121,21 +122,62 @@ std::string lineOf(const SourceFile& file, size_t offset) {
   return file.name + ":" + std::to_string(1 + std::count(file.code.begin(), file.code.begin() + offset, '\n'));
 }
 
-// The first capture group of every match of `pattern` in the code of every source file.
-std::vector<Found> matches(const std::regex& pattern, bool (*fileFilter)(const SourceFile&) = nullptr) {
-  std::vector<Found> out;
-  for (const SourceFile& file : sources()) {
-    if (fileFilter && !fileFilter(file)) continue;
-    for (auto it = std::sregex_iterator(file.code.begin(), file.code.end(), pattern); it != std::sregex_iterator();
-         ++it)
-      out.push_back({(*it)[1].str(), lineOf(file, static_cast<size_t>(it->position(1)))});
+// A string literal of the code: where its opening quote is, and what it holds (escapes as written).
+struct Literal {
+  size_t open, close;  // offsets of the two quotes
+  std::string text;
+};
+
+std::vector<Literal> literalsOf(const std::string& code) {
+  std::vector<Literal> out;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i] != '"') continue;
+    size_t j = i + 1;
+    while (j < code.size() && code[j] != '"' && code[j] != '\n') j += code[j] == '\\' ? 2 : 1;
+    if (j >= code.size() || code[j] != '"') continue;
+    out.push_back({i, j, code.substr(i + 1, j - i - 1)});
+    i = j;
   }
   return out;
 }
 
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+size_t skipBlanksBack(const std::string& code, size_t at) {  // at: one past the place to look from
+  while (at > 0 && std::isspace(static_cast<unsigned char>(code[at - 1]))) --at;
+  return at;
+}
+
+size_t skipBlanks(const std::string& code, size_t at) {
+  while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
+  return at;
+}
+
+// The name of the call whose argument list holds the literal, when the arguments before it hold
+// no parentheses, quotes or semicolons ("f(a, b, \"x\"" gives f); "" otherwise.
+std::string callAround(const std::string& code, const Literal& literal) {
+  size_t at = literal.open;
+  while (at > 0 && !std::strchr("();\"{}", code[at - 1])) --at;
+  if (at == 0 || code[at - 1] != '(') return "";
+  size_t end = skipBlanksBack(code, at - 1);
+  size_t begin = end;
+  while (begin > 0 && isWordChar(code[begin - 1])) --begin;
+  return code.substr(begin, end - begin);
+}
+
+// Whether the literal is the call's first argument and the argument list goes on or ends after it.
+bool isFirstArgument(const std::string& code, const Literal& literal) {
+  const size_t before = skipBlanksBack(code, literal.open);
+  const size_t after = skipBlanks(code, literal.close + 1);
+  return before > 0 && code[before - 1] == '(' && after < code.size() && (code[after] == ',' || code[after] == ')');
+}
+
+// Every literal of every source file, with where it is.
 std::vector<Found> stringLiterals() {
-  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-  return matches(literal);
+  std::vector<Found> out;
+  for (const SourceFile& file : sources())
+    for (const Literal& literal : literalsOf(file.code)) out.push_back({literal.text, lineOf(file, literal.open)});
+  return out;
 }
 
 // ------------------------------------------------------------------ printf patterns
@@ -334,9 +376,13 @@ const std::vector<std::string> kLookupCalls = {"LocalizedText", "localizedText",
 
 std::vector<Found> lookedUpKeys() {
   std::vector<Found> keys;
-  for (const std::string& call : kLookupCalls) {
-    const std::regex pattern("\\b" + call + "\\s*\\(\\s*\"((?:[^\"\\\\\\n]|\\\\.)*)\"\\s*[,)]");
-    for (Found& f : matches(pattern)) keys.push_back(std::move(f));
+  for (const SourceFile& file : sources()) {
+    for (const Literal& literal : literalsOf(file.code)) {
+      const std::string call = callAround(file.code, literal);
+      if (std::find(kLookupCalls.begin(), kLookupCalls.end(), call) != kLookupCalls.end() &&
+          isFirstArgument(file.code, literal))
+        keys.push_back({literal.text, lineOf(file, literal.open)});
+    }
   }
   // Keys built from a pattern are checked over their range wherever the pattern is written.
   for (const Found& literal : stringLiterals()) {
@@ -386,9 +432,14 @@ const std::map<std::string, std::vector<std::string>> kFormats = {
 
 std::vector<std::string> placeholdersOf(const std::string& text) {
   std::vector<std::string> out;
-  static const std::regex marker("%[0-9]*[ds%]");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
-    out.push_back(it->str());
+  for (size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
+    size_t j = i + 1;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+    if (j < text.size() && std::strchr("ds%", text[j])) {
+      out.push_back(text.substr(i, j - i + 1));
+      i = j;
+    }
+  }
   return out;
 }
 
@@ -422,28 +473,42 @@ TEST(AssetCheck, BothTextFilesHoldTheSameKeysWithTheSamePlaceholders) {
   for (int id : kGuideTexts) EXPECT_TRUE(en.count("guide_" + std::to_string(id))) << "no tutorial text " << id;
 }
 
-// How the code binds a layout member by name.
-struct BindingStyle {
-  const char* what;
-  const char* pattern;  // capture 1: the member name
-};
-const std::vector<BindingStyle> kBindingStyles = {
-    {"a ..._BIND_MEMBER macro", R"re(\b[A-Z_]*BIND_MEMBER\s*\(\s*[^,()]+,\s*"([^"]+)")re"},
-    {"a bind...(..., \"name\", ...) call", R"re(\b(?:[a-z]\w*)?[bB]ind(?:[A-Z]\w*)?\s*\([^;"()]*"([^"]+)")re"},
-    {"a {\"name\", &field} table", R"re(\{\s*"([^"]+)"\s*,\s*&[A-Za-z_][A-Za-z_0-9]*\s*\})re"},
-};
+// How the code binds a layout member by name: the name as an argument of a ..._BIND_MEMBER
+// macro or of a bind...() call, or as the first half of a {"name", &field} table entry.
+bool isBindingCall(const std::string& name) {
+  if (name.size() >= 11 && name.compare(name.size() - 11, 11, "BIND_MEMBER") == 0) return true;
+  const size_t at = name.find("ind");
+  return at != std::string::npos && at > 0 && (name[at - 1] == 'b' || name[at - 1] == 'B') &&
+         (at == 1 || std::islower(static_cast<unsigned char>(name[0]))) &&
+         (at + 3 == name.size() || std::isupper(static_cast<unsigned char>(name[at + 3])));
+}
 
-bool bindsMembers(const SourceFile& file) { return file.code.find("onAssignMember") != std::string::npos; }
+bool isTableEntry(const std::string& code, const Literal& literal) {
+  const size_t before = skipBlanksBack(code, literal.open);
+  size_t at = skipBlanks(code, literal.close + 1);
+  if (before == 0 || code[before - 1] != '{' || at >= code.size() || code[at] != ',') return false;
+  at = skipBlanks(code, at + 1);
+  return at < code.size() && code[at] == '&';
+}
+
+std::vector<Found> boundMembers(const SourceFile& file) {
+  std::vector<Found> out;
+  if (file.code.find("onAssignMember") == std::string::npos) return out;
+  for (const Literal& literal : literalsOf(file.code)) {
+    if (isBindingCall(callAround(file.code, literal)) || isTableEntry(file.code, literal))
+      out.push_back({literal.text, lineOf(file, literal.open)});
+  }
+  return out;
+}
 
 TEST(AssetCheck, EveryLayoutMemberTheCodeBindsIsInSomeLayout) {
   const std::set<std::string> members = layoutMembers();
   ASSERT_FALSE(members.empty()) << "no layout documents under " << assetRoot();
   int bound = 0;
-  for (const BindingStyle& style : kBindingStyles) {
-    for (const Found& name : matches(std::regex(style.pattern), bindsMembers)) {
+  for (const SourceFile& file : sources()) {
+    for (const Found& name : boundMembers(file)) {
       ++bound;
-      EXPECT_TRUE(members.count(name.text)) << "member " << ::testing::PrintToString(name) << " (" << style.what
-                                            << ") is in no layout";
+      EXPECT_TRUE(members.count(name.text)) << "member " << ::testing::PrintToString(name) << " is in no layout";
     }
   }
   EXPECT_GT(bound, 0) << "found no member binding in Classes/";
@@ -487,11 +552,7 @@ TEST(AssetCheck, BindingStylesFindTheMemberNames) {
       "const LabelMember labels[] = {{\"lbScore\", &lbScore}, {\"lbCoins\", &lbCoins}};\n"
       "LOG_DEBUG(\"binding %s\", \"notAMember\");\n";
   std::vector<std::string> names;
-  for (const BindingStyle& style : kBindingStyles) {
-    const std::regex pattern(style.pattern);
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), pattern); it != std::sregex_iterator(); ++it)
-      names.push_back((*it)[1].str());
-  }
+  for (const Found& found : boundMembers({"Sample.cpp", "bool onAssignMember();\n" + code})) names.push_back(found.text);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"layerBottom", "lbCoins", "lbInfo", "lbScore", "lbStart", "lbTitle",
                                               "menu"}));
@@ -507,9 +568,7 @@ TEST(AssetCheck, CodeReaderSkipsCommentsAndCharacterLiterals) {
   EXPECT_EQ(code.size(), src.size());
   EXPECT_EQ(std::count(code.begin(), code.end(), '\n'), 3);
   std::vector<std::string> found;
-  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-  for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator(); ++it)
-    found.push_back((*it)[1].str());
+  for (const Literal& literal : literalsOf(code)) found.push_back(literal.text);
   EXPECT_EQ(found, (std::vector<std::string>{"b.png", "e\\\".png"}));
 }
 
