@@ -154,7 +154,7 @@ bool GameData::isGameKey(const std::string& key) {
   static constexpr std::string_view kPlainKeys[] = {kLife,    kShortageTime, kCoins,     kLevel,  kMaxLevel,
                                                     kGuideLevel, kMode,      kUpLevel,   kUpLevelTmp, kUpStatus,
                                                     kPopFruit, kMusic,       kSound,     kNotify, "checkin",
-                                                    "shared",  "rated",      "mycode"};
+                                                    "shared",  "rated",      "mycode",  "analytics_device_id"};
   for (std::string_view plain : kPlainKeys) {
     if (key == plain) return true;
   }

@@ -96,8 +96,8 @@ class GameData {
   // The texts offered when the player shares, one per line of the share text file.
   std::vector<std::string> shareTexts;
 
-  // Whether a stored-settings key is one the game keeps for itself (its own keys and the daily-task
-  // and invite keys), so outside input never names it.
+  // Whether a stored-settings key is one the game keeps for itself (its own keys, the daily-task and
+  // invite keys and the analytics device id), so outside input never names it.
   static bool isGameKey(const std::string& key);
 
  private:

@@ -187,7 +187,7 @@ TEST_F(GameDataTest, LosingALifeThenWaitingAPeriodRefillsIt) {
 TEST(GameDataKeys, TheGameOwnKeysAreRecognised) {
   for (const char* key : {"life", "lst", "coins", "level", "ml", "gl", "mode", "upl", "utl", "upstatus", "popfruit",
                           "music", "sound", "notify", "checkin", "shared", "rated", "mycode", "score12", "lvs_3",
-                          "prop_intro_1001", "score-1"}) {
+                          "prop_intro_1001", "score-1", "analytics_device_id"}) {
     EXPECT_TRUE(GameData::isGameKey(key)) << key;
   }
   for (const char* key : {"", "com.example.app", "lives", "score", "scorex", "lvs_", "lvs_3a", "music2", "apk:rated"}) {

@@ -122,3 +122,20 @@ TEST(LocalizedTextFiles, ChineseOnlyForZh) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device language as the texts and analytics see it, from the host's locale names.
+TEST(DeviceLanguage, LocalesWithoutALanguageReadAsEnglish) {
+  engine::Application& app = engine::Application::getInstance();
+  const std::pair<const char*, const char*> cases[] = {{"zh_CN.UTF-8", "zh"}, {"zh-Hant", "zh"}, {"en_GB", "en"},
+                                                       {"fr", "fr"},          {"C.UTF-8", "en"}, {"C", "en"},
+                                                       {"POSIX", "en"},       {"de_DE@euro", "de"}};
+  for (const auto& [locale, language] : cases) {
+    app.setLanguage(locale);
+    EXPECT_EQ(app.getCurrentLanguage(), language) << locale;
+  }
+  app.setLanguage("");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "engine/Director.h"
@@ -35,7 +36,10 @@ std::string Application::getCurrentLanguage() const {
   std::string lang = m_language.empty() ? languageFromLocale() : m_language;
   std::transform(lang.begin(), lang.end(), lang.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lang.rfind("zh", 0) == 0) return "zh";
-  return lang.size() >= 2 ? lang.substr(0, 2) : "en";
+  // The locales "C", "C.UTF-8" and "POSIX" name no language.
+  const bool named = lang.size() >= 2 && std::isalpha(static_cast<unsigned char>(lang[0])) &&
+                     std::isalpha(static_cast<unsigned char>(lang[1])) && lang.rfind("posix", 0) != 0;
+  return named ? lang.substr(0, 2) : "en";
 }
 
 bool Application::launch(const RunOptions& options) {
