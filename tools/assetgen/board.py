@@ -39,13 +39,14 @@ def border_tile(number):
                 dr.rectangle([gx * HALF * d.SS, gy * HALF * d.SS, ((gx + 1) * HALF) * d.SS - 1,
                               ((gy + 1) * HALF) * d.SS - 1], fill=255)
     img = d.canvas(size, size)
-    outer = d.dilate(region, 13)
-    img = d.over(img, d.fill(d.blur(d.shift(outer, 0, 2), 1.5), (30, 10, 20, 110)))
+    # The frame stays within 6.5 px (about 3 units) of the cells, so a board nine cells wide
+    # (315 units) keeps its frame on the 320-unit screen.
+    outer = d.dilate(region, 6.5)
+    img = d.over(img, d.fill(d.blur(d.shift(outer, 0, 1.5), 1.2), (30, 10, 20, 110)))
     img = d.over(img, d.fill(outer, FRAME_DARK))
-    img = d.over(img, d.fill(d.dilate(region, 10.5), FRAME_MID))
-    img = d.over(img, d.fill(d.dilate(region, 8), FRAME_LIGHT))
-    img = d.over(img, d.fill(d.dilate(region, 5.5), (255, 250, 240)))
-    img = d.over(img, d.fill(d.dilate(region, 3.5), FRAME_MID))
+    img = d.over(img, d.fill(d.dilate(region, 5), FRAME_MID))
+    img = d.over(img, d.fill(d.dilate(region, 3.4), FRAME_LIGHT))
+    img = d.over(img, d.fill(d.dilate(region, 1.8), (255, 250, 240)))
     img = d.over(img, d.fill(region, BOARD_FILL))
     img = d.finish(img)
     return img.crop((HALF, HALF, HALF + CELL, HALF + CELL))
