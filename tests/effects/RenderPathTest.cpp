@@ -91,6 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 using EffectsRenderPath = effects_test::EffectsFixture;
 
+// Through geometry a hair-turned square still covers its pixels whole: its two triangles meet.
+TEST_F(EffectsRenderPath, SlightlyTurnedSquareStaysWhole) {
+  RefPtr<Sprite> square = Sprite::createWithTexture(effects_test::solidTexture(kSide, kSide, {255, 255, 255, 255}).get());
+  square->setPosition(100, 100);  // pixels 196..203 by 756..763
+  square->setRotation(0.3f);
+  scene->addChild(square);
+  frame();
+  ASSERT_EQ(surface->renderer().stats().geometryCalls, 1u);
+  const Pixels pixels(surface->renderer());
+  int holes = 0, spills = 0;
+  for (int y = 754; y < 766; ++y)
+    for (int x = 194; x < 206; ++x) {
+      const bool inside = x >= 196 && x < 204 && y >= 756 && y < 764;
+      const bool lit = pixels.at(x, y).r > 128;
+      holes += inside && !lit;
+      spills += !inside && lit;
+    }
+  EXPECT_EQ(holes, 0);
+  EXPECT_EQ(spills, 0);
+}
+
 TEST_F(EffectsRenderPath, ShapesOutsideTheClipAreSkipped) {
   Renderer& renderer = surface->renderer();
   RefPtr<Sprite> inside = Sprite::createWithTexture(gradientTexture().get());

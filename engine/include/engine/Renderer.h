@@ -1,8 +1,9 @@
 // Renderer: draws textured and coloured triangles in design units through SDL_Renderer.
 //
 // Design space is y-up; the renderer maps it to pixels (y-down) by the frame scale.
-// Axis-aligned quads take SDL's fast copy; rotated or sheared ones go through geometry,
-// with tint and opacity in the vertex colours.
+// Upright and quarter-turned quads take SDL's copy (texel-exact, flips included); other
+// turns and shears go through geometry, with tint and opacity in the vertex colours. Shapes
+// wholly outside the clip rectangle are skipped before they reach SDL.
 #pragma once
 
 #include <string>

@@ -29,6 +29,10 @@ bool sameColor(const Vertex* v, int n) {
 
 bool nearly(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
+// SDL's software triangles truncate vertex positions to whole pixels; half a pixel more makes
+// that rounding, so the two triangles of a slightly turned quad meet instead of tearing apart.
+constexpr float kGeometryNudge = 0.5f;
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, int widthPx, int heightPx, float scale)
@@ -181,7 +185,8 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
   for (int i = 0; i < count; ++i) {
     const Vec2 p = toPixels(vertices[i].position);
     const Color4B c = solid ? Color4B{255, 255, 255, 255} : vertices[i].color;
-    scratch[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].uv.x, vertices[i].uv.y}};
+    scratch[i] = SDL_Vertex{{p.x + kGeometryNudge, p.y + kGeometryNudge}, {c.r, c.g, c.b, c.a},
+                            {vertices[i].uv.x, vertices[i].uv.y}};
     x0 = std::min(x0, p.x);
     y0 = std::min(y0, p.y);
     x1 = std::max(x1, p.x);
