@@ -1,7 +1,6 @@
 // MainScene: the main menu, the first screen after start-up and the one the map's back key returns to.
 #include "screens/MainScene.h"
 
-#include "board/GameScene.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
@@ -9,6 +8,7 @@
 #include "progress/GameData.h"
 #include "progress/LevelCatalog.h"
 #include "progress/ShareTexts.h"
+#include "screens/LevelLayer.h"
 #include "screens/MainSceneLoader.h"
 #include "services/HostBridge.h"
 #include "services/LocalizedText.h"
@@ -89,11 +89,12 @@ void MainScene::onMenuClicked(Node* item) {
   const int tag = item ? item->getTag() : -1;
   switch (tag) {
     case kStart: {
-      // The level map comes with its own screen; until then the start leads straight to the
-      // player's current level.
-      const int level = GameData::getInstance()->getCurrentLevel();
-      LOG_WARN("main menu: the level map is not built yet; opening level %d", level);
-      engine::Director::getInstance().replaceScene(GameScene::createScene(level));
+      RefPtr<engine::Scene> scene = engine::Scene::create();
+      if (RefPtr<LevelLayer> map = LevelLayer::getLayer()) {
+        map->setOpenedFromMenu(true);
+        scene->addChild(map);
+      }
+      engine::Director::getInstance().replaceScene(scene);
       break;
     }
     case kFeedback:

@@ -57,6 +57,11 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
   return true;
 }
 
+bool Sprite::setSpriteFrameOrFile(const std::string& name) {
+  if (SpriteFrameCache::getInstance().hasFrame(name)) return setSpriteFrame(name);
+  return initWithFile(name);
+}
+
 void Sprite::setTextureRect(const Rect& rectPx) {
   if (!m_frame) return;
   setSpriteFrame(SpriteFrame::create(m_frame->getTexture(), rectPx, false, {0, 0}, rectPx.size).get());

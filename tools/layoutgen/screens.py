@@ -80,7 +80,7 @@ def coin_plus(at):
 
 
 def stars_badge(count):
-    return box((90, 24), ("topLeft", 160, 56), anchor=(0.5, 0.5), z=1, children=[
+    return box((90, 24), ("topLeft", 160, 56), anchor=(0.5, 0.5), children=[
         panel(UI + "panel_dark.png", (90, 24), ("bottomLeft", 0, 0), (11, 11, 11, 11), anchor=(0, 0)),
         icon("icon_star.png", ("bottomLeft", 20, 12), scale=0.5),
         count,
@@ -88,7 +88,7 @@ def stars_badge(count):
 
 
 def version_label():
-    return label("", 9, ("bottomLeft", 160, 3), anchor=(0.5, 0), colour=CREAM, member="lbVersion", z=3)
+    return label("", 9, ("bottomLeft", 160, 3), anchor=(0.5, 0), colour=CREAM, member="lbVersion")
 
 
 # --- level map ---------------------------------------------------------------------------------
@@ -113,11 +113,12 @@ def level_layer():
     root = node("Layer", {}, [
         background("bg_map.png"),
         layer(member="levels"),
-        layer(member="layerButtons", children=buttons, z=1),
+        # Nothing above z-order 0: the level detail popup opens over the map at the default z-order.
+        layer(member="layerButtons", children=buttons),
         stars_badge(label("0", 13, ("bottomLeft", 56, 12), colour=CREAM, member="lbStars")),
-        label("level_btn_up", 16, ("bottomLeft", 170, 41), colour=WHITE, member="lbUp", z=3),
+        label("level_btn_up", 16, ("bottomLeft", 170, 41), colour=WHITE, member="lbUp"),
         sprite(UI + "icon_new.png", at=("bottomLeft", 232, 58), anchor=(0.5, 0.5), scale=0.5,
-               member="iconNew", visible=False, z=3),
+               member="iconNew", visible=False),
         version_label(),
     ], custom="LevelLayer")
     return document(root)
@@ -149,11 +150,11 @@ def up_level_layer():
         background("bg_map.png"),
         lives_box(with_plus=False),
         levels,
-        layer(member="layerButtons", children=buttons, z=1),
-        bmlabel("0", ("topRight", 60, 23), fnt=NUMBER_FONT, member="lbCoins", scale=0.8, z=2),
+        layer(member="layerButtons", children=buttons),
+        bmlabel("0", ("topRight", 60, 23), fnt=NUMBER_FONT, member="lbCoins", scale=0.8),
         stars_badge(bmlabel("0", ("bottomLeft", 56, 12), fnt=NUMBER_FONT, member="lbStars", scale=0.75)),
         sprite(UI + "icon_new.png", at=("bottomLeft", 100, 52), anchor=(0.5, 0.5), scale=0.5,
-               member="iconNew", visible=False, z=3),
+               member="iconNew", visible=False),
         version_label(),
     ], custom="UpLevelLayer")
     return document(root)

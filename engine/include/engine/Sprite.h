@@ -25,6 +25,8 @@ class Sprite : public Node {
   bool initWithFile(const std::string& fileName);
   void setSpriteFrame(SpriteFrame* frame);
   bool setSpriteFrame(const std::string& frameName);
+  // The picture of a loaded sheet frame of that name or, when no sheet has one, the image file.
+  bool setSpriteFrameOrFile(const std::string& name);
   SpriteFrame* getSpriteFrame() const { return m_frame.get(); }
   Texture* getTexture() const { return m_frame ? m_frame->getTexture() : nullptr; }
   // Shows only part of the texture: a rectangle in pixels.
