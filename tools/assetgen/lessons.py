@@ -50,7 +50,7 @@ def _with_overlay(overlay, colour=3):
 def _time_bomb_with_count(count):
     img = pieces.time_bomb(4)
     label = d.canvas(70, 70)
-    label = d.over(label, d.fill(d.text_mask(70, 70, str(count), d.SANS_BOLD, 20, 35, 36.5), (120, 28, 36)))
+    label = d.over(label, d.fill(d.text_mask(70, 70, str(count), d.SANS_BOLD, 24, 35, 35.5), (120, 28, 36)))
     img.alpha_composite(d.finish(label))
     return img
 

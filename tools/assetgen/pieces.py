@@ -200,7 +200,8 @@ def time_bomb(colour, size=CELL):
     spark = pc.poly(d.star_points(58, 6.5, 6.5, 2.4, n=6))
     pc.add(d.fill(d.blur(pc.circle(58, 6.5, 6), pc.v(2)), (255, 200, 60, 200)))
     pc.add(d.fill(spark, (255, 240, 140)))
-    dial = pc.circle(35, 36, 15.5)
+    # The game writes the count at the piece's centre; the dial is large enough to frame two digits.
+    dial = pc.circle(35, 35, 18.5)
     pc.add(d.fill(d.blur(d.shift(dial, 0, pc.v(1.2)), pc.v(1)), (60, 20, 20, 110)))
     pc.add(d.fill(d.dilate(dial, pc.v(2)), (120, 28, 36)))
     pc.add(d.fill(dial, (255, 250, 240)))
@@ -208,9 +209,9 @@ def time_bomb(colour, size=CELL):
     dr = ImageDraw.Draw(ticks)
     for i in range(12):
         a = i * math.pi / 6
-        r0, r1 = 12.5, 14.5
-        dr.line([((35 + r0 * math.cos(a)) * pc.k * d.SS, (36 + r0 * math.sin(a)) * pc.k * d.SS),
-                 ((35 + r1 * math.cos(a)) * pc.k * d.SS, (36 + r1 * math.sin(a)) * pc.k * d.SS)],
+        r0, r1 = 15.5, 17.5
+        dr.line([((35 + r0 * math.cos(a)) * pc.k * d.SS, (35 + r0 * math.sin(a)) * pc.k * d.SS),
+                 ((35 + r1 * math.cos(a)) * pc.k * d.SS, (35 + r1 * math.sin(a)) * pc.k * d.SS)],
                 fill=255, width=max(1, int(pc.v(1.2) * d.SS)))
     pc.add(d.fill(ticks, (200, 120, 120)))
     return pc.done()
