@@ -268,13 +268,16 @@ class ScenarioToolTest : public ::testing::Test {
     int code;
     std::string out, err;
   };
-  Result runTool(const std::string& text) {
+  Result runTool(const std::string& text) { return runArgs(text, ""); }
+  // With no text, `args` say what to run; "s.json" in them names the written file.
+  Result runArgs(const std::string& text, const std::string& args) {
     char folder[] = "/tmp/lumora-scenario-tool-XXXXXX";
     EXPECT_NE(mkdtemp(folder), nullptr);
     const std::string dir = folder;
-    std::ofstream(dir + "/s.json") << text;
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + LUMORA_TOOL_PATH + " scenario " + dir +
-                                "/s.json --also " + LUMORA_TEST_FIXTURES + "/board >" + dir + "/out 2>" + dir + "/err";
+    if (!text.empty()) std::ofstream(dir + "/s.json") << text;
+    const std::string what = text.empty() ? args : dir + "/s.json --also " + LUMORA_TEST_FIXTURES + "/board";
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy LUMORA_SEED=21 ") + LUMORA_TOOL_PATH +
+                                " scenario " + what + " >" + dir + "/out 2>" + dir + "/err";
     const int status = std::system(command.c_str());
     Result r{WEXITSTATUS(status), slurp(dir + "/out"), slurp(dir + "/err")};
     std::system(("rm -rf " + dir).c_str());
@@ -293,6 +296,17 @@ TEST_F(ScenarioToolTest, PrintsOneLinePerStepAndExitsZero) {
   for (char c : r.out) lines += c == '\n';
   EXPECT_EQ(lines, 3u) << r.out;
   EXPECT_EQ(r.out.rfind("{\"step\":0,", 0), 0u);
+}
+
+TEST_F(ScenarioToolTest, StoredLevelWithAFixedSeedBuildsTheSameBoardEachRun) {
+  const Result first = runArgs("", "--level 12");
+  const Result second = runArgs("", "--level 12");
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  JsonPtr line = parseLine(first.out);
+  ASSERT_TRUE(line) << first.out;
+  EXPECT_EQ(stringsOf(json_object_get(line.get(), "messages")), std::vector<std::string>{"startAd"});
+  EXPECT_EQ(runArgs("", "--level 0").code, 2);
 }
 
 TEST_F(ScenarioToolTest, MalformedFileExitsTwoNamingTheField) {
