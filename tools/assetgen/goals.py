@@ -11,15 +11,20 @@ from palette import CANDY, GOLD, GOLD_DARK, WHITE
 # ---------------------------------------------------------------- small compositions
 
 
-def ice_block(size):
-    """A cube of ice one cell wide: translucent blue with frosted edges and a shine."""
+def ice_block(size, thick=False):
+    """A cube of ice one cell wide: translucent blue with frosted edges and a shine; thick ice
+    is deeper blue with a second frosted rim."""
     img = d.canvas(size, size)
     k = size / 70.0
     block = d.rrect_mask(size, size, (3 * k, 3 * k, 67 * k, 67 * k), 10 * k)
     img = d.over(img, d.fill(d.dilate(block, 1.6 * k), (90, 160, 220, 230)))
-    img = d.over(img, d.shaped(d.vgradient(img.size, (225, 246, 255, 230), (150, 206, 246, 230)), block))
+    top, bottom = ((150, 200, 246, 240), (80, 140, 220, 240)) if thick else ((225, 246, 255, 230), (150, 206, 246, 230))
+    img = d.over(img, d.shaped(d.vgradient(img.size, top, bottom), block))
     frost = d.subtract(block, d.erode(block, 5 * k))
     img = d.over(img, d.fill(d.blur(frost, 1.5 * k), (255, 255, 255, 120)))
+    if thick:
+        inner = d.rrect_mask(size, size, (13 * k, 13 * k, 57 * k, 57 * k), 7 * k)
+        img = d.over(img, d.fill(d.blur(d.subtract(inner, d.erode(inner, 3 * k)), 1 * k), (255, 255, 255, 140)))
     for x0, y0, x1, y1 in ((14, 50, 26, 38), (26, 38, 22, 28), (44, 20, 54, 30)):
         crack = _segment(size, (x0 * k, y0 * k), (x1 * k, y1 * k), 1.4 * k)
         img = d.over(img, d.fill(crack, (255, 255, 255, 200)))

@@ -186,12 +186,17 @@ def shuffle():
 
 
 def fruit():
+    """The fruit booster, which turns a piece into a row stripe: a striped piece and a magic wand."""
     img = d.canvas(S, S)
-    berry = pieces.strawberry(48)
-    img = d.paste_over(img, berry.resize((48 * d.SS, 48 * d.SS)), 2 * d.SS, 14 * d.SS)
-    down = [(44, 36), (60, 22), (52, 22), (52, 4), (36, 4), (36, 22), (28, 22)]
-    arrow = d.poly_mask(S, S, d.rounded_polygon(down, 2))
-    img = d.over(img, d.glossy(arrow, MINT, outline=1.8, gloss=140))
+    img = d.paste_over(img, pieces.striped(1, vertical=False, size=46).resize((46 * d.SS, 46 * d.SS)),
+                       0, 16 * d.SS)
+    wand = d.rrect_mask(S, S, (42, 14, 47, 46), 2.5).rotate(-38, center=(44.5 * d.SS, 30 * d.SS), resample=3)
+    img = d.over(img, d.glossy(wand, (90, 60, 140), outline=1.4, shadow=True, gloss=100))
+    tip = d.poly_mask(S, S, d.rounded_polygon(d.star_points(54, 16, 11, 4.6), 1.2, steps=4))
+    img = d.over(img, d.glossy(tip, GOLD, outline=1.6, outline_colour=GOLD_DARK, shadow=False, light=0.5))
+    for x, y, r in ((36, 8, 3.2), (60, 32, 2.6)):
+        spark = d.poly_mask(S, S, d.star_points(x, y, r, r * 0.35, n=4))
+        img = d.over(img, d.fill(spark, (255, 250, 200)))
     return d.finish(img)
 
 
