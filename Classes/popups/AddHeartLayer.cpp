@@ -1,6 +1,7 @@
 // AddHeartLayer: lives and coins are stored at once; the popup keeps nothing of its own.
 #include "popups/AddHeartLayer.h"
 
+#include "coins/NoCoinsLayout.h"
 #include "engine/Log.h"
 #include "popups/CoinsDisplay.h"
 #include "progress/GameData.h"
@@ -32,8 +33,8 @@ void AddHeartLayer::disableBuying() {
 }
 
 void AddHeartLayer::openNoCoins() {
-  // The no-coins prompt comes with the coin shop; until then the shortage is only logged.
-  LOG_WARN("add lives: not enough coins; the no-coins prompt is not built yet");
+  if (engine::Node* parent = getParent())
+    if (RefPtr<NoCoinsLayout> prompt = NoCoinsLayout::getLayer()) parent->addChild(prompt, kNoCoinsDepth);
 }
 
 void AddHeartLayer::refreshOpenerCoins() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "coins/GetCoinsLayout.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/LabelBMFont.h"
@@ -337,7 +338,7 @@ void LevelLayer::onButtonClicked(Node* sender, engine::ControlEvent) {
   switch (tag) {
     case 0:
     case 3:
-      LOG_INFO("level map: the coin shop is not built yet");
+      if (RefPtr<GetCoinsLayout> shop = GetCoinsLayout::getLayer()) addChild(shop, kPopupDepth);
       Analytics::Plugin::logEvent("level_click_add_coins", {{"__ct__", std::to_string(data->getCoinsCount())}});
       break;
     case 2:

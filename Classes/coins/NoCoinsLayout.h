@@ -1,0 +1,40 @@
+// NoCoinsLayout: the prompt shown when coins run short; it hands over to the coin shop at once.
+#pragma once
+
+#include "engine/ControlButton.h"
+#include "engine/Label.h"
+#include "popups/PopupLayer.h"
+
+class NoCoinsLayout : public PopupLayer {
+ public:
+  static constexpr const char* kRegistrationName = "NoCoinsLayout";
+  static constexpr int kCoinShopDepth = 150;
+
+  static engine::RefPtr<NoCoinsLayout> getLayer();
+
+  void onConfirmClicked(engine::Node* sender, engine::ControlEvent event);
+  void onCancelClicked(engine::Node* sender, engine::ControlEvent event);
+
+  engine::ControlHandler onResolveControlSelector(engine::Node* target, const std::string& selector) override;
+  bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;
+
+ protected:
+  engine::Node* buttonContainer() const override { return nullptr; }
+  void onLayoutLoaded() override;
+  void onShown() override;
+
+ private:
+  friend class NoCoinsLayoutLoader;
+  NoCoinsLayout() = default;
+  void handOver();
+
+  engine::RefPtr<engine::ControlButton> btnConfirm, btnCancel;
+  engine::RefPtr<engine::Label> lbContent;
+};
+
+class NoCoinsLayoutLoader {
+ public:
+  static engine::LayoutLoaderLibrary::Factory loader() {
+    return [] { return engine::RefPtr<engine::Node>(new NoCoinsLayout()); };
+  }
+};
