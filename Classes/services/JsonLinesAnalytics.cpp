@@ -4,6 +4,7 @@
 #include <jansson.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -36,7 +37,8 @@ json_t* toJson(const AnalyticsValue& value) {
 
 }  // namespace
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : m_path(std::move(path)) {
+JsonLinesAnalytics::JsonLinesAnalytics(std::string path, long maxFileBytes)
+    : m_path(std::move(path)), m_maxFileBytes(maxFileBytes) {
   if (m_path.empty()) m_path = engine::FileUtils::getInstance().getWritablePath() + kFileName;
 }
 
@@ -81,6 +83,7 @@ void JsonLinesAnalytics::report(const AnalyticsCall& call) {
                        std::fflush(m_file) == 0;
   if (written) {
     m_reportedFailure = false;
+    if (std::ftell(m_file) >= m_maxFileBytes) rotate();
     return;
   }
   if (!m_reportedFailure) {
@@ -90,5 +93,14 @@ void JsonLinesAnalytics::report(const AnalyticsCall& call) {
   if (m_file) {
     std::fclose(m_file);
     m_file = nullptr;
+  }
+}
+
+void JsonLinesAnalytics::rotate() {
+  std::fclose(m_file);
+  m_file = nullptr;
+  const std::string aside = m_path + ".1";
+  if (std::rename(m_path.c_str(), aside.c_str()) != 0) {
+    LOG_ERROR("analytics: cannot set %s aside (%s); it keeps growing", m_path.c_str(), std::strerror(errno));
   }
 }

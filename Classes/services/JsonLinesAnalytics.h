@@ -8,14 +8,19 @@
 
 // A line: {"time":<seconds>,"service":"plugin","call":"logEvent","args":{...}} in UTF-8, compact, the
 // arguments in the order made. Application keys are never written. A file that cannot be written is
-// a logged error (once until it works again) and the report is dropped; the game goes on.
+// a logged error (once until it works again) and the report is dropped; the game goes on. When the
+// file reaches its size limit it becomes "<file>.1" (replacing an older one) and a new file starts,
+// so the reports of a long-lived install never fill the disk.
 class JsonLinesAnalytics : public AnalyticsBackend {
  public:
   // The file's name inside the writable path.
   static constexpr const char* kFileName = "analytics.jsonl";
 
+  // The size at which the file is set aside.
+  static constexpr long kMaxFileBytes = 4L * 1024 * 1024;
+
   // Appends to the given path; empty: kFileName in FileUtils' writable path.
-  explicit JsonLinesAnalytics(std::string path = "");
+  explicit JsonLinesAnalytics(std::string path = "", long maxFileBytes = kMaxFileBytes);
   ~JsonLinesAnalytics() override;
   JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
   JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
@@ -28,7 +33,11 @@ class JsonLinesAnalytics : public AnalyticsBackend {
   const std::string& path() const { return m_path; }
 
  private:
+  // Sets a full file aside as "<file>.1".
+  void rotate();
+
   std::string m_path;
+  long m_maxFileBytes;
   std::FILE* m_file = nullptr;
   bool m_reportedFailure = false;
 };

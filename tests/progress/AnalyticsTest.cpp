@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -188,6 +189,22 @@ TEST_F(AnalyticsTest, AFileThatCannotBeWrittenIsReportedOnceAndTheGameGoesOn) {
   for (int i = 0; i < 3; ++i) backend.report(AnalyticsCall{"plugin", "logPageView", {}, ""});
   EXPECT_EQ(errors.lines.size(), 1u) << errors.all();
   EXPECT_TRUE(errors.mentions("cannot append")) << errors.all();
+}
+
+TEST_F(AnalyticsTest, AFullFileIsSetAsideAndANewOneStarted) {
+  const std::string path = dir / "lines.jsonl";
+  JsonLinesAnalytics backend(path, 200);  // three lines of about 77 bytes pass the limit
+  auto lineCount = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  for (int i = 1; i <= 7; ++i) {
+    backend.report(AnalyticsCall{"game", "setLevel", {{"level", int64_t{i}}}, ""});
+  }
+  const std::string current = readFile(path);
+  const std::string aside = readFile(path + ".1");
+  EXPECT_EQ(lineCount(current), 1) << current;
+  EXPECT_NE(current.find("\"level\":7"), std::string::npos) << current;
+  EXPECT_EQ(lineCount(aside), 3) << aside;  // the second full file replaced the first
+  EXPECT_NE(aside.find("\"level\":4"), std::string::npos) << aside;
+  EXPECT_NE(aside.find("\"level\":6"), std::string::npos) << aside;
 }
 
 TEST_F(AnalyticsTest, SwitchedOffInTheSettingsNoFileIsWritten) {
