@@ -76,8 +76,15 @@ def draw_all(workers):
     return singles, frames
 
 
+FONT_PACKAGES = "fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei"
+
+
 def main(argv):
     root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(REPO, "assets"))
+    missing = [path for path in (d.SANS, d.SANS_BOLD, d.SANS_COND_BOLD, d.CJK) if not os.path.isfile(path)]
+    if missing:
+        sys.stderr.write("generate.py: missing fonts %s (apt-get install %s)\n" % (", ".join(missing), FONT_PACKAGES))
+        return 1
     singles, frames = draw_all(min(8, os.cpu_count() or 1))
     for name in sorted(singles):
         d.save_png(singles[name], os.path.join(root, name))
