@@ -85,11 +85,18 @@ def main(argv):
     if missing:
         sys.stderr.write("generate.py: missing fonts %s (apt-get install %s)\n" % (", ".join(missing), FONT_PACKAGES))
         return 1
+    if os.path.exists(root) and not os.path.isdir(root):
+        sys.stderr.write("generate.py: %s is not a folder\n" % root)
+        return 1
     singles, frames = draw_all(min(8, os.cpu_count() or 1))
-    for name in sorted(singles):
-        d.save_png(singles[name], os.path.join(root, name))
-    for plist in sorted(frames):
-        sheets.write_sheet(frames[plist], os.path.join(root, plist), max_width=2048)
+    try:
+        for name in sorted(singles):
+            d.save_png(singles[name], os.path.join(root, name))
+        for plist in sorted(frames):
+            sheets.write_sheet(frames[plist], os.path.join(root, plist), max_width=2048)
+    except OSError as error:
+        sys.stderr.write("generate.py: cannot write under %s: %s\n" % (root, error))
+        return 1
     count = len(singles) + sum(len(f) for f in frames.values())
     print("assetgen: %d pictures, %d sheets written under %s" % (len(singles), len(frames), root))
     return 0 if count else 1
