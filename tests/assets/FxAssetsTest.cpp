@@ -498,9 +498,9 @@ TEST_P(ParticleAssets, PlaysLikeItsEffectAndEnds) {
     system->setPosVar({3, 3});
     system->runAction(MoveTo::create(0.3, centre + Vec2{140, 0}));
   }
+  // Held here too, so that once the effect removes itself it can still be asked about.
   ParticleSystem* raw = system.get();
   scene->addChild(system);
-  system.reset();
 
   Director& director = Director::getInstance();
   const std::vector<double> looks = {0.1, 0.3, 0.6};
@@ -563,7 +563,8 @@ TEST_P(ParticleAssets, PlaysLikeItsEffectAndEnds) {
     EXPECT_TRUE(raw->isActive());
     EXPECT_GT(raw->getParticleCount(), 0);
   } else {
-    EXPECT_EQ(scene->getChildrenCount(), 0u) << c.name << " is still on screen 4 s later";
+    EXPECT_EQ(raw->getParent(), nullptr) << c.name << " is still on screen 4 s later";
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
   }
 }
 
