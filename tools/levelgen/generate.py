@@ -30,7 +30,7 @@ import hand_levels  # noqa: E402
 import tileset as ts  # noqa: E402
 import tmx_writer  # noqa: E402
 import tutorial  # noqa: E402
-from level import Level, assign_roles, layer_grids, record  # noqa: E402
+from level import GOAL_SCORE, GOAL_TIME, Level, assign_roles, layer_grids, record  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RECORD_FIELDS = ("stageid", "move", "onestar", "twostar", "threestar", "passtype", "fruit", "candy", "candynum")
@@ -54,16 +54,35 @@ BOT_SEEDS = 4      # refill seeds the bot may try on each level
 MAX_EASE = 8
 
 
+# Star scores of score and time levels as shares of the bot's median score on the level; the
+# tutorial levels ask for less.
+SCORE_STAR_SHARES = (0.3, 0.6, 0.9)
+TUTORIAL_STAR_SHARES = (0.2, 0.5, 0.85)
+
+
+def _score_stars(level, shares=SCORE_STAR_SHARES):
+    """Score and time levels: what a score is worth depends on the cascades the board gives, so
+    the stars are set from the bot's own games rather than from a formula."""
+    scores = sorted(bot.play(level, seed)[2] for seed in range(BOT_SEEDS))
+    median = (scores[(len(scores) - 1) // 2] + scores[len(scores) // 2]) / 2
+    one, two, three = (design._round(median * share) for share in shares)
+    level.stars = (one, max(two, one + 1000), max(three, two + 2000))
+
+
 def build_level(number):
     """The level as shipped: hand levels as designed; the others in the first version, from the
     design itself through gentler ones, that the bot wins with one of its refill seeds."""
     if number in hand_levels.HAND_LEVELS:
         level = hand_level(number)
+        if level.goal in (GOAL_SCORE, GOAL_TIME):
+            _score_stars(level, TUTORIAL_STAR_SHARES)
         level.bot_won = bot.wins_once(level, BOT_SEEDS)
         return level
     for ease in range(MAX_EASE + 1):
         level = design.build(number, ease)
         level.ease = ease
+        if level.goal in (GOAL_SCORE, GOAL_TIME):
+            _score_stars(level)
         level.bot_won = bot.wins_once(level, BOT_SEEDS)
         if level.bot_won:
             break
