@@ -182,25 +182,33 @@ std::vector<Found> stringLiterals() {
 
 // ------------------------------------------------------------------ printf patterns
 
-std::vector<int> from(int first, int last) {
-  std::vector<int> out;
-  for (int i = first; i <= last; ++i) out.push_back(i);
+using Fills = std::vector<std::string>;
+
+Fills from(int first, int last) {
+  Fills out;
+  for (int i = first; i <= last; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+Fills numbers(std::initializer_list<int> values) {
+  Fills out;
+  for (int v : values) out.push_back(std::to_string(v));
   return out;
 }
 
 // The collect codes of the goal panels: colours, stripe, colour bomb, bomb and the pairs.
-const std::vector<int> kCollectCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 77, 78, 79, 88, 89, 99};
+const Fills kCollectCodes = numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 77, 78, 79, 88, 89, 99});
 
 // The tutorial text ids of the guide table, and "guide_continue" aside.
-const std::vector<int> kGuideTexts = [] {
-  std::vector<int> ids = from(1, 44);
-  for (int id : {200, 1001, 1002, 1003}) ids.push_back(id);
+const Fills kGuideTexts = [] {
+  Fills ids = from(1, 44);
+  for (int id : {200, 1001, 1002, 1003}) ids.push_back(std::to_string(id));
   return ids;
 }();
 
-// Every "%d" pattern the code may use for a file or a key, with the numbers it is filled with.
-const std::map<std::string, std::vector<int>>& patternRanges() {
-  static const std::map<std::string, std::vector<int>> ranges = {
+// Every "%d" / "%s" pattern the code may use for a file or a key, with what it is filled with.
+const std::map<std::string, Fills>& patternRanges() {
+  static const std::map<std::string, Fills> ranges = {
       {"candy%d.png", from(1, 6)},
       {"candy%d_s.png", from(1, 6)},
       {"candy%d_h.png", from(1, 6)},
@@ -216,6 +224,7 @@ const std::map<std::string, std::vector<int>>& patternRanges() {
       {"level/level_%d.png", from(1, 5)},
       {"level/x%d.png", from(0, 3)},
       {"sounds/pop%d.wav", from(1, 5)},
+      {"sounds/%s.wav", {"s_sweet", "s_tasty", "s_divine", "s_delicious"}},
       {"guide_%d", kGuideTexts},
       {"help_%d", from(1, 3)},
       {"buy_coins_%d_android", from(1, 5)},
@@ -231,9 +240,12 @@ const std::map<std::string, std::string> kNotAssets = {
     {"scenario.tmx", "the name a scenario's own map is reported under; it is never read from disk"},
 };
 
-std::string filled(const std::string& pattern, int n) {
+// The pattern with its one placeholder filled.
+std::string filled(const std::string& pattern, const std::string& value) {
+  if (const size_t at = pattern.find("%s"); at != std::string::npos)
+    return pattern.substr(0, at) + value + pattern.substr(at + 2);
   char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern.c_str(), n);
+  std::snprintf(buffer, sizeof buffer, pattern.c_str(), std::stoi(value));
   return buffer;
 }
 
@@ -362,7 +374,7 @@ TEST(AssetCheck, EveryAssetFileTheCodeNamesExists) {
                     << " is a pattern with no range in this test's table; add the numbers it is filled with";
       continue;
     }
-    for (int n : range->second) {
+    for (const std::string& n : range->second) {
       ++checked;
       EXPECT_TRUE(assetExists(filled(literal.text, n)))
           << ::testing::PrintToString(literal) << " with " << n << " names no asset";
@@ -388,7 +400,7 @@ std::vector<Found> lookedUpKeys() {
   for (const Found& literal : stringLiterals()) {
     const auto range = patternRanges().find(literal.text);
     if (range == patternRanges().end() || namesAsset(literal.text)) continue;
-    for (int n : range->second) keys.push_back({filled(literal.text, n), literal.where});
+    for (const std::string& n : range->second) keys.push_back({filled(literal.text, n), literal.where});
   }
   return keys;
 }
@@ -470,7 +482,7 @@ TEST(AssetCheck, BothTextFilesHoldTheSameKeysWithTheSamePlaceholders) {
     EXPECT_EQ(placeholdersOf(text), placeholdersOf(other->second)) << "\"" << key << "\" formats differ";
   }
   for (const auto& [key, text] : zh) EXPECT_TRUE(en.count(key)) << "\"" << key << "\" is in Localized_zh only";
-  for (int id : kGuideTexts) EXPECT_TRUE(en.count("guide_" + std::to_string(id))) << "no tutorial text " << id;
+  for (const std::string& id : kGuideTexts) EXPECT_TRUE(en.count("guide_" + id)) << "no tutorial text " << id;
 }
 
 // How the code binds a layout member by name: the name as an argument of a ..._BIND_MEMBER
