@@ -31,6 +31,24 @@ never edit the generated files by hand. This page is rewritten by the same run.
 - Texts a layout writes into a label before the screen sets it are the key the screen will look
   up (captions of the game screen: "game_label_step", "game_label_target").
 
+## Checks
+
+- `tests/assets/LayoutsTest.cpp` loads every layout with our reader (a plain stand-in class
+  registered under each root class) and checks, from a table of what the screens and popups
+  bind: the root class, every member and its kind, every child tag, the selectors; that
+  nothing is logged while loading (every picture and font is there); that every button title
+  is a key of both text files and fits its button in both languages; that every button and
+  member lies on the screen at heights 427, 480, 568 and 693. It draws each layout into the
+  temporary folder (`lumora-layouts/<file>.png`, texts in English) for people to look at.
+- `tests/assets/AssetCheckTest.cpp` reads `Classes/` as it stands: every string literal ending
+  in an asset's extension must name a file under `assets/` (or in both language folders, or a
+  frame of a sheet there); one with a placeholder needs an entry in the test's table of what
+  it is filled with (add one when the code gains a pattern); every key passed to
+  `LocalizedText(...)` / `localizedText(...)` / `localized(...)` must have a text in both files;
+  every member name the code binds (a `..._BIND_MEMBER` macro, a `bind...()` call, or a
+  `{"name", &field}` table in a class with `onAssignMember`) must be in some layout. It also
+  checks the screens' keys and their placeholders, the lookup table and the share texts.
+
 ## Localized text files
 
 `assets/share/local/Localized_en` and `Localized_zh` (UTF-8), one entry a line:

@@ -95,10 +95,28 @@ def check_keys():
                 raise ValueError("%s: the two languages differ in their %s placeholders" % (key, marker))
 
 
+def button_titles(node):
+    props = node.get("properties", {})
+    if node.get("class") == "ControlButton":
+        for key in props.get("title", {}).values():
+            yield key
+    for child in node.get("children", []):
+        yield from button_titles(child)
+
+
+def check_titles(docs_by_name):
+    known = {key for _, key, _, _ in texts.entries()}
+    for name, doc in docs_by_name.items():
+        for key in button_titles(doc["root"]):
+            if key and key not in known:
+                raise ValueError("%s: button title %s is no text key" % (name, key))
+
+
 def main(argv):
     assets = os.path.abspath(argv[1]) if len(argv) > 1 else os.path.join(REPO, "assets")
     check_keys()
     docs_by_name = layouts()
+    check_titles(docs_by_name)
     for name, doc in docs_by_name.items():
         write(os.path.join(assets, name), json.dumps(doc, ensure_ascii=False, indent=1) + "\n")
     write(os.path.join(assets, "share/local/Localized_en"), text_file("en"))
