@@ -87,6 +87,8 @@ file-name lookup table (`filenames` dict, `metadata` version 1), empty.
   "layerButtons"; the title node is "levels" child 1 with its label as child 1.
 - "GameSetting.ccbi": the invite-code button 6 lies where the back button 1 is and starts
   hidden (the popup shows one of the two). The on-markers sit under the switch names.
+- "GameWinUpLayer.ccbi": button 2 (replay) is there for the popup to title but starts hidden:
+  a won challenge has nothing to replay, and a button that does nothing should not show.
 - "EditBoxDialog.ccbi": "rootSprite" is the panel; node 2 marks the text field's place and size.
 - "GetCoinsLayout.ccbi", "CheckinLayer.ccbi": "nodes" is a node the size of the panel whose
   children are the buttons (0 closes); task buttons 4 and 5 start hidden.

@@ -90,11 +90,21 @@ def game_win(custom, with_level_line):
     ]
     if with_level_line:
         body.append(bmlabel("up_win_level", ("topLeft", PANEL_W / 2, 144), member="lbLevel", scale=0.8))
-    body.append(layer(member="layerButtons", children=[
-        pill(0, "blue", "btn_map", (80, 46), ("bottomLeft", 52, 54)),
-        pill(2, "orange", "game_win_play_again", (84, 46), ("bottomLeft", 144, 54), font_size=15),
-        pill(1, "green", "btn_next", (80, 46), ("bottomLeft", 236, 54)),
-    ]))
+    if with_level_line:
+        # A won challenge offers no replay: button 2 stays, hidden, for the popup to title.
+        buttons = [
+            pill(0, "blue", "btn_map", (110, 46), ("bottomLeft", 80, 54)),
+            pill(2, "orange", "game_win_play_again", (84, 46), ("bottomLeft", 144, 54), font_size=15,
+                 visible=False),
+            pill(1, "green", "btn_next", (110, 46), ("bottomLeft", 208, 54)),
+        ]
+    else:
+        buttons = [
+            pill(0, "blue", "btn_map", (80, 46), ("bottomLeft", 52, 54)),
+            pill(2, "orange", "game_win_play_again", (84, 46), ("bottomLeft", 144, 54), font_size=15),
+            pill(1, "green", "btn_next", (80, 46), ("bottomLeft", 236, 54)),
+        ]
+    body.append(layer(member="layerButtons", children=buttons))
     return popup(custom, h, body)
 
 
