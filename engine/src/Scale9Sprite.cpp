@@ -110,14 +110,14 @@ void Scale9Sprite::draw(Renderer& renderer, const DrawContext& self) {
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i)
       vertices[j * 4 + i] = {self.transform.apply({xs[i], ys[j]}), textureCoord(pxs[i], pys[j]), color};
-  int indices[54];
-  int n = 0;
+  // Each slice is its own quad: upright slices then become exact copies whose shared edges round
+  // to the same pixel, where one batch of triangles left a one-pixel seam on the software renderer.
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       const int bl = j * 4 + i;
-      for (const int k : {bl, bl + 1, bl + 4, bl + 1, bl + 5, bl + 4}) indices[n++] = k;
+      const Vertex quad[4] = {vertices[bl], vertices[bl + 1], vertices[bl + 4], vertices[bl + 5]};
+      renderer.drawQuad(m_frame->getTexture(), quad, BlendMode::Alpha);
     }
-  renderer.drawTriangles(m_frame->getTexture(), vertices, 16, indices, 54, BlendMode::Alpha);
 }
 
 }  // namespace engine
