@@ -1,4 +1,4 @@
-// LayoutClassesUI: menus, menu image items and control buttons in layout documents.
+// LayoutClassesUI: menus, menu image items, control buttons and particle effects in layout documents.
 #include <jansson.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "engine/LayoutReader.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/ParticleSystem.h"
 #include "engine/SpriteFrame.h"
 
 namespace engine {
@@ -142,6 +143,17 @@ struct Registrar {
                  ""});
     LayoutReader::registerEngineClass("MenuItemImage", {makeMenuItemImage, applyMenuItemImage, ""});
     LayoutReader::registerEngineClass("ControlButton", {makeControlButton, applyControlButton, ""});
+    LayoutReader::registerEngineClass(
+        "ParticleSystem", {[](json_t* p, LayoutReader&) -> RefPtr<Node> { return ParticleSystem::create(str(p, "file")); },
+                           [](Node* node, const char* key, json_t* v, LayoutReader&) {
+                             if (!std::strcmp(key, "autoRemove")) {
+                               if (auto* particles = dynamic_cast<ParticleSystem*>(node))
+                                 particles->setAutoRemoveOnFinish(json_is_true(v));
+                               return true;
+                             }
+                             return consumed(key, {"file"});
+                           },
+                           ""});
   }
 };
 

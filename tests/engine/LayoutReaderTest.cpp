@@ -10,6 +10,7 @@
 #include "engine/Label.h"
 #include "engine/LayoutReader.h"
 #include "engine/Menu.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 
 using namespace engine;
@@ -176,6 +177,7 @@ class TestButtons : public Layer, public LayoutMemberBinder, public LayoutSelect
     LAYOUT_BIND_MEMBER(name, "closeItem", MenuItemImage, closeItem)
     LAYOUT_BIND_MEMBER(name, "inertItem", MenuItemImage, inertItem)
     LAYOUT_BIND_MEMBER(name, "okButton", ControlButton, okButton)
+    LAYOUT_BIND_MEMBER(name, "sparkle", ParticleSystem, sparkle)
     return false;
   }
   MenuHandler onResolveMenuItemSelector(Node*, const std::string& selector) override {
@@ -193,6 +195,7 @@ class TestButtons : public Layer, public LayoutMemberBinder, public LayoutSelect
   MenuItemImage* closeItem = nullptr;
   MenuItemImage* inertItem = nullptr;
   ControlButton* okButton = nullptr;
+  ParticleSystem* sparkle = nullptr;
   std::vector<std::string> calls;
 };
 
@@ -206,6 +209,8 @@ TEST_F(EngineLayout, MenuItemsAndButtonsCallTheSelectorsTheirRootResolves) {
   auto* screen = dynamic_cast<TestButtons*>(root.get());
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(screen->menu && screen->closeItem && screen->inertItem && screen->okButton);
+  ASSERT_NE(screen->sparkle, nullptr) << "particle effects come from their plist";
+  EXPECT_GT(screen->sparkle->getTotalParticles(), 0);
 
   EXPECT_EQ(screen->menu->getContentSize(), screen->getContentSize()) << "a menu spans its parent";
   EXPECT_EQ(screen->closeItem->getTag(), 7);
