@@ -37,15 +37,15 @@ RECORD_FIELDS = ("stageid", "move", "onestar", "twostar", "threestar", "passtype
 
 
 def hand_level(number):
-    spec = hand_levels.HAND_LEVELS[number]
-    level = Level(number=number, goal=spec["goal"], moves=spec["moves"], colours=spec["colours"],
-                  cells=hand_levels.cells_of(spec), ice=dict(spec.get("ice", {})),
-                  fruit=spec.get("fruit", (0, 0)), targets=list(spec.get("targets", [])),
-                  shape=spec.get("shape", "hand"))
+    plan = hand_levels.HAND_LEVELS[number]
+    level = Level(number=number, goal=plan["goal"], moves=plan["moves"], colours=plan["colours"],
+                  cells=hand_levels.cells_of(plan), ice=dict(plan.get("ice", {})),
+                  fruit=plan.get("fruit", (0, 0)), targets=list(plan.get("targets", [])),
+                  shape=plan.get("shape", "hand"))
     assign_roles(level)
-    if "fixed" in spec:
-        pinned = {cell: hand_levels.fixed_gid(symbol) for cell, symbol in spec["fixed"].items()}
-        tutorial.design(level, pinned, spec["seed"])
+    if "fixed" in plan:
+        pinned = {cell: hand_levels.fixed_gid(symbol) for cell, symbol in plan["fixed"].items()}
+        tutorial.design(level, pinned, plan["seed"])
     level.stars = design.Designer._stars(level, design.POINTS_PER_MOVE[level.colours])
     return level
 

@@ -46,7 +46,8 @@ HAND_LEVELS = {
     2: dict(shape="octagon", goal=GOAL_SCORE, moves=22, colours=4, seed=2,
             fixed={(6, 4): 2, (6, 5): 2, (6, 7): 2, (7, 6): 2, (6, 6): 3,
                    (5, 3): 2, (7, 3): 2, (6, 3): 4}),
-    # An L shape makes a bomb; it drops to (3, 3) and a match sets it off.
+    # A T shape (a line of three across the middle of one down) makes a bomb; it drops to (3, 3) and a
+    # match sets it off.
     3: dict(shape="diamond", goal=GOAL_SCORE, moves=22, colours=4, seed=3,
             fixed={(1, 4): 3, (2, 4): 3, (3, 3): 3, (3, 5): 3, (4, 4): 3, (3, 4): 1,
                    (2, 2): 3, (4, 2): 3, (3, 2): 2}),
@@ -73,8 +74,8 @@ HAND_LEVELS = {
 }
 
 
-def cells_of(spec):
-    rows = spec["rows"] if "rows" in spec else shapes.SHAPES[spec["shape"]]
+def cells_of(plan):
+    rows = plan["rows"] if "rows" in plan else shapes.SHAPES[plan["shape"]]
     return shapes.cells_of(rows)
 
 
