@@ -418,6 +418,46 @@ TEST_P(Layouts, TitlesFitTheirButtonsInBothLanguages) {
   }
 }
 
+// Titles and lines the popups write into bitmap-font labels, with the width they have there
+// (a title sits on the ribbon, whose folded ends leave it about 180 units).
+struct LabelText {
+  const char* file;
+  const char* member;
+  const char* key;
+  float maxWidth;
+};
+const std::vector<LabelText> kLabelTexts = {
+    {"LevelDetailLayer.ccbi", "lbTitle", "level_number", 180}, {"GameWinLayer.ccbi", "lbTitle", "game_win_level", 180},
+    {"GameFailLayer.ccbi", "lbTitle", "game_fail_level", 180}, {"GameBack.ccbi", "lbTitle", "game_unfinish", 180},
+    {"GameBack.ccbi", "lbTitle", "game_sure_quit", 180},      {"GameSetting.ccbi", "lbTitle", "game_setting", 180},
+    {"AddHeartLayer.ccbi", "lbTitle", "get_heart", 180},      {"GetCoinsLayout.ccbi", "lbTitle", "get_coins", 180},
+    {"CheckinLayer.ccbi", "lbTitle", "task_everyday", 180},   {"GameWinUpLayer.ccbi", "lbTitle", "up_win_title", 180},
+    {"GameWinUpLayer.ccbi", "lbLevel", "up_win_level", 270},  {"GameFailUpLayer.ccbi", "lbTitle", "up_fail_title", 180},
+    {"GameFailUpLayer.ccbi", "lbLevel", "up_fail_level", 270},
+    {"LevelDetailUpLayer.ccbi", "lbLevel", "up_win_level", 270},
+};
+
+TEST_P(Layouts, TitlesFitTheirRibbonsInBothLanguages) {
+  const LayoutCase& c = GetParam();
+  RecordingRoot* loaded = load(c);
+  ASSERT_NE(loaded, nullptr);
+  for (const char* file : {"Localized_en", "Localized_zh"}) {
+    const auto table = readTextFile(assetRoot() + "share/local/" + file);
+    for (const LabelText& t : kLabelTexts) {
+      if (t.file != std::string(c.file)) continue;
+      auto* label = dynamic_cast<LabelBMFont*>(loaded->members[t.member].empty() ? nullptr
+                                                                                 : loaded->members[t.member].front());
+      ASSERT_NE(label, nullptr) << c.file << " has no bitmap-font " << t.member;
+      std::string text = table.count(t.key) ? table.at(t.key) : t.key;
+      for (size_t at; (at = text.find("%d")) != std::string::npos;) text.replace(at, 2, "150");
+      label->setString(text);
+      const Size size = label->getContentSize();
+      const Rect box = label->nodeToWorldTransform().applyToRect(Rect(0, 0, size.width, size.height));
+      EXPECT_LE(box.size.width, t.maxWidth) << c.file << " " << t.member << ": \"" << text << "\" (" << file << ")";
+    }
+  }
+}
+
 // Every button, menu item and named node lies on the screen, from 4:3 tablets to tall phones.
 TEST_P(Layouts, EverythingItPlacesIsOnScreenAtEveryHeight) {
   const LayoutCase& c = GetParam();

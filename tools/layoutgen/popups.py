@@ -18,7 +18,7 @@ def frame(width, height, children, at=("center", 0, 0), member=None):
 def ribbon(width, height, title_text, member="lbTitle"):
     """The title ribbon across the top edge of a panel, holding a bitmap-font title."""
     return sprite(UI + "popup_title.png", at=("topLeft", width / 2, 4), anchor=(0.5, 0.5), z=2,
-                  children=[bmlabel(title_text, ("center", 0, 8), member=member)])
+                  children=[bmlabel(title_text, ("center", 0, 8), member=member, scale=0.92)])
 
 
 def close_button(width, tag=0):
