@@ -172,6 +172,13 @@ bool isFirstArgument(const std::string& code, const Literal& literal) {
   return before > 0 && code[before - 1] == '(' && after < code.size() && (code[after] == ',' || code[after] == ')');
 }
 
+// Whether the literal opens the call's argument and is joined to more ("f(\"x_\" + n)").
+bool isPrefixArgument(const std::string& code, const Literal& literal) {
+  const size_t before = skipBlanksBack(code, literal.open);
+  const size_t after = skipBlanks(code, literal.close + 1);
+  return before > 0 && code[before - 1] == '(' && after < code.size() && code[after] == '+';
+}
+
 // Every literal of every source file, with where it is.
 std::vector<Found> stringLiterals() {
   std::vector<Found> out;
@@ -230,6 +237,15 @@ const std::map<std::string, Fills>& patternRanges() {
       {"buy_coins_%d_android", from(1, 5)},
   };
   return ranges;
+}
+
+// Keys the code builds as "prefix" + a number inside the lookup call, with the numbers.
+const std::map<std::string, Fills>& keyPrefixes() {
+  static const std::map<std::string, Fills> prefixes = {
+      {"help_", from(1, 3)},
+      {"guide_", kGuideTexts},
+  };
+  return prefixes;
 }
 
 // Patterns whose file the code tests for before it uses it.
@@ -391,9 +407,19 @@ std::vector<Found> lookedUpKeys() {
   for (const SourceFile& file : sources()) {
     for (const Literal& literal : literalsOf(file.code)) {
       const std::string call = callAround(file.code, literal);
-      if (std::find(kLookupCalls.begin(), kLookupCalls.end(), call) != kLookupCalls.end() &&
-          isFirstArgument(file.code, literal))
-        keys.push_back({literal.text, lineOf(file, literal.open)});
+      if (std::find(kLookupCalls.begin(), kLookupCalls.end(), call) == kLookupCalls.end()) continue;
+      const std::string where = lineOf(file, literal.open);
+      if (isFirstArgument(file.code, literal)) {
+        keys.push_back({literal.text, where});
+      } else if (isPrefixArgument(file.code, literal)) {
+        const auto prefix = keyPrefixes().find(literal.text);
+        if (prefix == keyPrefixes().end()) {
+          ADD_FAILURE() << "key prefix \"" << literal.text << "\" at " << where
+                        << " has no numbers in this test's table; add the numbers it is followed by";
+          continue;
+        }
+        for (const std::string& n : prefix->second) keys.push_back({literal.text + n, where});
+      }
     }
   }
   // Keys built from a pattern are checked over their range wherever the pattern is written.
