@@ -44,7 +44,9 @@ never edit the generated files by hand. This page is rewritten by the same run.
   in an asset's extension must name a file under `assets/` (or in both language folders, or a
   frame of a sheet there); one with a placeholder needs an entry in the test's table of what
   it is filled with (add one when the code gains a pattern); every key passed to
-  `LocalizedText(...)` / `localizedText(...)` / `localized(...)` must have a text in both files;
+  `LocalizedText(...)` / `localizedText(...)` / `localized(...)` must have a text in both files
+  (a key built as `"help_" + n` in the call is checked over the numbers the test's table gives
+  that prefix);
   every member name the code binds (a `..._BIND_MEMBER` macro, a `bind...()` call, or a
   `{"name", &field}` table in a class with `onAssignMember`) must be in some layout. It also
   checks the screens' keys and their placeholders, the lookup table and the share texts.
