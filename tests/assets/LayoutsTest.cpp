@@ -485,46 +485,51 @@ TEST_P(Layouts, EverythingItPlacesIsOnScreenAtEveryHeight) {
   }
 }
 
-// Drawn headless into the temporary folder (lumora-layouts/<file>.png) for people to look at;
-// a drawn layout is not one flat colour.
+// Drawn headless, in English and Chinese, into the temporary folder (lumora-layouts/<file>.png
+// and <file>.zh.png) for people to look at; a drawn layout is not one flat colour.
 TEST_P(Layouts, Draws) {
-  RecordingRoot* loaded = load(GetParam());
-  ASSERT_NE(loaded, nullptr);
-  // As the screens do once loaded: texts that are keys become their English texts.
-  const auto en = readTextFile(assetRoot() + "share/local/Localized_en");
-  auto text = [&](const std::string& key) {
-    const auto it = en.find(key);
-    std::string shown = it == en.end() ? key : it->second;
-    for (const auto& [format, sample] : {std::pair<std::string, std::string>{"%d", "12"}, {"%s", "1.14.3"}})
-      for (size_t at; (at = shown.find(format)) != std::string::npos;) shown.replace(at, 2, sample);
-    return shown;
-  };
-  forEachNode(loaded, [&](Node* node) {
-    if (auto* button = dynamic_cast<ControlButton*>(node)) {
-      button->setTitleForState(text(button->getTitleForState(ControlState::Normal)), ControlState::Normal);
-    } else if (auto* label = dynamic_cast<Label*>(node)) {
-      label->setString(text(label->getString()));
-    } else if (auto* bitmap = dynamic_cast<LabelBMFont*>(node)) {
-      bitmap->setString(text(bitmap->getString()));
-    }
-  });
-  RefPtr<Scene> scene = Scene::create();
-  scene->addChild(root);
-  Director::getInstance().runWithScene(scene.get());
-  Director::getInstance().advance(0.05);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumora-layouts";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(surface->screenshot((folder / (std::string(GetParam().file) + ".png")).string()));
-  std::set<uint32_t> colours;
-  SDL_Surface* pixels = surface->renderer().readPixels();
-  ASSERT_NE(pixels, nullptr);
-  for (int y = 10; y < pixels->h; y += 40)
-    for (int x = 10; x < pixels->w; x += 40) {
-      const auto* px = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch + x * 4;
-      colours.insert(uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2]);
-    }
-  SDL_FreeSurface(pixels);
-  EXPECT_GT(colours.size(), 20u) << GetParam().file << " draws almost nothing";
+  for (const char* language : {"en", "zh"}) {
+    RecordingRoot* loaded = load(GetParam());
+    ASSERT_NE(loaded, nullptr);
+    // As the screens do once loaded: texts that are keys become the language's texts.
+    const auto table = readTextFile(assetRoot() + "share/local/Localized_" + language);
+    auto text = [&](const std::string& key) {
+      const auto it = table.find(key);
+      std::string shown = it == table.end() ? key : it->second;
+      for (const auto& [format, sample] : {std::pair<std::string, std::string>{"%d", "12"}, {"%s", "1.14.3"}})
+        for (size_t at; (at = shown.find(format)) != std::string::npos;) shown.replace(at, 2, sample);
+      return shown;
+    };
+    forEachNode(loaded, [&](Node* node) {
+      if (auto* button = dynamic_cast<ControlButton*>(node)) {
+        button->setTitleForState(text(button->getTitleForState(ControlState::Normal)), ControlState::Normal);
+      } else if (auto* label = dynamic_cast<Label*>(node)) {
+        label->setString(text(label->getString()));
+      } else if (auto* bitmap = dynamic_cast<LabelBMFont*>(node)) {
+        bitmap->setString(text(bitmap->getString()));
+      }
+    });
+    RefPtr<Scene> scene = Scene::create();
+    scene->addChild(root);
+    Director::getInstance().runWithScene(scene.get());
+    Director::getInstance().advance(0.05);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumora-layouts";
+    std::filesystem::create_directories(folder);
+    const std::string shot = std::string(GetParam().file) + (std::string(language) == "en" ? "" : ".zh") + ".png";
+    EXPECT_TRUE(surface->screenshot((folder / shot).string()));
+    std::set<uint32_t> colours;
+    SDL_Surface* pixels = surface->renderer().readPixels();
+    ASSERT_NE(pixels, nullptr);
+    for (int y = 10; y < pixels->h; y += 40)
+      for (int x = 10; x < pixels->w; x += 40) {
+        const auto* px = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch + x * 4;
+        colours.insert(uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2]);
+      }
+    SDL_FreeSurface(pixels);
+    EXPECT_GT(colours.size(), 20u) << GetParam().file << " draws almost nothing (" << language << ")";
+    Director::getInstance().reset();
+    useScreen(480);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, Layouts, ::testing::ValuesIn(layoutCases()), caseName);
