@@ -28,6 +28,7 @@
 #include "engine/LabelBMFont.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/TextureCache.h"
 #include "labels/LabelsTestSupport.h"
 #include "support/HeadlessFixture.h"
@@ -566,6 +567,57 @@ TEST_P(ParticleAssets, PlaysLikeItsEffectAndEnds) {
     EXPECT_EQ(raw->getParent(), nullptr) << c.name << " is still on screen 4 s later";
     EXPECT_EQ(scene->getChildrenCount(), 0u);
   }
+}
+
+// The effects where the game shows them, over a board of pieces, a little after they start: a red
+// row stripe, a green column stripe, a blue bomb, a colour bomb's trails and a few clearing bursts.
+TEST_F(AssetSceneFixture, EffectsOverABoard) {
+  if (SpriteFrameCache::getInstance().addSpriteFramesWithFile("share/candy.plist") == 0) GTEST_SKIP() << "no piece sheet";
+  const Vec2 board{2.5f, 80};
+  const auto cell = [&](int x, int y) { return Vec2{board.x + (x + 0.5f) * 35, board.y + (y + 0.5f) * 35}; };
+  for (int x = 0; x < 9; ++x) {
+    for (int y = 0; y < 9; ++y) {
+      RefPtr<Sprite> piece = Sprite::createWithSpriteFrameName("candy" + std::to_string(1 + (x * 7 + y * 3) % 6) + ".png");
+      if (!piece) continue;
+      piece->setPosition(cell(x, y));
+      scene->addChild(piece);
+    }
+  }
+  struct Shot {
+    const char* name;
+    int x, y;
+    Color4F tint;  // alpha 0: the effect keeps its own colours
+    Vec2 moveBy;
+  };
+  const Shot shots[] = {
+      {"hengbaozha", 4, 6, {1, 0, 0, 1}, {}},         {"shubaozha", 2, 4, {0, 1, 0, 1}, {}},
+      {"baozhuangbaozha1", 6, 2, {0, 0, 1, 1}, {}},   {"caiseguanghuan", 4, 3, {1, 0, 1, 1}, {105, 35}},
+      {"caiseguanghuan", 4, 3, {1, 0, 1, 1}, {-70, -70}}, {"bzbase", 1, 1, {0, 0, 0, 0}, {}},
+      {"bzbase", 7, 7, {0, 0, 0, 0}, {}},
+  };
+  for (const Shot& shot : shots) {
+    RefPtr<ParticleSystem> effect = ParticleSystem::create(std::string("share/particle/") + shot.name + ".plist");
+    ASSERT_TRUE(effect) << shot.name;
+    effect->setPosition(cell(shot.x, shot.y));
+    if (shot.tint.a > 0) {
+      effect->setStartColor(shot.tint);
+      effect->setEndColor(shot.tint);
+    }
+    if (shot.moveBy.x != 0 || shot.moveBy.y != 0) {
+      effect->setDuration(0.5f);
+      effect->setTotalParticles(20);
+      effect->setStartSize(10);
+      effect->setEndSize(10);
+      effect->runAction(MoveTo::create(0.3, cell(shot.x, shot.y) + shot.moveBy));
+    }
+    effect->setAutoRemoveOnFinish(true);
+    scene->addChild(effect, 50);
+  }
+  Director::getInstance().advance(0.15);
+  drawFrame();
+  const std::string out = picturePath("board");
+  EXPECT_TRUE(surface->screenshot(out));
+  std::cout << "effects over a board: " << out << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Particles, ParticleAssets, ::testing::ValuesIn(kParticles),
