@@ -170,9 +170,6 @@ def highpass(sig, cutoff):
     return list(map(operator.sub, sig, low))
 
 
-def bandpass(sig, low_hz, high_hz):
-    return lowpass(highpass(sig, low_hz), high_hz)
-
 
 def soft_clip(sig, drive=1.0):
     t = math.tanh
@@ -197,12 +194,6 @@ def mix_into(dst, src, offset=0, gain=1.0, wrap=False):
         i += take
         pos += take
 
-
-def concat(*parts):
-    out = []
-    for p in parts:
-        out.extend(p)
-    return out
 
 
 def peak(*channels):
@@ -232,12 +223,3 @@ def write_wav(path, channels, rate=RATE):
         w.setsampwidth(2)
         w.setframerate(rate)
         w.writeframes(b"".join(frames))
-
-
-def read_wav(path):
-    """The channels of a 16-bit PCM WAV as float lists, and its rate."""
-    with wave.open(path, "rb") as w:
-        ch, rate, n = w.getnchannels(), w.getframerate(), w.getnframes()
-        assert w.getsampwidth() == 2, path
-        raw = struct.unpack("<%dh" % (n * ch), w.readframes(n))
-    return [[v / 32767.0 for v in raw[c::ch]] for c in range(ch)], rate
