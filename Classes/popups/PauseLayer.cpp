@@ -2,12 +2,14 @@
 #include "popups/PauseLayer.h"
 
 #include "board/GameScene.h"
+#include "challenge/UpLevelLayer.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "popups/HelpLayer.h"
 #include "popups/PauseLayerLoader.h"
 #include "progress/GameData.h"
+#include "screens/LevelLayer.h"
 #include "screens/MainScene.h"
 #include "services/LocalizedText.h"
 #include "services/OnlineParams.h"
@@ -85,10 +87,10 @@ void PauseLayer::goBack() {
     game->onBack();
   } else if (dynamic_cast<MainScene*>(parent)) {
     engine::Director::getInstance().end();
+  } else if (dynamic_cast<UpLevelLayer*>(parent)) {
+    engine::Director::getInstance().replaceScene(LevelLayer::scene());
   } else {
-    // Over the level map the way back is the main menu; the map screens come with their own
-    // classes and are told apart here once they exist.
-    LOG_INFO("settings: back from this screen leads to the main menu");
+    // Over the level map the way back is the main menu.
     engine::Director::getInstance().replaceScene(MainScene::scene());
   }
 }

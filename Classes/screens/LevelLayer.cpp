@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "challenge/NoMoreLevelLayer.h"
+#include "challenge/UpLevelLayer.h"
+#include "challenge/UpModeLockLayer.h"
 #include "coins/GetCoinsLayout.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -354,10 +357,10 @@ void LevelLayer::onButtonClicked(Node* sender, engine::ControlEvent) {
     case 21:
       if (data->getMaxLevel() > kChallengeFromLevel) {
         data->setUpStatus(0);
-        LOG_INFO("level map: the challenge map is not built yet");
-      } else {
-        LOG_INFO("level map: %s (the lock message popup is not built yet)",
-                 formatText(LocalizedText("level_up_limit"), kChallengeFromLevel).c_str());
+        engine::Director::getInstance().replaceScene(UpLevelLayer::scene());
+      } else if (RefPtr<UpModeLockLayer> lock =
+                     UpModeLockLayer::getLayer(formatText(LocalizedText("level_up_limit"), kChallengeFromLevel))) {
+        addChild(lock, kMessageDepth);
       }
       Analytics::Plugin::logEvent("up_inlevel_click", {{"__ct__", std::to_string(data->getMaxLevel())}});
       break;
@@ -447,10 +450,12 @@ void LevelLayer::openLevel(int n) {
   if (n == maxLevel && data->getLifeCount() < 1) {
     if (RefPtr<AddHeartLayer> lives = AddHeartLayer::getLayer()) addChild(lives, kPopupDepth);
   } else if (n > kLastLevel) {
-    if (maxLevel > kLastLevel)
-      LOG_INFO("level map: %s (the end-of-levels popup is not built yet)", LocalizedText("level_not_open_up").c_str());
-    else
+    if (maxLevel > kLastLevel) {
+      if (RefPtr<NoMoreLevelLayer> noMore = NoMoreLevelLayer::getLayer(LocalizedText("level_not_open_up")))
+        addChild(noMore, kMessageDepth);
+    } else {
       showToast(LocalizedText("level_not_open"), 1);
+    }
   } else if (n <= limit) {
     Analytics::Plugin::logEvent("level_click_item", {{"__ct__", std::to_string(n)}});
     data->setCurrentLevel(n);
