@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/Candy.h"
 #include "engine/ClippingNode.h"
@@ -218,6 +219,65 @@ class GameScene : public engine::Layer,
   engine::ClippingNode* clipNode = nullptr;
   engine::Node* clipStencil = nullptr;
 
+  // --- matching and scoring (GameSceneMatch.cpp) ---
+  // Match check centred on a piece still on the board: removes its lines, makes the special the shape
+  // earns and shows the points; true when a line of three or more was found.
+  bool getResult(Candy* candy, int combo);
+  // Removes (or damages) the piece of a cell; the points it earned, its damaged neighbours' included.
+  // With showScore each piece shows and adds its own points once.
+  int removeCandy(int x, int y, bool showScore);
+  int removeCandy(int x, int y) { return removeCandy(x, y, false); }
+  // A score popup on the cell, then the points added.
+  void showScore(int x, int y, int type, int points);
+  void addScore(int points);
+  // Counts a pair combination (77, 78, 79, 88, 89, 99) towards the collect goal.
+  void updateRationPower(int code);
+
+  // --- touch and swapping (GameSceneTouch.cpp) ---
+  void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+  void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
+  // Swaps two adjacent pieces; recover animates a swap back. Refuses pieces gone, busy or unmovable.
+  void swapCandy(Candy* a, Candy* b, bool recover);
+  void onSwapEnd(Candy* a, Candy* b);
+  void onSwapRecoverEnd(Candy* a, Candy* b);
+
+  // --- refill and cascade (GameSceneRefill.cpp) ---
+  // One refill pass over the board; true when the board was still and the settle step ran.
+  bool clearResult(int combo);
+  // Refills one column segment; true when something was set in motion.
+  bool clearResult(int x, int top, int bottom, int combo);
+  void onClearEnd(Candy* candy, int combo);
+  // The settle step: waiting bombs, praise, end of turn; only once nothing moves and no timed effect waits.
+  bool onClearEndFinish(int combo);
+  void moveCandy(int fromX, int fromY, int toX, int toY, int combo);
+  bool checkMove();
+  bool isUpperCanProduce(int x, int y) const;
+  bool removeXR(int x, int y);
+  // Takes one move after a resolved swap or colour-bomb effect.
+  void removeStep();
+  // The end of turn (its core: the obstacles' turns join it in their own file).
+  void onHintHide(engine::Node* node);
+  void onHideMe(engine::Node* node);
+  void onRemoveMe(engine::Node* node);
+  // Timed effects (colour-bomb strikes and finish, the big cross, the colour bomb + bomb pops) not yet
+  // done; the board settles only when none is pending and nothing moves.
+  int pendingEffects() const { return m_pendingEffects; }
+
+  // --- special effects (GameSceneEffects.cpp) ---
+  void popChain(int originX, int originY, int x, int y);
+  void popH(int x, int y);
+  void popS(int x, int y);
+  void popBZ(int x, int y);
+  void popCS(int x, int y, int colour);
+  void delayPopChain(engine::Node* sender, int packedCell);
+  void delayPopCSFinish();
+  void onCandyHBiged(Candy* stripe);
+  void onCandyHPoped(Candy* stripe);
+  void onCandySBiged(Candy* stripe);
+  void onCandySPoped(Candy* stripe);
+
  protected:
   GameScene();
 
@@ -260,4 +320,25 @@ class GameScene : public engine::Layer,
   int m_backKeyId = 0;
   bool m_loaded = false;  // the layout's load hook has run
   bool m_setUp = false;   // the level was built
+
+  // --- matching, refill and effects state ---
+  // Takes a special piece off the board before it fires (a moving one stops), so it fires once.
+  bool takeOffForEffect(int x, int y);
+  void addMoving(Candy* candy);
+  void dropMoving(const Candy* candy);
+  void startFall(Candy* candy, int x, int y, int combo);
+  bool produceCandy(int x, int y, int top, int k, int combo);
+  void blastWaitingBombs(std::list<engine::WeakPtr<Candy>>& bombs, int half, const char* particle);
+  void showPraise(int combo);
+  void showParticle(const std::string& file, int x, int y, int colour);
+  void runAfter(double seconds, std::function<void()> callback);
+  void finishTimedEffect();
+  void popPair(Candy* a, Candy* b);
+  void popArea(int originX, int originY, int half);
+  // Cells of the runs being removed: damage to neighbours skips them (each is hit once).
+  std::array<bool, kCellCount> m_inRun{};
+  // Waiting bombs made during the current chain of effects: they go off when the board settles.
+  std::vector<engine::WeakPtr<Candy>> m_spentBombs;
+  int m_chainDepth = 0;
+  int m_pendingEffects = 0;
 };

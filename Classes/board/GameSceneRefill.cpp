@@ -1,0 +1,398 @@
+// GameScene, refill and cascade: pieces fall within their column segments, come through portals, slide
+// diagonally into cells nothing can fill from above and drop in at producers; every landing is tested
+// for a line with the combo one higher; once nothing moves and no timed effect waits, the waiting bombs
+// blast again, a cascade earns its praise and the turn ends.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "board/GameScene.h"
+#include "board/RandomSource.h"
+#include "engine/Actions.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Sprite.h"
+#include "services/Sounds.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kTagFall = 102;
+constexpr int kTagPortal = 103;
+constexpr int kTagSlide = 104;
+constexpr double kFallPointsPerSecond = 175;
+constexpr double kSlidePointsPerSecond = 245;
+
+bool isSegmentTop(int role) {
+  return role == GameScene::kRoleStart || role == GameScene::kRolePortalOut || role == GameScene::kRoleBegin;
+}
+bool isSegmentBottom(int role) {
+  return role == GameScene::kRoleEnd || role == GameScene::kRoleFruitEnd || role == GameScene::kRolePortalIn;
+}
+
+// Seconds for a piece on the board to fall dy points: five cells a second, faster for longer falls.
+double fallSeconds(double dy) {
+  const double f = 1 + 0.1 * dy / GameScene::kCellSize;
+  return dy / (kFallPointsPerSecond * f);
+}
+
+}  // namespace
+
+void GameScene::addMoving(Candy* candy) {
+  for (const WeakPtr<Candy>& moving : movingCandies) {
+    if (moving.get() == candy) return;
+  }
+  movingCandies.emplace_back(candy);
+}
+
+void GameScene::dropMoving(const Candy* candy) {
+  movingCandies.remove_if([candy](const WeakPtr<Candy>& moving) {
+    const Candy* piece = moving.get();
+    return !piece || piece == candy;
+  });
+}
+
+void GameScene::startFall(Candy* candy, int x, int y, int combo) {
+  const Vec2 target = xyToBoxPos(x, y);
+  const double dy = std::max(0.0, static_cast<double>(candy->getPosition().y - target.y));
+  WeakPtr<Candy> weak(candy);
+  RefPtr<Sequence> fall = Sequence::create({EaseSineIn::create(MoveTo::create(fallSeconds(dy), target)),
+                                            CallFunc::create([this, weak, combo] {
+                                              if (Candy* piece = weak.get()) onClearEnd(piece, combo);
+                                            })});
+  fall->setTag(kTagFall);
+  candy->runAction(fall.get());
+}
+
+bool GameScene::clearResult(int combo) {
+  if (levelItem && levelItem->getPassType() == LevelItem::kPassFruit) {
+    for (int x = 0; x < kBoardSize; ++x) {
+      for (int y = 0; y < kBoardSize; ++y) removeXR(x, y);
+    }
+  }
+  bool moved = false;
+  for (int x = 0; x < kBoardSize; ++x) {
+    int top = -1, bottom = -1;
+    bool segment = false;
+    for (int y = 0; y < kBoardSize; ++y) {
+      const int role = cellRole[cellIndex(x, y)];
+      if (isSegmentTop(role)) top = y;
+      if (isSegmentBottom(role)) bottom = y;
+      if (top >= 0 && bottom >= 0) {
+        moved = clearResult(x, top, bottom, combo) || moved;
+        segment = true;
+        top = bottom = -1;
+      }
+    }
+    if (segment) continue;
+    int lowest = -1, highest = -1;
+    for (int y = 0; y < kBoardSize; ++y) {
+      if (!isValidCandyXY(x, y)) continue;
+      if (lowest < 0) lowest = y;
+      highest = y;
+    }
+    if (lowest >= 0) moved = clearResult(x, highest, lowest, combo) || moved;
+  }
+  if (checkMove()) moved = true;
+  if (moved) return false;
+  return onClearEndFinish(combo);
+}
+
+bool GameScene::clearResult(int x, int top, int bottom, int combo) {
+  bool moved = false;
+  int produced = 0;
+  for (int y = bottom; y <= top; ++y) {
+    if (!isValidCandyXY(x, y) || board[cellIndex(x, y)]) continue;
+    int above = -1;
+    for (int yy = y + 1; yy <= top; ++yy) {
+      if (isValidCandyXY(x, yy) && board[cellIndex(x, yy)]) {
+        above = yy;
+        break;
+      }
+    }
+    if (above >= 0) {
+      Candy* piece = board[cellIndex(x, above)];
+      if (!piece->canMove()) continue;
+      if (piece->getActionByTag(kTagSlide) || piece->getActionByTag(kTagPortal)) {
+        piece->stopActionByTag(kTagSlide);
+        piece->stopActionByTag(kTagPortal);
+        piece->setPosition(xyToBoxPos(piece->getX(), piece->getY()));
+      }
+      const bool falling = piece->getActionByTag(kTagFall) != nullptr;
+      board[cellIndex(x, above)] = nullptr;
+      piece->busy = true;
+      piece->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
+      board[cellIndex(x, y)] = piece;
+      addMoving(piece);
+      if (falling) {
+        piece->stopActionByTag(kTagFall);
+        startFall(piece, x, y, combo);
+        return true;
+      }
+      startFall(piece, x, y, combo);
+      moved = true;
+      continue;
+    }
+    const int topRole = cellRole[cellIndex(x, top)];
+    if (topRole == kRolePortalOut) {
+      for (const auto& [from, to] : portals) {
+        if (from.x < 0) continue;
+        if (static_cast<int>(to.x) != x || static_cast<int>(to.y) != top) continue;
+        Candy* entering = candyAt(static_cast<int>(from.x), static_cast<int>(from.y));
+        // Only a piece that can fall travels: a lock or a block stays at the entrance.
+        if (entering && !entering->busy && entering->canMove() && !board[cellIndex(x, top)]) {
+          board[entering->getIdx()] = nullptr;
+          entering->boardPos = Vec2(static_cast<float>(x), static_cast<float>(top));
+          board[cellIndex(x, top)] = entering;
+          entering->busy = true;
+          addMoving(entering);
+          entering->setPosition(xyToBoxPos(x, top));
+          WeakPtr<Candy> weak(entering);
+          RefPtr<Sequence> arrive = Sequence::create({DelayTime::create(0), CallFunc::create([this, weak, combo] {
+                                                        if (Candy* p = weak.get()) onClearEnd(p, combo);
+                                                      })});
+          arrive->setTag(kTagPortal);
+          entering->runAction(arrive.get());
+          moved = true;
+        }
+        break;
+      }
+    } else if (topRole == kRoleStart) {
+      moved = produceCandy(x, y, top, produced++, combo) || moved;
+    }
+  }
+  return moved;
+}
+
+bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
+  RandomSource& random = RandomSource::shared();
+  int type = 1 + random.nextIndex(colourCount);
+  bool fruit = false;
+  if (levelItem && levelItem->getPassType() == LevelItem::kPassFruit) {
+    const int left = leftFruit[0] + leftFruit[1];
+    if (inMapFruitCount < std::min(left, levelMinFruitCount)) {
+      if (leftFruit[0] <= 0 && leftFruit[1] > 0) {
+        type = 12;
+        fruit = true;
+      } else if (leftFruit[1] <= 0 && leftFruit[0] > 0) {
+        type = 11;
+        fruit = true;
+      } else if (leftFruit[0] > 0 && leftFruit[1] > 0) {
+        type = random.nextIndex(2) == 0 ? 11 : 12;
+        fruit = true;
+      }
+    }
+  }
+  int power = 0;
+  if (levelItem && levelItem->getPassType() == LevelItem::kPassTime && random.nextDouble() > 0.98) power = -1;
+  if (dlToSpawn > 0) {
+    --dlToSpawn;
+    power = Candy::POWER_DL;
+  }
+  RefPtr<Candy> candy = Candy::create(type, power);
+  if (!candy || !candyLayer) return false;
+  if (fruit) ++inMapFruitCount;
+  candy->setCountDown(dlCountDown);
+  candy->setPosition(Vec2((x + 0.5f) * kCellSize, (top + k + 1 + 0.5f) * kCellSize));
+  candy->busy = true;
+  candy->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
+  board[cellIndex(x, y)] = candy.get();
+  addMoving(candy.get());
+  candyLayer->addChild(candy.get());
+  const int d = top + k - y + 1;
+  WeakPtr<Candy> weak(candy.get());
+  RefPtr<Sequence> fall =
+      Sequence::create({EaseSineIn::create(MoveBy::create(0.2 * d / (1 + 0.1 * d), Vec2(0, -kCellSize * d))),
+                        CallFunc::create([this, weak, combo] {
+                          if (Candy* piece = weak.get()) onClearEnd(piece, combo);
+                        })});
+  fall->setTag(kTagFall);
+  candy->runAction(fall.get());
+  return true;
+}
+
+bool GameScene::checkMove() {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      if (!isValidCandyXY(x, y) || board[cellIndex(x, y)]) continue;
+      const int role = cellRole[cellIndex(x, y)];
+      if (role == kRoleStart || role == kRolePortalOut || isUpperCanProduce(x, y)) continue;
+      for (const int fromX : {x + 1, x - 1}) {
+        const int fromY = y + 1;
+        if (!isValidCandyXY(fromX, fromY)) continue;
+        Candy* piece = board[cellIndex(fromX, fromY)];
+        if (!piece || !piece->canMove() || piece->busy || piece->getNumberOfRunningActions() > 0) continue;
+        if (isSegmentBottom(cellRole[cellIndex(fromX, fromY)])) continue;
+        addMoving(piece);
+        moveCandy(fromX, fromY, x, y, 0);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void GameScene::moveCandy(int fromX, int fromY, int toX, int toY, int combo) {
+  Candy* piece = candyAt(fromX, fromY);
+  if (!piece || !isValidXY(toX, toY) || board[cellIndex(toX, toY)]) return;
+  board[cellIndex(fromX, fromY)] = nullptr;
+  board[cellIndex(toX, toY)] = piece;
+  piece->boardPos = Vec2(static_cast<float>(toX), static_cast<float>(toY));
+  piece->busy = true;
+  addMoving(piece);
+  const Vec2 target = xyToBoxPos(toX, toY);
+  const double dy = std::fabs(piece->getPosition().y - target.y);
+  WeakPtr<Candy> weak(piece);
+  RefPtr<Sequence> slide = Sequence::create({MoveTo::create(dy / kSlidePointsPerSecond, target),
+                                             CallFunc::create([this, weak, combo] {
+                                               if (Candy* p = weak.get()) onClearEnd(p, combo);
+                                             })});
+  slide->setTag(kTagSlide);
+  piece->runAction(slide.get());
+}
+
+bool GameScene::isUpperCanProduce(int x, int y) const {
+  if (!isValidCandyXY(x, y)) return false;
+  for (int yy = y + 1; yy < kBoardSize; ++yy) {
+    const int role = cellRole[cellIndex(x, yy)];
+    if (isSegmentBottom(role)) return false;
+    const Candy* piece = board[cellIndex(x, yy)];
+    if (piece && !piece->canMove()) return false;
+    if (role == kRoleStart || role == kRolePortalOut) return true;
+  }
+  return false;
+}
+
+void GameScene::onClearEnd(Candy* candy, int combo) {
+  if (!isObjectValid(candy)) {
+    // Taken off the board while it moved: it simply drops out of the cascade.
+    dropMoving(candy);
+    onClearEndFinish(combo);
+    return;
+  }
+  const int x = candy->getX();
+  const int y = candy->getY();
+  candy->setPosition(xyToBoxPos(x, y));
+  if (!isSegmentBottom(cellRole[cellIndex(x, y)])) {
+    for (const int toX : {x - 1, x + 1}) {
+      const int toY = y - 1;
+      if (!isValidCandyXY(toX, toY) || board[cellIndex(toX, toY)]) continue;
+      const int role = cellRole[cellIndex(toX, toY)];
+      if (role == kRolePortalOut || role == kRoleStart || isUpperCanProduce(toX, toY)) continue;
+      moveCandy(x, y, toX, toY, combo);
+      return;
+    }
+  }
+  candy->busy = false;
+  dropMoving(candy);
+  if (dropSoundCombo != combo) {
+    playSoundEffect("sounds/drop.wav");
+    dropSoundCombo = combo;
+  }
+  bool settled;
+  if (removeXR(x, y) || getResult(candy, combo + 1)) {
+    settled = clearResult(combo + 1);
+  } else {
+    settled = clearResult(combo);
+  }
+  if (!settled) onClearEndFinish(combo);
+}
+
+bool GameScene::removeXR(int x, int y) {
+  Candy* candy = candyAt(x, y);
+  if (!candy || !candy->isTransportType() || candy->busy || cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
+  const int kind = candy->type == 11 ? 0 : 1;
+  removeCandy(x, y);
+  --inMapFruitCount;
+  if (leftFruit[kind] > 0) --leftFruit[kind];
+  showScore(x, y, 1, 10000);
+  updateTargetShow();
+  playSoundEffect("sounds/xr_down.wav");
+  return true;
+}
+
+bool GameScene::onClearEndFinish(int combo) {
+  dropMoving(nullptr);
+  if (!movingCandies.empty() || m_pendingEffects > 0) return false;
+  if (pendingBombs.empty() && pendingDoubleBombs.empty()) {
+    LOG_DEBUG("onClearEnd all clear finish");
+    if (combo <= 1) {
+      onHintHide(nullptr);
+    } else {
+      showPraise(combo);
+    }
+    return true;
+  }
+  LOG_DEBUG("onClearEnd all clear finish baozhuang size > 0");
+  // Work from snapshots: a blast may make new waiting bombs, which wait for the next settle.
+  std::list<WeakPtr<Candy>> bombs, doubleBombs;
+  bombs.swap(pendingBombs);
+  doubleBombs.swap(pendingDoubleBombs);
+  ++m_chainDepth;
+  blastWaitingBombs(bombs, 1, "share/particle/baozhuangbaozha1.plist");
+  blastWaitingBombs(doubleBombs, 2, "share/particle/baozhuangbaozha2.plist");
+  if (--m_chainDepth == 0) m_spentBombs.clear();
+  clearResult(combo + 1);
+  return true;
+}
+
+void GameScene::blastWaitingBombs(std::list<WeakPtr<Candy>>& bombs, int half, const char* particle) {
+  for (auto it = bombs.rbegin(); it != bombs.rend(); ++it) {
+    Candy* bomb = it->get();
+    // Only a bomb still holding its cell blasts: one matched or struck since has gone.
+    if (!bomb || !isObjectValid(bomb) || bomb->power != Candy::POWER_BZ) continue;
+    const int bx = bomb->getX();
+    const int by = bomb->getY();
+    const int colour = bomb->type;
+    popArea(bx, by, half);
+    showParticle(particle, bx, by, colour);
+  }
+}
+
+void GameScene::showPraise(int combo) {
+  static const char* const kVoices[] = {"s_sweet", "s_tasty", "s_divine", "s_delicious"};
+  const int i = std::min(combo, 5);
+  if (Application::getInstance().getCurrentLanguage() == "zh") {
+    char voice[48];
+    std::snprintf(voice, sizeof voice, "sounds/%s.wav", kVoices[i - 2]);
+    playSoundEffect(voice);
+  }
+  char picture[32];
+  std::snprintf(picture, sizeof picture, "lj%d.png", i - 1);
+  RefPtr<Sprite> praise = topLayer ? Sprite::createWithSpriteFrameName(picture) : nullptr;
+  if (!praise) praise = topLayer ? Sprite::create(std::string("images/") + picture) : nullptr;
+  if (!praise) {
+    onHintHide(nullptr);
+    return;
+  }
+  const Size area = topLayer->getContentSize();
+  praise->setPosition(Vec2(area.width / 2, area.height / 2));
+  praise->setScale(0);
+  topLayer->addChild(praise.get());
+  praise->runAction(Sequence::create({Spawn::create({ScaleTo::create(0.5, 1.0f), MoveBy::create(0.5, Vec2(0, 50))}),
+                                      CallFunc::create([this](Node* self) { onHintHide(self); })}));
+}
+
+void GameScene::onHintHide(Node* node) {
+  LOG_DEBUG("GameScene::onHintHide");
+  if (node) node->removeFromParent();
+  touchedCandy.reset();
+  dropSoundCombo = 0;
+  poping = false;
+  const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
+  if (isFinish || leftStep != lastStep || m_propType == 1 || timeUp) {
+    lastStep = leftStep;
+    judgeFinish();
+  }
+  m_propType = 0;
+}
+
+void GameScene::onHideMe(Node* node) {
+  if (node) node->setVisible(false);
+}
+
+void GameScene::onRemoveMe(Node* node) {
+  if (node) node->removeFromParent();
+}
