@@ -1,6 +1,7 @@
 // GetCoinsLayout: every route for getting coins ends at the daily tasks.
 #include "coins/GetCoinsLayout.h"
 
+#include "coins/CheckinLayer.h"
 #include "engine/Log.h"
 #include "services/LocalizedText.h"
 #include "services/TextFormat.h"
@@ -10,7 +11,7 @@ using engine::RefPtr;
 
 void openDailyTasks(Node* parent, int depth) {
   if (!parent) return;
-  LOG_INFO("coins: the daily-tasks popup (z-order %d) is not built yet", depth);
+  if (RefPtr<CheckinLayer> tasks = CheckinLayer::getLayer()) parent->addChild(tasks, depth);
 }
 
 RefPtr<GetCoinsLayout> GetCoinsLayout::getLayer() {

@@ -34,5 +34,5 @@ class GetCoinsLayoutLoader {
   }
 };
 
-// Opens the daily tasks over `parent` at z-order `depth` (logged until that popup exists).
+// Opens the daily tasks over `parent` at z-order `depth`.
 void openDailyTasks(engine::Node* parent, int depth);

@@ -3,6 +3,7 @@
 
 #include "board/GameScene.h"
 #include "challenge/UpLevelLayer.h"
+#include "coins/EditBoxDialog.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -17,6 +18,11 @@
 
 using engine::Node;
 using engine::RefPtr;
+
+namespace {
+// The invite-code dialog opens over the settings popup's parent at this z-order.
+constexpr int kCodeDialogDepth = 50;
+}  // namespace
 
 RefPtr<PauseLayer> PauseLayer::getLayer() { return readPopup<PauseLayer>(kRegistrationName, PauseLayerLoader::loader()); }
 
@@ -128,7 +134,11 @@ void PauseLayer::onButtonTag(int tag, Node*) {
       updateToggleButtons();
       break;
     case kCode:
-      LOG_WARN("settings: the invite-code dialog is not built yet");
+      if (Node* parent = getParent()) {
+        RefPtr<PauseLayer> self(this);
+        if (RefPtr<EditBoxDialog> dialog = EditBoxDialog::getLayer()) parent->addChild(dialog, kCodeDialogDepth);
+        close();
+      }
       break;
     default:
       break;

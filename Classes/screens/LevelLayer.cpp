@@ -9,6 +9,7 @@
 #include "challenge/NoMoreLevelLayer.h"
 #include "challenge/UpLevelLayer.h"
 #include "challenge/UpModeLockLayer.h"
+#include "coins/CheckinLayer.h"
 #include "coins/GetCoinsLayout.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -175,8 +176,8 @@ void LevelLayer::setUpChallengeEntry() {
 void LevelLayer::onEnter() {
   engine::TouchDispatcher::getInstance().addTargetedHandler(this, 0, true);
   Layer::onEnter();
-  // The daily tasks open over the map each time it becomes active; they come with their own popup.
-  LOG_INFO("level map: the daily-tasks popup is not built yet");
+  // The daily tasks open over the map each time it becomes active.
+  if (RefPtr<CheckinLayer> tasks = CheckinLayer::getLayer()) addChild(tasks);
 }
 
 void LevelLayer::onExit() {

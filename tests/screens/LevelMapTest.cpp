@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "coins/CheckinLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "popups/AddHeartLayer.h"
@@ -58,6 +59,8 @@ class LevelMap : public uitest::UiFixture {
     GameData::getInstance()->setCurrentLevel(currentLevel);
     RefPtr<LevelLayer> map = LevelLayer::getLayer();
     if (map) scene->addChild(map);
+    // The daily tasks open over the map on entry and take every touch; close them as a player would.
+    if (CheckinLayer* tasks = map ? popupOn<CheckinLayer>(map.get()) : nullptr) tasks->close();
     return map;
   }
   static Vec2 centreOf(LevelLayer* map, int level) {

@@ -1,0 +1,200 @@
+// CheckinLayer: the daily check-in against the time service, and the share and rate rewards.
+#include "coins/CheckinLayer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "board/RandomSource.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+#include "popups/CoinsDisplay.h"
+#include "progress/GameData.h"
+#include "services/Analytics.h"
+#include "services/AppConfig.h"
+#include "services/HostBridge.h"
+#include "services/LocalizedText.h"
+#include "services/OnlineParams.h"
+#include "services/Toast.h"
+
+using engine::HttpResponse;
+using engine::Node;
+using engine::RefPtr;
+
+namespace {
+
+std::chrono::milliseconds g_replyTimeout = CheckinLayer::kDefaultReplyTimeout;
+
+engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
+
+}  // namespace
+
+RefPtr<CheckinLayer> CheckinLayer::getLayer() {
+  return readPopup<CheckinLayer>(kRegistrationName, CheckinLayerLoader::loader());
+}
+
+void CheckinLayer::setReplyTimeout(std::chrono::milliseconds timeout) {
+  g_replyTimeout = timeout.count() > 0 ? timeout : kDefaultReplyTimeout;
+}
+
+bool CheckinLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
+  if (target != this) return false;
+  POPUP_BIND_MEMBER(memberName, "nodes", Node, nodes)
+  POPUP_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
+  return PopupLayer::onAssignMember(target, memberName, node);
+}
+
+void CheckinLayer::setTaskVisible(int tag, bool visible) {
+  if (engine::ControlButton* button = getButtonByTag(tag)) button->setVisible(visible);
+}
+
+void CheckinLayer::onLayoutLoaded() {
+  if (lbTitle) lbTitle->setString(LocalizedText("task_everyday"));
+  if (lbInfo) lbInfo->setString(LocalizedText("task_info"));
+
+  const bool tasksOpen = GameData::getInstance()->getMaxLevel() >= kTasksFromLevel;
+  // "norate" is a switch to stop asking for ratings, so it keeps the rate task hidden at any level.
+  const bool rateSwitchedOff = OnlineParams::isOn("norate");
+  for (int tag : {kInvite, kMore, kShare, kRate}) setTaskVisible(tag, false);
+  if (lbInfo) lbInfo->setVisible(false);
+  if (tasksOpen) {
+    setTaskVisible(kShare, true);
+    setTaskVisible(kRate, !rateSwitchedOff);
+  }
+  if (tasksOpen && OnlineParams::isOn("showRateInfo")) {
+    m_rewardOn = true;
+    if (lbInfo) lbInfo->setVisible(true);
+  }
+}
+
+void CheckinLayer::onButtonTag(int tag, Node*) {
+  switch (tag) {
+    case kClose:
+      refreshOpenerCoins();
+      close();
+      break;
+    case kCheckin:
+      checkin();
+      break;
+    case kShare:
+      startShare();
+      payOnce(kSharedKey, "分享");
+      break;
+    case kRate:
+      HostBridge::sendMessage("startRate", {{"to_be_called", "onRated"}});
+      payOnce(kRatedKey, "评分");
+      break;
+    default:
+      break;
+  }
+}
+
+void CheckinLayer::payOnce(const char* key, const char* reason) {
+  // The reward does not wait for the host: it cannot tell whether the share or rating went out.
+  if (!m_rewardOn || store().getBoolForKey(key, false)) return;
+  GameData::getInstance()->addCoinsCount(kReward);
+  store().setBoolForKey(key, true);
+  Analytics::VirtualCurrency::onReward(kReward, reason);
+  refreshOpenerCoins();
+}
+
+void CheckinLayer::refreshOpenerCoins() {
+  if (CoinsDisplay* display = CoinsDisplay::findFrom(getParent())) display->updateCoins();
+}
+
+void CheckinLayer::setButtonEnable(bool enabled) {
+  if (engine::ControlButton* button = getButtonByTag(kCheckin)) button->setEnabled(enabled);
+}
+
+void CheckinLayer::showToast(const std::string& text, double seconds) {
+  if (Node* parent = getParent()) Toast::show(parent, text, seconds);
+}
+
+void CheckinLayer::onToastDismiss(Node* node) { Toast::onToastDismiss(node); }
+
+// --- the check-in ----------------------------------------------------------------------------
+
+void CheckinLayer::checkin() {
+  if (m_checkinPending) return;
+  m_checkinPending = true;
+  setButtonEnable(false);
+  const std::string& base = AppConfig::getInstance().checkinBaseUrl();
+  if (base.empty()) LOG_WARN("check-in: no service address is set (%s)", AppConfig::kCheckinBaseUrl);
+
+  engine::HttpRequest request;
+  request.url = base + kServicePath;
+  request.tag = kRequestTag;
+  request.target = RefPtr<engine::Ref>(this);  // a reply after closing still pays
+  request.connectTimeout = std::min(g_replyTimeout, engine::HttpRequest::kDefaultConnectTimeout);
+  request.totalTimeout = g_replyTimeout;
+  request.onComplete = [this](const HttpResponse& response) { onCheckinReply(response); };
+  engine::HttpClient::getInstance().send(std::move(request));
+}
+
+void CheckinLayer::onCheckinReply(const HttpResponse& response) {
+  m_checkinPending = false;
+  std::optional<int> day;
+  if (response.succeeded) {
+    if (std::optional<int64_t> now = parseServiceTime(response.body)) day = dayStamp(*now);
+    if (!day) LOG_WARN("check-in: the service's reply is not a time (%zu bytes)", response.body.size());
+  } else {
+    LOG_WARN("check-in failed: %ld %s", response.responseCode, response.errorText.c_str());
+  }
+  if (!day) {
+    setButtonEnable(true);
+    showToast(LocalizedText("checkin_network_fail"), kToastSeconds);
+    return;
+  }
+
+  if (*day == store().getIntegerForKey(kCheckinKey, 0)) {
+    showToast(LocalizedText("checkin_had"), kToastSeconds);
+  } else {
+    GameData::getInstance()->addCoinsCount(kReward);
+    store().setIntegerForKey(kCheckinKey, *day);
+    showToast(LocalizedText("checkin_success"), kToastSeconds);
+    Analytics::VirtualCurrency::onReward(kReward, "签到");
+  }
+  refreshOpenerCoins();
+  setButtonEnable(true);
+}
+
+std::optional<int> CheckinLayer::dayStamp(int64_t secondsSinceEpoch) {
+  if (secondsSinceEpoch > std::numeric_limits<std::time_t>::max()) return std::nullopt;
+  const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm local{};
+  if (!localtime_r(&time, &local)) return std::nullopt;
+  const int64_t stamp = int64_t{local.tm_year} * 10000 + local.tm_mon * 100 + local.tm_mday;
+  if (stamp < 0 || stamp > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(stamp);
+}
+
+std::optional<int64_t> CheckinLayer::parseServiceTime(const std::string& body) {
+  size_t at = 0;
+  while (at < body.size() && std::isspace(static_cast<unsigned char>(body[at]))) ++at;
+  if (at == body.size() || !std::isdigit(static_cast<unsigned char>(body[at]))) return std::nullopt;
+  int64_t seconds = 0;
+  for (; at < body.size() && std::isdigit(static_cast<unsigned char>(body[at])); ++at) {
+    const int digit = body[at] - '0';
+    if (seconds > (std::numeric_limits<int64_t>::max() - digit) / 10) return std::nullopt;
+    seconds = seconds * 10 + digit;
+  }
+  return seconds;
+}
+
+// --- sharing ---------------------------------------------------------------------------------
+
+std::string CheckinLayer::shareText() {
+  const std::vector<std::string>& texts = GameData::getInstance()->shareTexts;
+  if (engine::Application::getInstance().getCurrentLanguage() != "zh" || texts.empty())
+    return LocalizedText("share_content");
+  const std::string& line = texts[RandomSource::shared().nextIndex(static_cast<int>(texts.size()))];
+  const AppConfig& config = AppConfig::getInstance();
+  return line + " #" + config.studioName() + "#制作 " + config.downloadLink() + " 。";
+}
+
+void CheckinLayer::startShare() {
+  HostBridge::sendMessage("startShare", {{"to_be_called", "onShared"}, {"content", shareText()}, {"imagePath", ""}});
+}

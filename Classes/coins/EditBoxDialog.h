@@ -1,0 +1,102 @@
+// EditBoxDialog: invite codes — the player types a friend's eight-character code and redeems it
+// for coins at the coupon service, and (when the online switch allows) sees their own code,
+// fetched once from the same service and kept for ever. Nobody redeems their own code.
+//
+// A request in flight keeps the dialog alive; a redeem reply after the dialog was closed still
+// credits the coins. Every failure ends in a message and leaves the stored state as it was.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "engine/HttpClient.h"
+#include "engine/Label.h"
+#include "engine/TextField.h"
+#include "popups/PopupLayer.h"
+
+class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
+ public:
+  static constexpr const char* kRegistrationName = "EditBoxDialog";
+  enum Tag { kClose = 0, kConfirm = 1, kFieldPlace = 2, kCodeLabel = 3 };
+
+  // The player's own code as the service last issued it; "" means none yet.
+  static constexpr const char* kMyCodeKey = "mycode";
+  static constexpr size_t kCodeLength = 8;
+  static constexpr double kToastSeconds = 1;
+  static constexpr const char* kServicePath = "coupon.php";
+  static constexpr const char* kIssueTag = "coupon_create";
+  static constexpr const char* kRedeemTag = "coupon_use";
+  static constexpr std::chrono::milliseconds kDefaultReplyTimeout{15000};
+
+  // Reads "EditBoxDialog.ccbi"; null (logged) when the layout is missing.
+  static engine::RefPtr<EditBoxDialog> getLayer();
+
+  bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;
+  // Buttons first, then the code field.
+  bool onTouchBegan(engine::Touch* touch) override;
+  void onTouchMoved(engine::Touch* touch) override;
+  void onTouchEnded(engine::Touch* touch) override;
+  void onTouchCancelled(engine::Touch* touch) override;
+
+  // Redeems a code, unless it is the player's own.
+  void useCoupon(const std::string& code);
+  // Shows the stored own code, or asks the service for one.
+  void getCoupon();
+  // Label 3 shows "code_promote" followed by the text.
+  void updateLabel(const std::string& text);
+  // A message on the dialog's parent; nothing when the dialog has no parent.
+  void showToast(const std::string& text, double seconds);
+  void onToastDismiss(engine::Node* node);
+
+  // Both requests end here; the request's tag tells them apart.
+  void onServiceReply(const engine::HttpResponse& response);
+
+  engine::TextField* getTextField() const { return textField.get(); }
+  engine::Label* getCodeLabel() const { return codeLabel.get(); }
+
+  // The service's addresses; every value is percent-encoded.
+  static std::string issueUrl(const std::string& base, const std::string& appId);
+  static std::string redeemUrl(const std::string& base, const std::string& code, const std::string& appId);
+
+  // A redeem reply read: rejected ("0"), accepted with its coins, or not an answer at all.
+  struct RedeemAnswer {
+    enum class Kind { Rejected, Accepted, Malformed } kind;
+    int coins = 0;
+  };
+  // Surrounding blanks and line ends are no part of the answer; the leading decimal digits are
+  // the coins; zero coins is a rejection, no digits (or too many for a coin count) no answer.
+  static RedeemAnswer readRedeemReply(const std::string& body);
+  // The issued code without surrounding blanks and line ends; nullopt unless it is a code the
+  // field could hold (eight visible ASCII characters), since it is kept for ever.
+  static std::optional<std::string> readIssuedCode(const std::string& body);
+
+  // How long requests wait for the service (tests shorten it); zero or less restores the default.
+  static void setReplyTimeout(std::chrono::milliseconds timeout);
+
+ protected:
+  engine::Node* buttonContainer() const override { return rootSprite.get(); }
+  void onLayoutLoaded() override;
+  void onButtonTag(int tag, engine::Node* sender) override;
+
+ private:
+  friend class EditBoxDialogLoader;
+  EditBoxDialog() = default;
+
+  void createTextField();
+  void send(const std::string& url, const char* tag);
+  void onRedeemReply(const std::string& body);
+  void onIssueReply(const std::string& body);
+
+  engine::RefPtr<engine::Layer> rootSprite;
+  engine::RefPtr<engine::TextField> textField;
+  engine::RefPtr<engine::Label> codeLabel;
+  bool m_fieldTouched = false;
+};
+
+class EditBoxDialogLoader {
+ public:
+  static engine::LayoutLoaderLibrary::Factory loader() {
+    return [] { return engine::RefPtr<engine::Node>(new EditBoxDialog()); };
+  }
+};
