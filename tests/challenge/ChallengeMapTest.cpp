@@ -14,6 +14,7 @@
 #include "challenge/LevelDetailUpLayer.h"
 #include "challenge/UpLevelLayer.h"
 #include "challenge/UpModeLockLayer.h"
+#include "engine/Sprite.h"
 #include "popups/AddHeartLayer.h"
 #include "progress/WallClock.h"
 #include "screens/LevelLayer.h"
@@ -208,6 +209,26 @@ TEST_F(ChallengeMap, TheDetailPopupGivesWayToTheGameScreenAtTheNextFrame) {
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(data->getCurrentMode(), 1);
   EXPECT_EQ(data->getCurrentLevel(), 2) << "the normal-mode level is left alone";
+}
+
+TEST_F(ChallengeMap, DetailStarsAreThoseOfTheDrawnLevelUnderTheChallengeLevel) {
+  GameData* data = GameData::getInstance();
+  const LevelItem* drawn = data->getLevelItem(7);
+  ASSERT_NE(drawn, nullptr);
+  data->setLevelMaxScore(7, drawn->getThreeStarScore());
+  data->setCurrentLevel(3);  // the normal-mode level has no stars; they must not be the ones shown
+  data->setUpCurrentLevelTmp(7);
+  data->setUpLevel(9);
+  RefPtr<LevelDetailUpLayer> detail = LevelDetailUpLayer::getLayer(7);
+  ASSERT_TRUE(detail);
+  int lit = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* star = dynamic_cast<engine::Sprite*>(detail->getStarLayer()->getChildByTag(i));
+    ASSERT_NE(star, nullptr);
+    if (star->getTexture() && star->getTexture()->getPath().find("dxx2") != std::string::npos) ++lit;
+  }
+  EXPECT_EQ(lit, 3);
+  EXPECT_EQ(detail->getLevelLabel()->getString(), formatText(LocalizedText("up_win_level"), 9));
 }
 
 // --- share, top bar, back --------------------------------------------------------------------
