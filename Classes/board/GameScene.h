@@ -22,6 +22,7 @@
 #include "engine/LabelAtlas.h"
 #include "engine/LayoutReader.h"
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/TMXTiledMap.h"
@@ -264,6 +265,8 @@ class GameScene : public engine::Layer,
   // Timed effects (colour-bomb strikes and finish, the big cross, the colour bomb + bomb pops) not yet
   // done; the board settles only when none is pending and nothing moves.
   int pendingEffects() const { return m_pendingEffects; }
+  // The deepest cascade of the current (or last) move: 1 for the swap's own lines.
+  int turnCombo() const { return m_turnCombo; }
 
   // --- special effects (GameSceneEffects.cpp) ---
   void popChain(int originX, int originY, int x, int y);
@@ -331,6 +334,8 @@ class GameScene : public engine::Layer,
   void blastWaitingBombs(std::list<engine::WeakPtr<Candy>>& bombs, int half, const char* particle);
   void showPraise(int combo);
   void showParticle(const std::string& file, int x, int y, int colour);
+  // A particle system of a description file; each file is read once, later ones copy its settings.
+  static engine::RefPtr<engine::ParticleSystem> makeParticle(const std::string& file);
   void runAfter(double seconds, std::function<void()> callback);
   void finishTimedEffect();
   void popPair(Candy* a, Candy* b);
@@ -341,4 +346,5 @@ class GameScene : public engine::Layer,
   std::vector<engine::WeakPtr<Candy>> m_spentBombs;
   int m_chainDepth = 0;
   int m_pendingEffects = 0;
+  int m_turnCombo = 0;
 };

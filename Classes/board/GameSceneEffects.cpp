@@ -2,6 +2,8 @@
 // with their delayed strikes at cells and their finish, the big cross, and the chain rule by which a
 // struck special goes off. A special is taken off the board before it strikes, so it fires once.
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
@@ -43,9 +45,21 @@ class ChainScope {
 
 }  // namespace
 
+RefPtr<ParticleSystem> GameScene::makeParticle(const std::string& file) {
+  // A cascade sets off dozens of bursts: the description is parsed once per file, not per burst.
+  static std::map<std::string, RefPtr<ParticleSystem>> prototypes;
+  auto found = prototypes.find(file);
+  if (found == prototypes.end()) found = prototypes.emplace(file, ParticleSystem::create(file)).first;
+  const ParticleSystem* prototype = found->second.get();
+  if (!prototype) return nullptr;
+  RefPtr<ParticleSystem> particle = ParticleSystem::createWithConfig(prototype->getConfig(), prototype->getTexture());
+  if (particle) particle->setPositionType(prototype->getPositionType());
+  return particle;
+}
+
 void GameScene::showParticle(const std::string& file, int x, int y, int colour) {
   if (!effectLayer) return;
-  RefPtr<ParticleSystem> particle = ParticleSystem::create(file);
+  RefPtr<ParticleSystem> particle = makeParticle(file);
   if (!particle) return;
   if (colour >= 1 && colour <= 6) {
     particle->setStartColor(kTints[colour - 1]);
@@ -190,7 +204,7 @@ void GameScene::popCS(int x, int y, int colour) {
       const Candy* piece = candyAt(tx, ty);
       if (!piece || piece->type != colour || !piece->canBePowerPop()) continue;
       if (effectLayer) {
-        if (RefPtr<ParticleSystem> glow = ParticleSystem::create("share/particle/caiseguanghuan.plist")) {
+        if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist")) {
           glow->setDuration(0.5f);
           glow->setTotalParticles(20);
           glow->setStartSize(10);

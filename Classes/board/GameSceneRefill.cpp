@@ -293,6 +293,7 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
   }
   bool settled;
   if (removeXR(x, y) || getResult(candy, combo + 1)) {
+    m_turnCombo = std::max(m_turnCombo, combo + 1);
     settled = clearResult(combo + 1);
   } else {
     settled = clearResult(combo);

@@ -123,6 +123,7 @@ void GameScene::swapCandy(Candy* a, Candy* b, bool recover) {
 
 void GameScene::onSwapEnd(Candy* a, Candy* b) {
   LOG_DEBUG("onSwapEnd");
+  m_turnCombo = 1;
   a->busy = false;
   b->busy = false;
   if (isPairPower(a->power) && isPairPower(b->power)) {
@@ -229,7 +230,7 @@ void GameScene::popPair(Candy* a, Candy* b) {
         if (!piece || (piece->type != c1 && piece->type != c2)) continue;
         cells.push_back(cellIndex(x, y));
         if (effectLayer) {
-          if (RefPtr<ParticleSystem> glow = ParticleSystem::create("share/particle/caiseguanghuan.plist")) {
+          if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist")) {
             glow->setPosition(xyToBoxPos(bombX, bombY));
             glow->setAutoRemoveOnFinish(true);
             glow->runAction(MoveTo::create(0.5, xyToBoxPos(x, y)));

@@ -1,0 +1,123 @@
+// lumora-tool autoplay: the random-play bot. Plays a stored level headless with uniformly random valid
+// swaps through the real code paths on the virtual clock, printing per move the score and the combo
+// depth, and at the end the moves per second.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ToolCommand.h"
+#include "board/AutoPlay.h"
+#include "board/GameScene.h"
+#include "board/RandomSource.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+#include "progress/GameData.h"
+#include "progress/LevelCatalog.h"
+#include "services/HostBridge.h"
+#include "services/RecordingTransport.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumora-tool autoplay LEVEL [--seed S] [--moves N] [--assets DIR]\n"
+    "  plays up to N random valid swaps (default 20) on stored level LEVEL; S seeds the level and the bot\n";
+
+bool parseNumber(const char* text, long low, long high, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text, &end, 10);
+  return *text && !*end && out >= low && out <= high;
+}
+
+int autoplayMain(int argc, char** argv) {
+  long level = 0, seed = 1, moves = 20;
+  std::string assets;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    bool ok = true;
+    if (arg == "--seed") {
+      ok = hasValue && parseNumber(argv[++i], 0, 0xffffffffL, seed);
+    } else if (arg == "--moves") {
+      ok = hasValue && parseNumber(argv[++i], 1, 1000000, moves);
+    } else if (arg == "--assets") {
+      ok = hasValue;
+      if (ok) assets = argv[++i];
+    } else if (level == 0) {
+      ok = parseNumber(argv[i], 1, 100000, level);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "lumora-tool autoplay: bad argument %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (level == 0) {
+    std::fprintf(stderr, "lumora-tool autoplay: give a LEVEL\n%s", kUsage);
+    return 2;
+  }
+
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::setLogThreshold(engine::LogLevel::Error);
+  engine::initMediaLibraries();
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(assets, argv[0]));
+  char pattern[] = "/tmp/lumora-autoplay-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::fprintf(stderr, "lumora-tool autoplay: no folder for the stored settings\n");
+    return 3;
+  }
+  const std::string dataDir = pattern;
+  files.setWritablePath(dataDir);
+  engine::Director& director = engine::Director::getInstance();
+  director.setFrameSize(640, 960);
+  director.setRenderer(nullptr);
+  HostBridge::markMainThread();
+  ScopedRecordingTransport transport;
+  RandomSource::setFixedSeed(static_cast<uint64_t>(seed));
+  LevelCatalog::loadOnce();
+  GameData::getInstance()->setMaxLevel(static_cast<int>(level));
+
+  int code = 0;
+  {
+    engine::RefPtr<engine::Scene> scene = GameScene::createScene(static_cast<int>(level));
+    GameScene* screen =
+        scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
+    if (!screen || !screen->tileMap) {
+      std::fprintf(stderr, "lumora-tool autoplay: level %ld cannot be built\n", level);
+      code = 3;
+    } else {
+      director.runWithScene(scene.get());
+      director.advanceUntil([screen, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
+      autoplay::Picker picker(static_cast<uint32_t>(seed));
+      int played = 0;
+      const auto start = std::chrono::steady_clock::now();
+      for (; played < moves && !screen->finished && !screen->isFinish; ++played) {
+        const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
+        if (swaps.empty()) break;
+        const autoplay::Swap& swap = swaps[picker.pick(swaps.size())];
+        const bool rested = autoplay::playSwap(*screen, swap);
+        std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2], swap[3],
+                    screen->score, screen->turnCombo(), rested ? "" : " (not at rest)");
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::printf("moves %d, score %d, %.0f moves per second\n", played, screen->score,
+                  seconds > 0 ? played / seconds : 0.0);
+    }
+    director.reset();
+  }
+  engine::SettingsStore::getInstance().close();
+  std::error_code ignored;
+  std::filesystem::remove_all(dataDir, ignored);
+  return code;
+}
+
+tool::ToolRegistrar registrar{{"autoplay", "LEVEL [--seed S] [--moves N]  random valid swaps, score and combo per move",
+                               &autoplayMain}};
+
+}  // namespace
