@@ -210,6 +210,17 @@ INSTANTIATE_TEST_SUITE_P(Coins, CheckinFailures,
                                          FailureCase{"TimedOut", 200, "1394020800", 3000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DailyTasks, WithoutAServiceAddressTheCheckInFailsLikeTheNetwork) {
+  AppConfig::getInstance().set(AppConfig::kCheckinBaseUrl, "");
+  RefPtr<CheckinLayer> tasks = open();
+  ASSERT_TRUE(tasks);
+  press(tasks.get(), CheckinLayer::kCheckin);
+  ASSERT_TRUE(runUntil([&] { return !tasks->isCheckinPending(); }));
+  EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("checkin_network_fail")}));
+  EXPECT_EQ(data()->getCoinsCount(), 100);
+  EXPECT_TRUE(checkinEnabled(tasks.get()));
+}
+
 TEST_F(DailyTasks, ANotANumberReplyNeverPaysEvenTheFirstTime) {
   // Read as time 0 such a reply would pay once for 1 January 1970; it is a broken reply instead.
   RefPtr<CheckinLayer> tasks = open();

@@ -264,6 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
                     RedeemFlowCase{"TimedOut", 200, "150", 3000, false, 100, "code_network_err", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(InviteCodes, WithoutAServiceAddressARedeemFailsLikeTheNetwork) {
+  AppConfig::getInstance().set(AppConfig::kCouponBaseUrl, "");
+  RefPtr<EditBoxDialog> dialog = open();
+  ASSERT_TRUE(dialog);
+  redeem(dialog.get(), "FRND2024");
+  EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("code_network_err")}));
+  EXPECT_EQ(data()->getCoinsCount(), 100);
+  EXPECT_EQ(dialog->getParent(), screen.get());
+}
+
 TEST_F(InviteCodes, ACodeThatWouldChangeTheQueryIsSentEncoded) {
   RefPtr<EditBoxDialog> dialog = open();
   ASSERT_TRUE(dialog);
