@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,7 +75,7 @@ class CoinServiceFixture : public uitest::UiFixture {
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dataDir = testing::TempDir() + "/coins_service_" + name;
+    dataDir = testing::TempDir() + "/coins_service_" + std::to_string(getpid()) + "_" + name;
     std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetRoot(LUMORA_SOURCE_ASSETS);
