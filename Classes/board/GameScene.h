@@ -334,6 +334,8 @@ class GameScene : public engine::Layer,
   void blastWaitingBombs(std::list<engine::WeakPtr<Candy>>& bombs, int half, const char* particle);
   void showPraise(int combo);
   void showParticle(const std::string& file, int x, int y, int colour);
+  // The centre of cell (x, y) in an overlay layer's own space (through the board's frame on screen).
+  engine::Vec2 cellInLayer(const engine::Node* layer, int x, int y) const;
   // A particle system of a description file; each file is read once, later ones copy its settings.
   static engine::RefPtr<engine::ParticleSystem> makeParticle(const std::string& file);
   void runAfter(double seconds, std::function<void()> callback);

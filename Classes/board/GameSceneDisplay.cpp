@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "progress/GameData.h"
+#include "popups/GameBackLayer.h"
 #include "popups/PauseLayer.h"
 #include "screens/MainScene.h"
 #include "services/Analytics.h"
@@ -60,6 +61,7 @@ void GameScene::prepareScreen() {
   if (!m_backKeyId) {
     m_backKeyId = touches.addBackKeyHandler(
         [this]() {
+          if (!acceptsBack()) return true;  // a decided level takes no settings popup
           if (RefPtr<PauseLayer> settings = PauseLayer::getLayer()) addChild(settings.get(), kPopupDepth);
           return true;
         },
@@ -251,16 +253,14 @@ void GameScene::onShowIn(Node* banner) {
   }
 }
 
-void GameScene::onUpdate(float dt) {
-  lefttime = std::max(lefttime - 1, 0);
-  if (lefttime == 0) unschedule("onUpdate");
-  if (lbLeftStep) setLabelText(lbLeftStep, formatted("%02d:%02d", lefttime / 60, lefttime % 60));
-}
-
 void GameScene::onBack() {
   LOG_INFO("GameScene::onBack levelStarted: %d", levelStarted ? 1 : 0);
+  // Once the level is decided (banner, result popup or the continue offer) back does nothing.
+  if (!acceptsBack()) return;
   if (levelStarted) {
-    // A level under way is left through the quit popup, which comes with the finish of a level.
+    if (RefPtr<GameBackLayer> quit = GameBackLayer::getLayer(GameBackLayer::kBackPressed, getLevelState())) {
+      addChild(quit.get());
+    }
     const int stage = levelItem ? levelItem->getStageId() : m_level;
     Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "quit");
     Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "quit");

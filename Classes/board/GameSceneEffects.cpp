@@ -57,6 +57,11 @@ RefPtr<ParticleSystem> GameScene::makeParticle(const std::string& file) {
   return particle;
 }
 
+Vec2 GameScene::cellInLayer(const Node* layer, int x, int y) const {
+  if (!layer || !bottomLayer) return xyToBoxPos(x, y);
+  return layer->convertToNodeSpace(bottomLayer->convertToWorldSpace(xyToBoxPos(x, y)));
+}
+
 void GameScene::showParticle(const std::string& file, int x, int y, int colour) {
   if (!effectLayer) return;
   RefPtr<ParticleSystem> particle = makeParticle(file);
@@ -66,7 +71,7 @@ void GameScene::showParticle(const std::string& file, int x, int y, int colour) 
     particle->setEndColor(kTints[colour - 1]);
   }
   particle->setAutoRemoveOnFinish(true);
-  particle->setPosition(xyToBoxPos(x, y));
+  particle->setPosition(cellInLayer(effectLayer, x, y));
   effectLayer->addChild(particle.get());
 }
 
@@ -183,7 +188,7 @@ void GameScene::popCS(int x, int y, int colour) {
   LOG_DEBUG("popCS x: %d, y: %d, otherType: %d", x, y, colour);
   if (!candyAt(x, y)) return;
   ChainScope chain(m_chainDepth, m_spentBombs);
-  const Vec2 from = xyToBoxPos(x, y);
+  const Vec2 from = cellInLayer(effectLayer, x, y);
   // The strikes and the finish come on timers: the board does not settle before the finish.
   ++m_pendingEffects;
   Candy* bomb = candyAt(x, y);
@@ -218,7 +223,7 @@ void GameScene::popCS(int x, int y, int colour) {
           }
           glow->setAutoRemoveOnFinish(true);
           glow->setPosition(from);
-          glow->runAction(MoveTo::create(kStrikeDelay, xyToBoxPos(tx, ty)));
+          glow->runAction(MoveTo::create(kStrikeDelay, cellInLayer(effectLayer, tx, ty)));
           effectLayer->addChild(glow.get());
         }
       }
@@ -279,7 +284,7 @@ void GameScene::onCandyHPoped(Candy* stripe) {
     return;
   }
   column->boardPos = Vec2(static_cast<float>(cx), static_cast<float>(cy));
-  column->setPosition(xyToBoxPos(cx, cy));
+  column->setPosition(cellInLayer(effectLayer, cx, cy));
   effectLayer->addChild(column.get());
   column->runAction(Sequence::create(
       {ScaleTo::create(kCrossGrow, 2.0f), CallFunc::create([this](Node* self) { onCandySBiged(static_cast<Candy*>(self)); })}));

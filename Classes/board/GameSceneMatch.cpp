@@ -244,6 +244,7 @@ void GameScene::showScore(int x, int y, int type, int points) {
       std::snprintf(picture, sizeof picture, "share/score%d.png", colour);
       if (TextureCache::getInstance().find(picture)) label->setImage(picture);
       label->setString(std::to_string(points));
+      label->setPosition(cellInLayer(scoreLayer, x, y));
       label->stopAllActions();
       label->setScale(0);
       label->setOpacity(255);

@@ -231,9 +231,9 @@ void GameScene::popPair(Candy* a, Candy* b) {
         cells.push_back(cellIndex(x, y));
         if (effectLayer) {
           if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist")) {
-            glow->setPosition(xyToBoxPos(bombX, bombY));
+            glow->setPosition(cellInLayer(effectLayer, bombX, bombY));
             glow->setAutoRemoveOnFinish(true);
-            glow->runAction(MoveTo::create(0.5, xyToBoxPos(x, y)));
+            glow->runAction(MoveTo::create(0.5, cellInLayer(effectLayer, x, y)));
             effectLayer->addChild(glow.get());
           }
         }
@@ -260,7 +260,7 @@ void GameScene::popPair(Candy* a, Candy* b) {
     if (effectLayer) {
       if (RefPtr<Candy> stripe = Candy::create(colourA, Candy::POWER_H)) {
         stripe->boardPos = Vec2(static_cast<float>(cx), static_cast<float>(cy));
-        stripe->setPosition(xyToBoxPos(cx, cy));
+        stripe->setPosition(cellInLayer(effectLayer, cx, cy));
         effectLayer->addChild(stripe.get());
         ++m_pendingEffects;
         stripe->runAction(Sequence::create({ScaleTo::create(0.2, 2.0f), CallFunc::create([this](Node* self) {

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/Touch.h"
+#include "popups/PopupLayer.h"
 #include "progress/GameData.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsBackend.h"
@@ -119,18 +120,6 @@ json_t* rows(const std::function<std::string(int x, int y)>& cell, const char* s
     json_array_append_new(array, json_string(row.c_str()));
   }
   return array;
-}
-
-// Whether the level's goal is met, as the finish test judges it.
-bool goalMet(const GameScene& s) {
-  const LevelItem& item = *s.levelItem;
-  if (s.score < item.getOneStarScore()) return false;
-  switch (item.getPassType()) {
-    case LevelItem::kPassIce: return s.leftJelly == 0;
-    case LevelItem::kPassFruit: return s.leftFruit[0] <= 0 && s.leftFruit[1] <= 0;
-    case LevelItem::kPassCollect: return s.targetLeft[0] <= 0 && s.targetLeft[1] <= 0 && s.targetLeft[2] <= 0;
-    default: return true;
-  }
 }
 
 RecordingTransport* recorder() { return dynamic_cast<RecordingTransport*>(HostBridge::getTransport()); }
@@ -313,7 +302,8 @@ std::string ScenarioRun::report(int step, bool timeout) {
   json_object_set_new(line, "stars", json_integer(m_screen->getStars()));
   json_object_set_new(line, "isFinish", json_boolean(s.isFinish));
   json_object_set_new(line, "finished", json_boolean(s.finished));
-  json_object_set_new(line, "won", s.finished ? json_boolean(goalMet(s)) : json_null());
+  // --- finish: the result as the screen decided it ---
+  json_object_set_new(line, "won", s.finished ? json_boolean(s.levelWon) : json_null());
   json_object_set_new(line, "life", json_integer(data->getLifeCount()));
   json_object_set_new(line, "coins", json_integer(data->getCoinsCount()));
 
@@ -336,7 +326,8 @@ std::string ScenarioRun::report(int step, bool timeout) {
   std::vector<std::string> popups;
   for (Node* parent : {static_cast<Node*>(m_scene.get()), static_cast<Node*>(m_screen.get())}) {
     for (const RefPtr<Node>& child : parent->getChildren()) {
-      if (child->getLocalZOrder() < GameScene::kPopupDepth) continue;
+      // --- finish: every popup on the screen, whatever its depth (the continue offer sits at 0) ---
+      if (!dynamic_cast<PopupLayer*>(child.get())) continue;
       bool seen = false;
       for (const WeakPtr<Node>& old : m_seenPopups) seen = seen || old.get() == child.get();
       if (seen) continue;

@@ -1,0 +1,335 @@
+// GameScene finish: moves and the clock, the finish test, the one decision every ending goes through,
+// the finish banner, the result written through GameData, the coin reward, the interstitial rule and
+// the LevelState record the popups read.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/GameScene.h"
+#include "engine/Actions.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "challenge/GameFailUpLayer.h"
+#include "challenge/GameWinUpLayer.h"
+#include "popups/GameBackLayer.h"
+#include "popups/GameFailLayer.h"
+#include "popups/GameWinLayer.h"
+#include "progress/GameData.h"
+#include "services/Analytics.h"
+#include "services/HostBridge.h"
+#include "services/LocalizedText.h"
+#include "services/OnlineParams.h"
+#include "services/Sounds.h"
+
+using namespace engine;
+
+int g_playCount = 0;
+
+namespace {
+
+constexpr int kWarningTag = 1;
+constexpr int kWarnMovesLeft = 5;
+constexpr int kWarnSecondsLeft = 10;
+constexpr int kExtraSeconds = 10;
+constexpr int kLastStageWithoutOffer = 4;
+constexpr const char* kClockKey = "onUpdate";
+
+bool isTimeLevel(const LevelItem* item) { return item && item->getPassType() == LevelItem::kPassTime; }
+
+std::string decimal(int value) { return std::to_string(value); }
+
+void setText(Node* label, const std::string& text) {
+  if (auto* ttf = dynamic_cast<Label*>(label)) {
+    ttf->setString(text);
+  } else if (auto* bm = dynamic_cast<LabelBMFont*>(label)) {
+    bm->setString(text);
+  } else if (auto* atlas = dynamic_cast<LabelAtlas*>(label)) {
+    atlas->setString(text);
+  }
+}
+
+std::string clockText(int seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+  return text;
+}
+
+// Whether the level ends won: one star and, by goal type, its goal.
+bool goalReached(const GameScene& s) {
+  const LevelItem& item = *s.levelItem;
+  if (s.score < item.getOneStarScore()) return false;
+  switch (item.getPassType()) {
+    case LevelItem::kPassIce: return s.leftJelly == 0;
+    case LevelItem::kPassFruit: return s.leftFruit[0] <= 0 && s.leftFruit[1] <= 0;
+    case LevelItem::kPassCollect: return s.targetLeft[0] <= 0 && s.targetLeft[1] <= 0 && s.targetLeft[2] <= 0;
+    default: return true;
+  }
+}
+
+bool inChallengeMode() { return GameData::getInstance()->getCurrentMode() != 0; }
+
+}  // namespace
+
+LevelState* GameScene::getLevelState() {
+  if (!m_levelState) m_levelState = std::make_unique<LevelState>();
+  levelState = m_levelState.get();
+  LevelState& st = *m_levelState;
+  st.score = score;
+  st.iceCleared = iceTotal - leftJelly;
+  st.iceTotal = iceTotal;
+  st.fruitADone = fruitTotal[0] - leftFruit[0];
+  st.fruitBDone = fruitTotal[1] - leftFruit[1];
+  st.fruitATotal = fruitTotal[0];
+  st.fruitBTotal = fruitTotal[1];
+  st.removedCount = removedCount;
+  st.extraCount = extraCount;
+  if (levelItem) {
+    st.oneStarScore = levelItem->getOneStarScore();
+    st.levelType = levelItem->getPassType();
+    st.stageId = levelItem->getStageId();
+    st.targetCount = std::clamp<int32_t>(levelItem->getCollectTargetCount(), 0, LevelState::kTargetSlots);
+    for (int k = 0; k < st.targetCount; ++k) {
+      st.targetLeft[k] = targetLeft[k];
+      st.targetCode[k] = levelItem->getCollectCode(k);
+    }
+  }
+  return levelState;
+}
+
+void GameScene::removeStep() {
+  // The tutorial's hint is hidden by the guide itself once it exists; moves are counted here.
+  bool warn = false;
+  if (isTimeLevel(levelItem)) {
+    warn = lefttime <= kWarnSecondsLeft;
+  } else {
+    if (leftStep < 1) return;
+    --leftStep;
+    if (lbLeftStep) setText(lbLeftStep, decimal(leftStep));
+    ++stepsUsed;
+    warn = leftStep <= kWarnMovesLeft;
+  }
+  if (!warn || !lbLeftStep || lbLeftStep->getChildByTag(kWarningTag)) return;
+  if (RefPtr<ParticleSystem> glow = ParticleSystem::create("share/particle/shengyukuang.plist")) {
+    const Size size = lbLeftStep->getContentSize();
+    glow->setPosition(size.width / 2, size.height / 2);
+    lbLeftStep->addChild(glow.get(), 0, kWarningTag);
+  }
+}
+
+void GameScene::addStep(int n) {
+  isFinish = false;
+  finished = false;
+  levelWon = false;
+  ++extraCount;
+  if (isTimeLevel(levelItem)) {
+    lefttime += kExtraSeconds;
+    clockRanOut = false;
+    if (!isScheduled(kClockKey)) schedule([this](float dt) { onUpdate(dt); }, 1.0f, kClockKey);
+    if (lbLeftStep) setText(lbLeftStep, clockText(lefttime));
+  } else {
+    leftStep += n;
+    if (lbLeftStep) setText(lbLeftStep, decimal(leftStep));
+  }
+  // The hint and dead-board search restarts here once it exists (GameScene::findSolutionRetry).
+  LOG_INFO("GameScene::addStep n: %d, extraCount: %d", n, extraCount);
+}
+
+void GameScene::onUpdate(float) {
+  if (clockRanOut) return;
+  lefttime = std::max(lefttime - 1, 0);
+  if (lbLeftStep) setText(lbLeftStep, clockText(lefttime));
+  if (lefttime > 0) return;
+  // Remembered: a move still being resolved runs the end of turn when it settles or is undone.
+  clockRanOut = true;
+  unschedule(kClockKey);
+  if (!poping) onHintHide(nullptr);
+}
+
+bool GameScene::judgeFinish() {
+  if (finished) return true;
+  if (!levelItem) return false;
+  if (isTimeLevel(levelItem)) {
+    if (lefttime > 0) return false;
+  } else if (leftStep != 0) {
+    return false;
+  }
+  const bool won = goalReached(*this);
+  decideLevel(won);
+
+  const int stage = levelItem->getStageId();
+  char eventId[48];
+  std::snprintf(eventId, sizeof eventId, "game_finish_score_%d", stage);
+  LOG_INFO("eventId: %s", eventId);
+  Analytics::Plugin::logEvent(eventId, {{"__ct__", decimal(score)},
+                                        {"success", won ? "true" : "false"},
+                                        {"step", decimal(stepsUsed)},
+                                        {"prop", decimal(propsUsed)},
+                                        {"star", decimal(getStars())}});
+  GameData* data = GameData::getInstance();
+  if (won) {
+    // Only a life the first swap took is given back (none when "noLife" spared it).
+    if (lifeTaken) {
+      data->addLifeCount(1);
+      lifeTaken = false;
+    }
+    data->updateLifeCount();
+    if (inChallengeMode()) {
+      data->setUpLevel(data->getUpLevel() + 1);
+    } else {
+      if (data->getMaxLevel() < stage + 1) {
+        data->setMaxLevel(stage + 1);
+        Analytics::Account::setAccount(Analytics::GameAnalytics::getDeviceId());
+        Analytics::Account::setLevel(stage + 1);
+      }
+      if (data->getLevelMaxScore(stage) < score) data->setLevelMaxScore(stage, score);
+    }
+    showFinishBar(true);
+    return true;
+  }
+  if (stage > kLastStageWithoutOffer) {
+    if (RefPtr<GameBackLayer> offer = GameBackLayer::getLayer(GameBackLayer::kOutOfMoves, getLevelState())) {
+      addChild(offer.get());
+    } else {
+      showFinishBar(false);
+    }
+  } else {
+    showFinishBar(false);
+  }
+  Analytics::Plugin::logEvent("game_finish_fail", {{"level", decimal(stage)}});
+  Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "fail");
+  return true;
+}
+
+bool GameScene::decideLevel(bool won) {
+  if (finished) return false;
+  finished = true;
+  isFinish = true;
+  levelWon = won;
+  unschedule(kClockKey);
+  LOG_INFO("GameScene::decideLevel won: %d", won ? 1 : 0);
+  return true;
+}
+
+void GameScene::failLevelAtOnce() {
+  if (finished && levelWon) return;
+  decideLevel(false);
+  if (topLayer && topLayer->getChildByName("finishBanner")) return;
+  showFinishBar(false);
+}
+
+void GameScene::showFinishBar(bool win) {
+  isFinish = true;
+  if (!topLayer) return;
+  if (topLayer->getChildByName("finishBanner")) {
+    LOG_WARN("GameScene::showFinishBar: the finish banner is already shown");
+    return;
+  }
+  playMusic(win ? "sounds/win.wav" : "sounds/fail.wav", false);
+  const Size window = Director::getInstance().getWinSize();
+  RefPtr<Sprite> banner = Sprite::create(win ? "images/bg_banner_win.png" : "images/bg_banner_fail.png");
+  if (!banner) banner = Sprite::createEmpty();
+  banner->setName("finishBanner");
+  const Size size = banner->getContentSize();
+  const Vec2 start(window.width / 2, window.height + size.height / 2);
+  banner->setPosition(start);
+  const bool chinese = Application::getInstance().getCurrentLanguage() == "zh";
+  if (RefPtr<LabelBMFont> label =
+          LabelBMFont::create(LocalizedText(win ? "ts_level_complete" : "ts_level_fail"), "font_banner_finish.fnt")) {
+    label->setPosition(size.width / 2, size.height / 2 + 5);
+    label->setScale(chinese ? 0.8f : 0.6f);
+    banner->addChild(label.get(), 0, 0);
+  }
+  topLayer->addChild(banner.get());
+  banner->runAction(Sequence::create({
+      DelayTime::create(0.5),
+      MoveTo::create(0.5, Vec2(window.width / 2, window.height / 2)),
+      DelayTime::create(2),
+      MoveTo::create(0.5, start),
+      CallFunc::create([this, win](Node* self) { onShowFinishBar(self, win); }),
+  }));
+}
+
+void GameScene::onShowFinishBar(Node* banner, bool win) {
+  if (banner) banner->removeFromParent();
+  if (win) {
+    stageWin();
+  } else {
+    stageFail();
+  }
+  const std::string freq = OnlineParams::getConfigParams("ad_cp_freq");
+  LOG_INFO("ad_cp_freq: %s", freq.c_str());
+  if (!freq.empty()) LOG_INFO("intAdCpFreq: %d", std::atoi(freq.c_str()));
+  if (interstitialDue(freq, GameData::getInstance()->getMaxLevel(), g_playCount)) HostBridge::sendMessage("showScreenAd");
+  LOG_INFO("g_playCount: %d", g_playCount);
+  ++g_playCount;
+}
+
+bool GameScene::interstitialDue(const std::string& adCpFreq, int maxLevel, int playCount) {
+  if (adCpFreq.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(adCpFreq.c_str(), &end, 10);
+  // A value that is not a whole number (or out of range) shows nothing.
+  if (end == adCpFreq.c_str() || *end != '\0' || errno == ERANGE || n < 1 || n > 1000000) return false;
+  const int every = static_cast<int>(n);
+  return maxLevel > 5 && playCount % every == every - 1;
+}
+
+int GameScene::coinsForWin(int removedPieces, int colours) {
+  const int cap = 4 - std::abs(colours - 6);
+  return std::max(std::min(removedPieces / 100, cap), 1);
+}
+
+void GameScene::stageWin() {
+  GameData* data = GameData::getInstance();
+  const int coins = coinsForWin(removedCount, colourCount);
+  data->addCoinsCount(coins);
+  updateCoins();
+  Analytics::VirtualCurrency::onReward(coins, "过关奖励");
+  const int stage = levelItem ? levelItem->getStageId() : m_level;
+  if (inChallengeMode()) {
+    if (RefPtr<GameWinUpLayer> popup = GameWinUpLayer::getLayer(coins)) addChild(popup.get(), kPopupDepth);
+  } else if (RefPtr<GameWinLayer> popup = GameWinLayer::getLayer(coins)) {
+    addChild(popup.get(), kPopupDepth);
+  }
+  Analytics::Mission::onCompleted(Analytics::Mission::levelName(stage));
+  Analytics::Mission::onCompleted(Analytics::Mission::missionName(stage));
+}
+
+void GameScene::stageFail() {
+  applyLossBookkeeping();
+  if (inChallengeMode()) {
+    if (RefPtr<GameFailUpLayer> popup = GameFailUpLayer::getLayer()) addChild(popup.get(), kPopupDepth);
+  } else if (RefPtr<GameFailLayer> popup = GameFailLayer::getLayer()) {
+    addChild(popup.get(), kPopupDepth);
+  }
+}
+
+void GameScene::applyLossBookkeeping() {
+  if (m_lossBooked) return;
+  m_lossBooked = true;
+  const int stage = levelItem ? levelItem->getStageId() : m_level;
+  Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "fail");
+  if (!inChallengeMode()) return;
+  GameData* data = GameData::getInstance();
+  if (data->getUpLevel() != 1) {
+    data->setUpLevel(data->getUpLevel() - 1);
+    data->setUpStatus(2);
+  } else {
+    data->setUpStatus(0);
+  }
+}
+
+void GameScene::spendStartLife() {
+  if (OnlineParams::getConfigParams("noLife") == "1") return;
+  GameData* data = GameData::getInstance();
+  if (data->getCurrentMode() == 1 || m_level == data->getMaxLevel()) {
+    data->addLifeCount(-1);
+    lifeTaken = true;
+  }
+}
