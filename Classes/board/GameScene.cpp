@@ -170,4 +170,6 @@ void GameScene::completedAnimationSequenceNamed(const std::string& name) {
 
 void GameScene::onButtonClicked(Node* sender) {
   LOG_DEBUG("GameScene::onButtonClicked tag: %d", sender ? sender->getTag() : -1);
+  // --- boosters: the bar's actions by tag (GameSceneBoosters.cpp) ---
+  if (sender) onBoosterButton(sender->getTag());
 }

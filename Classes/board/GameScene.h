@@ -281,6 +281,45 @@ class GameScene : public engine::Layer,
   void onCandySBiged(Candy* stripe);
   void onCandySPoped(Candy* stripe);
 
+  // --- tutorial guide (GameSceneGuide.cpp) ---
+  static constexpr int kGuideDepth = 1000;
+  // Shows guide `id` (a level number, or 1001..1003 for the boosters) above the board as guideLayer;
+  // an earlier guide still on the screen leaves first.
+  void showGuideLayer(int id);
+  // At the end of the intro: the level's own guide when the stored guide level is below the stage
+  // number and the stage is at most 1005.
+  void openLevelGuide();
+  // Taking a move: the guide hides while the move resolves.
+  void hideGuide();
+  // The end of turn: an active guide shows its next step; one that has ended leaves the screen.
+  void advanceGuide();
+
+  // --- in-level boosters (GameSceneBoosters.cpp) ---
+  enum PropType : int { kPropNone = 0, kPropHammer = 1, kPropFruit = 2 };
+  // Tags in layerBottom: the buttons, and the price labels of the three boosters.
+  enum BoosterTag : int {
+    kTagSettings = 0,
+    kTagHammer = 1,
+    kTagFruit = 2,
+    kTagShuffle = 3,
+    kTagCoins = 4,
+    kTagHammerPrice = 11,
+    kTagFruitPrice = 12,
+    kTagShufflePrice = 13,
+  };
+  // The booster bar's button with this tag was pressed.
+  void onBoosterButton(int tag);
+  // The price of the next purchase: hammer 10, fruit booster 15, shuffle 5, each 5 more per purchase.
+  int propPrice(int tag) const;
+  void updatePropButtonEnable(int tag, bool enabled);
+  // Writes the current price into price label 11, 12 or 13.
+  void updatePropCoinsShow(int labelTag);
+  // Touch-down on a piece with a booster armed: true when the hammer or the fruit booster took it.
+  bool useArmedProp(Candy* candy);
+  // Recolours the plain pieces so that no line of three stands (the shuffle booster and the dead-board
+  // search), then lets every piece grow back in.
+  void shuffleCandys();
+
  protected:
   GameScene();
 

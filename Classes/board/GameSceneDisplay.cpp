@@ -248,6 +248,7 @@ void GameScene::onShowIn(Node* banner) {
   if (banner) banner->removeFromParent();
   hasShowIn = true;
   LOG_INFO("GameScene::onShowIn stage: %d", levelItem ? levelItem->getStageId() : 0);
+  openLevelGuide();
   if (levelItem && levelItem->getPassType() == LevelItem::kPassTime) {
     schedule([this](float dt) { onUpdate(dt); }, 1.0f, "onUpdate");
   }

@@ -1,0 +1,199 @@
+// GameScene, in-level boosters: the booster bar's buttons, prices that rise with each purchase in a
+// level, the hammer and the fruit booster armed for the next touch, and the shuffle.
+#include <cstdio>
+#include <string>
+
+#include "board/GameScene.h"
+#include "board/GuideTable.h"
+#include "board/RandomSource.h"
+#include "coins/GetCoinsLayout.h"
+#include "coins/NoCoinsLayout.h"
+#include "engine/Actions.h"
+#include "engine/Control.h"
+#include "engine/Log.h"
+#include "popups/PauseLayer.h"
+#include "progress/GameData.h"
+#include "services/Analytics.h"
+#include "services/Sounds.h"
+
+using namespace engine;
+
+namespace {
+
+struct Booster {
+  int tag;
+  int priceTag;
+  int basePrice;
+  int propsWeight;  // added to propsUsed per purchase
+  int guide;        // the tutorial card of the first purchase ever
+  const char* item;  // the analytics name
+};
+
+constexpr Booster kHammer{GameScene::kTagHammer, GameScene::kTagHammerPrice, 10, 1, GuideTable::kHammerGuide,
+                          "hammer"};
+constexpr Booster kFruit{GameScene::kTagFruit, GameScene::kTagFruitPrice, 15, 100, GuideTable::kFruitGuide, "fruit"};
+constexpr Booster kShuffle{GameScene::kTagShuffle, GameScene::kTagShufflePrice, 5, 10000, GuideTable::kShuffleGuide,
+                           "shuffle"};
+constexpr int kPriceStep = 5;
+
+const Booster* boosterFor(int tag) {
+  switch (tag) {
+    case GameScene::kTagHammer:
+    case GameScene::kTagHammerPrice:
+      return &kHammer;
+    case GameScene::kTagFruit:
+    case GameScene::kTagFruitPrice:
+      return &kFruit;
+    case GameScene::kTagShuffle:
+    case GameScene::kTagShufflePrice:
+      return &kShuffle;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int GameScene::propPrice(int tag) const {
+  const Booster* booster = boosterFor(tag);
+  if (!booster) return 0;
+  const int bought = booster == &kHammer ? hammerBought : booster == &kFruit ? fruitBought : shuffleBought;
+  return booster->basePrice + kPriceStep * bought;
+}
+
+void GameScene::updatePropButtonEnable(int tag, bool enabled) {
+  if (!layerBottom) return;
+  if (auto* button = dynamic_cast<Control*>(layerBottom->getChildByTag(tag))) button->setEnabled(enabled);
+}
+
+void GameScene::updatePropCoinsShow(int labelTag) {
+  if (!layerBottom) return;
+  if (Node* label = layerBottom->getChildByTag(labelTag)) setLabelText(label, std::to_string(propPrice(labelTag)));
+}
+
+void GameScene::onBoosterButton(int tag) {
+  playSoundEffect("sounds/button_click.wav");
+  if (tag == kTagSettings) {
+    // A decided level takes no settings popup (as with the back key).
+    if (finished || isFinish) return;
+    if (RefPtr<PauseLayer> settings = PauseLayer::getLayer()) addChild(settings.get(), kPopupDepth);
+    return;
+  }
+  if (tag == kTagCoins) {
+    if (RefPtr<GetCoinsLayout> shop = GetCoinsLayout::getLayer()) addChild(shop.get(), kPopupDepth);
+    updateCoins();
+    Analytics::Plugin::logEvent("click_prop", {{"type", "coins"}});
+    return;
+  }
+  const Booster* booster = boosterFor(tag);
+  if (!booster || booster->tag != tag) return;
+  if (!hasShowIn || poping || isFinish) return;
+  GameData* data = GameData::getInstance();
+  const int price = propPrice(tag);
+  if (data->getCoinsCount() < price) {
+    if (RefPtr<NoCoinsLayout> prompt = NoCoinsLayout::getLayer()) addChild(prompt.get(), kPopupDepth);
+  } else {
+    if (!data->isPropIntroed(booster->guide)) {
+      showGuideLayer(booster->guide);
+      data->setPropIntroed(booster->guide, true);
+    }
+    data->addCoinsCount(-price);
+    propsUsed += booster->propsWeight;
+    Analytics::Item::onPurchase(booster->item, 1, price);
+    if (booster == &kHammer) {
+      m_propType = kPropHammer;
+      ++hammerBought;
+      updatePropButtonEnable(kTagHammer, false);
+      updatePropButtonEnable(kTagFruit, true);
+    } else if (booster == &kFruit) {
+      m_propType = kPropFruit;
+      ++fruitBought;
+      updatePropButtonEnable(kTagFruit, false);
+      updatePropButtonEnable(kTagHammer, true);
+    } else {
+      ++shuffleBought;
+      shuffleCandys();
+      Analytics::Item::onUse(booster->item, 1);
+    }
+    updatePropCoinsShow(booster->priceTag);
+  }
+  updateCoins();
+  Analytics::Plugin::logEvent("click_prop", {{"type", booster->item}});
+}
+
+bool GameScene::useArmedProp(Candy* candy) {
+  if (!candy || !isObjectValid(candy)) return false;
+  const int x = candy->getX();
+  const int y = candy->getY();
+  if (m_propType == kPropHammer) {
+    if (candy->isTransportType()) return false;  // fruit cannot be hammered; the hammer stays armed
+    LOG_DEBUG("PROP_HAMMER");
+    for (WeakPtr<Candy>& hint : hintCandies) {
+      if (Candy* piece = hint.get()) piece->hintSlot = -1;
+      hint.reset();
+    }
+    poping = true;
+    removeCandy(x, y);
+    touchedCandy.reset();
+    updatePropButtonEnable(kTagHammer, true);
+    Analytics::Item::onUse(kHammer.item, 1);
+    // m_propType stays set through this turn: its removals spare the neighbours and its end of turn
+    // skips the obstacles.
+    clearResult(0);
+    return true;
+  }
+  if (m_propType == kPropFruit) {
+    if (!candy->isBasicType() || candy->power != 0) return false;
+    LOG_DEBUG("PROP_FRUIT");
+    candy->setType(candy->type, Candy::POWER_H);
+    touchedCandy.reset();
+    m_propType = kPropNone;
+    updatePropButtonEnable(kTagFruit, true);
+    Analytics::Item::onUse(kFruit.item, 1);
+    return true;
+  }
+  return false;
+}
+
+void GameScene::shuffleCandys() {
+  LOG_DEBUG("shuffleCandys");
+  for (WeakPtr<Candy>& hint : hintCandies) {
+    if (Candy* piece = hint.get()) {
+      piece->hintSlot = -1;
+      piece->stopActionByTag(101);
+      piece->setVisible(true);
+    }
+    hint.reset();
+  }
+  RandomSource& random = RandomSource::shared();
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      Candy* piece = isValidCandyXY(x, y) ? candyAt(x, y) : nullptr;
+      if (!piece || !isObjectValid(piece) || !piece->isBasicType() || piece->power != 0) continue;
+      // A colour is forbidden where two pieces of it already stand in a row next to this cell.
+      bool forbidden[7] = {};
+      const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& d : steps) {
+        const Candy* far = candyAt(x + 2 * d[0], y + 2 * d[1]);
+        const Candy* near = candyAt(x + d[0], y + d[1]);
+        if (isValidXY(x + 2 * d[0], y + 2 * d[1]) && far && near && far->isBasicType() && far->type == near->type) {
+          forbidden[far->type] = true;
+        }
+      }
+      int allowed[6];
+      int count = 0;
+      for (int colour = 1; colour <= colourCount && colour <= 6; ++colour) {
+        if (!forbidden[colour]) allowed[count++] = colour;
+      }
+      if (count > 0) piece->setType(allowed[random.nextIndex(count)], 0);
+    }
+  }
+  for (Candy* piece : board) {
+    if (!piece || !isObjectValid(piece)) continue;
+    piece->setOpacity(0);
+    piece->setScale(0.5f);
+    const double wait = 0.1 + 0.3 * random.nextDouble();
+    piece->runAction(Sequence::create({DelayTime::create(wait), Spawn::create({FadeIn::create(0.25),
+                                                                                ScaleTo::create(0.25, 1.0f)})}));
+  }
+}

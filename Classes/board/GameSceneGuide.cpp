@@ -1,0 +1,46 @@
+// GameScene, tutorial guide: opening the guide over the board, hiding it while a move resolves and
+// stepping it at each end of turn.
+#include "board/GameScene.h"
+#include "board/GuideLayer.h"
+#include "engine/Log.h"
+#include "progress/GameData.h"
+
+using namespace engine;
+
+void GameScene::showGuideLayer(int id) {
+  if (!bottomLayer) return;
+  // The board's lower-left corner and scale on the screen, as the touch mapping sees them.
+  const Vec2 origin = bottomLayer->convertToWorldSpace(Vec2(0, 0));
+  const Vec2 oneCell = bottomLayer->convertToWorldSpace(Vec2(kCellSize, 0));
+  const float boardScale = (oneCell.x - origin.x) / kCellSize;
+  RefPtr<GuideLayer> guide = GuideLayer::create(id, boardScale, origin, kCellSize);
+  if (!guide) {
+    LOG_ERROR("GameScene: the guide %d could not be built", id);
+    return;
+  }
+  // A guide left on the screen (ended, waiting for the end of turn) would otherwise stay for good.
+  if (guideLayer) guideLayer->removeFromParent();
+  addChild(guide.get(), kGuideDepth);
+  guideLayer = guide.get();
+}
+
+void GameScene::openLevelGuide() {
+  const int stage = levelItem ? levelItem->getStageId() : m_level;
+  if (GameData::getInstance()->getGuideLevel() < stage && stage <= GuideTable::kLastGuidedLevel) {
+    showGuideLayer(stage);
+  }
+}
+
+void GameScene::hideGuide() {
+  if (guideLayer) guideLayer->hide();
+}
+
+void GameScene::advanceGuide() {
+  if (!guideLayer) return;
+  if (guideLayer->isActive()) {
+    guideLayer->next();
+    return;
+  }
+  guideLayer->removeFromParent();
+  guideLayer = nullptr;
+}
