@@ -28,6 +28,8 @@
 #include "engine/TMXTiledMap.h"
 #include "engine/Touch.h"
 #include "progress/LevelItem.h"
+// --- goals and finish: the level's record for the popups ---
+#include "board/LevelState.h"
 
 class GuideLayer;
 class LevelState;
@@ -281,6 +283,43 @@ class GameScene : public engine::Layer,
   void onCandySBiged(Candy* stripe);
   void onCandySPoped(Candy* stripe);
 
+  // --- goals, moves, clock and finish (GameSceneFinish.cpp) ---
+  // The level's progress for the popups: made on the first call, refreshed on every call, owned here.
+  LevelState* getLevelState();
+  // Grants n more moves (ten seconds on a time level, whatever n) and reopens a decided level.
+  void addStep(int n);
+  // The finish test, run by the end of turn right after the end-bonus decision; true when the level
+  // is over (decided now or before).
+  bool judgeFinish();
+  // The one decision every ending goes through: sets finished and isFinish, stops the clock and
+  // remembers the result. False (nothing done) when the level was already decided.
+  bool decideLevel(bool won);
+  // An ending with no continue offer (a time bomb gone off, the fifth failed search): decides the
+  // level lost and shows the failure banner; nothing when the level was already decided.
+  void failLevelAtOnce();
+  void showFinishBar(bool win);
+  void onShowFinishBar(engine::Node* banner, bool win);
+  void stageWin();
+  void stageFail();
+  // The loss's bookkeeping: in challenge mode the challenge level drops and its status is set; the
+  // level's mission is reported failed. Once per decided loss.
+  void applyLossBookkeeping();
+  // The first swap's life (unless "noLife" is "1"): taken in challenge mode or on the highest open
+  // level, and remembered so that a win gives back only a life that was taken.
+  void spendStartLife();
+  // Back and settings act only while the level is undecided and not in its end sequence.
+  bool acceptsBack() const { return !finished && !isFinish; }
+  // Coins for a win: removed pieces / 100, at most 4 - |colours - 6|, at least 1.
+  static int coinsForWin(int removedPieces, int colours);
+  // The interstitial rule for the online parameter "ad_cp_freq" and the count of finished levels.
+  static bool interstitialDue(const std::string& adCpFreq, int maxLevel, int playCount);
+  // True once a time level's clock has reached 0 (kept until extra time is granted).
+  bool clockRanOut = false;
+  // The result of the decision (meaningful while finished is set).
+  bool levelWon = false;
+  // The first swap took a life (spendStartLife).
+  bool lifeTaken = false;
+
   // --- tutorial guide (GameSceneGuide.cpp) ---
   static constexpr int kGuideDepth = 1000;
   // Shows guide `id` (a level number, or 1001..1003 for the boosters) above the board as guideLayer;
@@ -388,4 +427,11 @@ class GameScene : public engine::Layer,
   int m_chainDepth = 0;
   int m_pendingEffects = 0;
   int m_turnCombo = 0;
+
+  // --- goals and finish state ---
+  std::unique_ptr<LevelState> m_levelState;
+  bool m_lossBooked = false;
 };
+
+// Levels finished since the program started (not stored); the interstitial rule counts them.
+extern int g_playCount;
