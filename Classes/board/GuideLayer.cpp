@@ -188,10 +188,8 @@ void GuideLayer::showWindow(const GuideItem& item) {
     const Rect window = windowRect();
     LOG_DEBUG("lb: %f,%f, rt: %f,%f", window.minX(), window.minY(), window.maxX(), window.maxY());
     stencil->drawSolidRect(window.origin, Vec2(window.maxX(), window.maxY()), Color4F{1, 1, 1, 1});
-  } else {
-    // No window: a speck below the screen's corner, so the inverted clip darkens everything on it.
-    stencil->drawSolidRect(Vec2(-4, -4), Vec2(-2, -2), Color4F{1, 1, 1, 1});
   }
+  // Without a window the stencil stays empty and the inverted clip darkens the whole screen.
   darkening->setStencil(stencil.get());
 }
 
