@@ -102,7 +102,7 @@ LevelState* GameScene::getLevelState() {
 }
 
 void GameScene::removeStep() {
-  // The tutorial's hint is hidden by the guide itself once it exists; moves are counted here.
+  hideGuide();  // the tutorial steps aside while the move resolves
   bool warn = false;
   if (isTimeLevel(levelItem)) {
     warn = lefttime <= kWarnSecondsLeft;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/GuideLayer.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "finish/FinishTestSupport.h"
@@ -56,6 +57,15 @@ TEST_F(FinishTest, RemoveStepCountsDownToZeroAndWarnsOnceFromFiveLeft) {
   EXPECT_EQ(screen->stepsUsed, 7);
   EXPECT_EQ(screen->lbLeftStep->getChildrenCount(), 1u) << "the warning is added once";
   EXPECT_EQ(dynamic_cast<engine::Label*>(screen->lbLeftStep)->getString(), "0");
+}
+
+TEST_F(FinishTest, TakingAMoveHidesTheTutorial) {
+  ASSERT_TRUE(play(2, 1, 20));  // level 2's tutorial is not yet seen
+  ASSERT_NE(screen->guideLayer, nullptr);
+  ASSERT_TRUE(screen->guideLayer->isVisible());
+  screen->removeStep();
+  EXPECT_FALSE(screen->guideLayer->isVisible());
+  EXPECT_EQ(screen->leftStep, 19);
 }
 
 TEST_F(FinishTest, TimeLevelCountsNoMovesAndWarnsInTheLastTenSeconds) {
