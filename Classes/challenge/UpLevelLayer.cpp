@@ -28,6 +28,7 @@
 #include "services/LocalizedText.h"
 #include "services/Sounds.h"
 #include "services/TextFormat.h"
+#include "services/Toast.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -228,6 +229,10 @@ void UpLevelLayer::onTimeTick(float) {
 void UpLevelLayer::updateCoins() {
   if (lbCoins) lbCoins->setString(std::to_string(GameData::getInstance()->getCoinsCount()));
 }
+
+void UpLevelLayer::showToast(const std::string& text, double seconds) { Toast::show(this, text, seconds); }
+
+void UpLevelLayer::onToastDismiss(Node* node) { Toast::onToastDismiss(node); }
 
 // --- buttons -----------------------------------------------------------------------------------
 

@@ -46,6 +46,9 @@ class UpLevelLayer : public engine::Layer,
   void scrollLevel(int unused = 0);
   void onTimeTick(float dt);
   void updateCoins() override;
+  // A message bubble drawn on the map itself.
+  void showToast(const std::string& text, double seconds);
+  void onToastDismiss(engine::Node* node);
   void onButtonClicked(engine::Node* sender, engine::ControlEvent event);
   // Starts a challenge: lives, the open-levels limit, the drawn level, then its detail popup.
   void startChallenge();

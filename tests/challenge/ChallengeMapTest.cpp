@@ -20,6 +20,7 @@
 #include "screens/LevelLayer.h"
 #include "services/LocalizedText.h"
 #include "services/TextFormat.h"
+#include "services/Toast.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -312,6 +313,17 @@ TEST_F(ChallengeMap, CoinAndLifeButtonsLogTheirEventsAndOpenTheirPopups) {
   tapButton(map->getLayerButtons()->getChildByTag(UpLevelLayer::kCoinPlus));
   ASSERT_TRUE(loggedEvent("level_click_add_coins_up", &params));
   EXPECT_EQ(params["__ct__"], "50");
+}
+
+TEST_F(ChallengeMap, ToastIsDrawnOnTheMapItself) {
+  UpLevelLayer* map = openMap(60, 2);
+  ASSERT_NE(map, nullptr);
+  map->showToast("hello", 1);
+  ASSERT_EQ(Toast::record().size(), 1u);
+  EXPECT_EQ(Toast::record()[0].text, "hello");
+  bool onMap = false;
+  for (const auto& child : map->getChildren()) onMap = onMap || child->getLocalZOrder() == 1000;
+  EXPECT_TRUE(onMap);
 }
 
 TEST_F(ChallengeMap, BackKeyReturnsToTheLevelMap) {
