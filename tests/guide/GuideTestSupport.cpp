@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/SettingsStore.h"
 #include "engine/Touch.h"
 #include "services/Analytics.h"
 #include "services/RecordingAnalytics.h"
@@ -30,6 +31,10 @@ std::string textOf(const AnalyticsValue& value) {
 
 void GuideFixture::SetUp() {
   BoardFixture::SetUp();
+  // The store may still be bound to a path an earlier test opened it at: bind it to this test's dir.
+  engine::SettingsStore& settings = engine::SettingsStore::getInstance();
+  settings.close();
+  settings.open(engine::FileUtils::getInstance().getWritablePath() + engine::SettingsStore::kFileName);
   engine::FileUtils::getInstance().setSearchPaths(
       {std::string(LUMORA_TEST_FIXTURES) + "/guide", std::string(LUMORA_TEST_FIXTURES) + "/board"});
 }
