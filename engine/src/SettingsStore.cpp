@@ -102,7 +102,7 @@ SettingsStore& SettingsStore::getInstance() {
   return store;
 }
 
-SettingsStore::SettingsStore(UseWritablePath) : m_usesWritablePath(true) {}
+SettingsStore::SettingsStore(UseWritablePath) : m_usesWritablePath(true), m_followsWritablePath(true) {}
 
 SettingsStore::~SettingsStore() { closeConnection(); }
 
@@ -118,6 +118,8 @@ bool SettingsStore::open(const std::string& path) {
 void SettingsStore::close() {
   closeConnection();
   m_openFailed = false;
+  // The process-wide store goes back to the writable path, even after a file of its own was opened.
+  m_usesWritablePath = m_followsWritablePath;
 }
 
 // The process-wide store follows the writable path as it is when the file is next opened.

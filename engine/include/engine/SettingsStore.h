@@ -93,6 +93,7 @@ class SettingsStore {
   sqlite3_stmt* m_delete = nullptr;
   std::string m_path;
   bool m_usesWritablePath = false;
+  bool m_followsWritablePath = false;
   bool m_openFailed = false;
   bool m_readOnly = false;
   bool m_recovering = false;
