@@ -172,7 +172,8 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
   } else if (isLock(power)) {
     own += kLockPoints;
   }
-  if (power == -1 && !awarding) lefttime += kBonusSeconds;
+  // A bonus piece adds time only while the clock still runs; after time is up it stays up.
+  if (power == -1 && !awarding && !clockRanOut) lefttime += kBonusSeconds;
 
   // Neighbours' points: with showScore each neighbour has shown and added its own already.
   int neighbours = 0;

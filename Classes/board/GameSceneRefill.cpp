@@ -385,6 +385,7 @@ void GameScene::onHintHide(Node* node) {
   const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
   if (isFinish || leftStep != lastStep || m_propType == 1 || timeUp) {
     lastStep = leftStep;
+    advanceGuide();
     judgeFinish();
   }
   m_propType = 0;

@@ -40,6 +40,8 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
   touchedCandy = candy;
   if (!candy) return;
   LOG_DEBUG("touchCandy: x: %d, y :%d, m_propType: %d", x, y, m_propType);
+  // An armed hammer or fruit booster is used by this touch instead of starting a swap.
+  if (m_propType != 0 && useArmedProp(candy)) touchedCandy.reset();
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {
@@ -156,6 +158,8 @@ void GameScene::onSwapRecoverEnd(Candy* a, Candy* b) {
   a->setPosition(xyToBoxPos(a->getX(), a->getY()));
   b->setPosition(xyToBoxPos(b->getX(), b->getY()));
   poping = false;
+  // Time that ran out while the swap went back ends the turn now, or the level would freeze at 00:00.
+  if (clockRanOut) onHintHide(nullptr);
 }
 
 void GameScene::popPair(Candy* a, Candy* b) {

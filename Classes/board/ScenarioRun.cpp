@@ -236,8 +236,10 @@ bool ScenarioRun::perform(const BoardScenario::Step& step, int index, std::strin
   constexpr int kFinger = 1;
   switch (step.kind) {
     case Kind::Swap:
-      error = field + ".swap: swapping is not yet supported by the game screen";
-      return false;
+      // The game's own swap; a swap it refuses (no piece, a blocker, a busy piece) changes nothing.
+      m_screen->swapCandy(m_screen->candyAt(step.cells[0], step.cells[1]),
+                          m_screen->candyAt(step.cells[2], step.cells[3]), false);
+      return true;
     case Kind::Drag: {
       const Vec2 from = cellOnScreen(step.cells[0], step.cells[1]);
       touches.touchBegan(kFinger, from);

@@ -151,8 +151,44 @@ TEST_F(ScenarioRunTest, StepsThatTheScreenCannotPlayStopTheRunWithAReason) {
   EXPECT_EQ(runText(scenarioText(R"(, "steps": [{"wait": 1}, {"button": 99}])")), ScenarioRun::kCannotRun);
   EXPECT_EQ(lines.size(), 2u);
   EXPECT_NE(runError.find("steps[1].button"), std::string::npos) << runError;
-  EXPECT_EQ(runText(scenarioText(R"(, "steps": [{"swap": [1, 1, 2, 1]}])")), ScenarioRun::kCannotRun);
-  EXPECT_NE(runError.find("steps[0].swap"), std::string::npos) << runError;
+}
+
+TEST_F(ScenarioRunTest, SwapStepsPlayTheGamesOwnSwap) {
+  // Top row first: swapping (2, 0) with (2, 1) brings a 1 next to the two 1s of the bottom row.
+  const std::vector<std::string> rows = {
+      "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 6 2 3 4 5 6 2", "5 6 2 3 4 5 6 2 3",
+      "6 2 3 4 5 6 2 3 4", "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 1 6 3 4 5 6 2",
+      "1 1 5 6 2 3 4 5 6"};
+  const std::string text = std::string("{") + kLevel + R"(, "seed": 3, "board": )" + jsonRows(rows) +
+                           R"(, "steps": [{"swap": [2, 0, 2, 1]}, {"wait": 1}, {"swap": [4, 4, 4, 4]}]})";
+  ASSERT_EQ(runText(text), ScenarioRun::kOk) << runError;
+  ASSERT_EQ(lines.size(), 4u);
+  JsonPtr after = parseLine(lines[1]);
+  ASSERT_TRUE(after);
+  EXPECT_GT(json_integer_value(json_object_get(after.get(), "score")), 0) << lines[1];
+  EXPECT_EQ(json_integer_value(json_object_get(after.get(), "leftStep")), 19) << "the swap took a move";
+  JsonPtr refused = parseLine(lines[3]);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(json_integer_value(json_object_get(refused.get(), "leftStep")),
+            json_integer_value(json_object_get(parseLine(lines[2]).get(), "leftStep")))
+      << "a piece swapped with itself changes nothing";
+}
+
+TEST_F(ScenarioRunTest, BoughtHammerIsUsedByTheNextTapAndTakesNoMove) {
+  const std::vector<std::string> rows = {
+      "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 6 2 3 4 5 6 2", "5 6 2 3 4 5 6 2 3",
+      "6 2 3 4 5 6 2 3 4", "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 1 6 3 4 5 6 2",
+      "1 1 5 6 2 3 4 5 6"};
+  const std::string text = std::string("{") + kLevel + R"(, "seed": 3, "settings": {"coins": 50, "prop_intro_1001": true, "prop_intro_1002": true, "prop_intro_1003": true}, "board": )" +
+                           jsonRows(rows) + R"(, "steps": [{"button": 1}, {"tap": [4, 4]}]})";
+  ASSERT_EQ(runText(text), ScenarioRun::kOk) << runError;
+  ASSERT_EQ(lines.size(), 3u);
+  JsonPtr before = parseLine(lines[1]), after = parseLine(lines[2]);
+  ASSERT_TRUE(before && after);
+  EXPECT_LT(json_integer_value(json_object_get(after.get(), "coins")), 50) << "the hammer was paid for";
+  EXPECT_EQ(json_integer_value(json_object_get(after.get(), "leftStep")), 20) << "a hammer takes no move";
+  EXPECT_NE(stringsOf(json_object_get(after.get(), "board")), stringsOf(json_object_get(before.get(), "board")))
+      << "the tapped piece went and the column refilled";
 }
 
 TEST_F(ScenarioRunTest, TouchesAndButtonsGoThroughTheScreen) {
