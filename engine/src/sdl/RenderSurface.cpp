@@ -40,6 +40,16 @@ std::unique_ptr<RenderSurface> RenderSurface::createWindow(const std::string& ti
     LOG_ERROR("no display available (%s); run with --headless", SDL_GetError());
     return nullptr;
   }
+  // Without a display SDL may fall back to a driver that shows nothing; a window nobody can see
+  // is no window. An explicit SDL_VIDEODRIVER is the user's choice and stands.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy") ||
+                                    !SDL_strcmp(driver, "evdev") || !SDL_strcmp(driver, "KMSDRM"));
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    LOG_ERROR("no display available (SDL found only its '%s' video driver); run with --headless", driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   std::unique_ptr<RenderSurface> surface(new RenderSurface());
   surface->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx,
                                        heightPx, SDL_WINDOW_SHOWN);
