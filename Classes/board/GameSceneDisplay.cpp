@@ -13,6 +13,8 @@
 #include "progress/GameData.h"
 #include "popups/GameBackLayer.h"
 #include "popups/PauseLayer.h"
+#include "challenge/UpLevelLayer.h"
+#include "screens/LevelLayer.h"
 #include "screens/MainScene.h"
 #include "services/Analytics.h"
 #include "services/HostBridge.h"
@@ -267,6 +269,7 @@ void GameScene::onBack() {
     Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "quit");
     return;
   }
-  // Until the level maps exist, the way back from a level not begun is the main menu.
-  Director::getInstance().replaceScene(MainScene::scene());
+  // A level not begun is left at once, for the map it was opened from.
+  if (GameData::getInstance()->getCurrentMode() == 1) Director::getInstance().replaceScene(UpLevelLayer::scene());
+  else Director::getInstance().replaceScene(LevelLayer::scene());
 }

@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "popups/PauseLayer.h"
+#include "screens/LevelLayer.h"
 #include "progress/GameData.h"
 #include "services/LocalizedText.h"
 
@@ -254,7 +255,12 @@ TEST_F(GameScreenDisplayTest, BackKeyBeforeTheFirstMoveOpensSettingsAndBackThere
 
   screen->onBack();
   engine::Director::getInstance().advance(1.0 / 30);
-  EXPECT_NE(engine::Director::getInstance().getRunningScene(), scene.get()) << "no quit popup: the level is left";
+  engine::Scene* now = engine::Director::getInstance().getRunningScene();
+  ASSERT_NE(now, scene.get()) << "no quit popup: the level is left";
+  bool onTheMap = false;
+  for (const auto& child : now->getChildren())
+    if (dynamic_cast<LevelLayer*>(child.get())) onTheMap = true;
+  EXPECT_TRUE(onTheMap) << "a normal level not begun goes back to the level map";
 }
 
 }  // namespace
