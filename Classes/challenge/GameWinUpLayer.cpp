@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
+#include "popups/GameWinLayer.h"
 #include "progress/GameData.h"
 #include "services/Analytics.h"
 #include "services/HostBridge.h"
@@ -64,16 +65,7 @@ void GameWinUpLayer::onShown() {
 }
 
 void GameWinUpLayer::onShowStar(Node*, int index) {
-  LOG_INFO("onShowStar index: %d", index);
-  auto* star = starLayer ? dynamic_cast<engine::Sprite*>(starLayer->getChildByTag(index)) : nullptr;
-  if (!star) return;
-  star->setSpriteFrameOrFile("images/dxx2.png");
-  if (RefPtr<engine::ParticleSystem> sparkle = engine::ParticleSystem::create("share/particle/shanliang.plist")) {
-    sparkle->setPosition(star->getPosition());
-    sparkle->setAutoRemoveOnFinish(true);
-    starLayer->addChild(sparkle.get());
-  }
-  playSoundEffect("sounds/star.wav");
+  lightWonStar(starLayer.get(), index);
 }
 
 void GameWinUpLayer::onButtonTag(int tag, Node*) {
@@ -88,12 +80,5 @@ void GameWinUpLayer::onButtonTag(int tag, Node*) {
 
 void GameWinUpLayer::onUmShared(int err, const char* des) {
   LOG_INFO("GameWinUpLayer::onUmShared err: %d, des: %s", err, des ? des : "");
-  if (err != HostBridge::kShareSucceeded) return;
-  GameData* data = GameData::getInstance();
-  const int level = data->getCurrentLevel();
-  if (data->isLevelShared(level)) return;
-  data->addCoinsCount(kShareReward);
-  data->setIsLevelShared(level, true);
-  if (auto* game = dynamic_cast<GameScene*>(getParent())) game->updateCoins();
-  Analytics::VirtualCurrency::onReward(kShareReward, "关卡分享");
+  if (err == HostBridge::kShareSucceeded) payLevelShareReward(this, kShareReward);
 }

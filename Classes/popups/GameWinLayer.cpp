@@ -55,16 +55,7 @@ void GameWinLayer::onShown() {
 }
 
 void GameWinLayer::onShowStar(Node*, int index) {
-  LOG_INFO("onShowStar index: %d", index);
-  auto* star = starLayer ? dynamic_cast<engine::Sprite*>(starLayer->getChildByTag(index)) : nullptr;
-  if (!star) return;
-  star->setSpriteFrameOrFile("images/dxx2.png");
-  if (RefPtr<engine::ParticleSystem> sparkle = engine::ParticleSystem::create("share/particle/shanliang.plist")) {
-    sparkle->setPosition(star->getPosition());
-    sparkle->setAutoRemoveOnFinish(true);
-    starLayer->addChild(sparkle.get());
-  }
-  playSoundEffect("sounds/star.wav");
+  lightWonStar(starLayer.get(), index);
 }
 
 void GameWinLayer::onButtonTag(int tag, Node*) {
@@ -104,12 +95,28 @@ void GameWinLayer::onButtonTag(int tag, Node*) {
 
 void GameWinLayer::onUmShared(int err, const char* des) {
   LOG_INFO("GameWinLayer::onUmShared err: %d, des: %s", err, des ? des : "");
-  if (err != HostBridge::kShareSucceeded) return;
+  if (err == HostBridge::kShareSucceeded) payLevelShareReward(this, kShareReward);
+}
+
+void lightWonStar(Node* starLayer, int index) {
+  LOG_INFO("onShowStar index: %d", index);
+  auto* star = starLayer ? dynamic_cast<engine::Sprite*>(starLayer->getChildByTag(index)) : nullptr;
+  if (!star) return;
+  star->setSpriteFrameOrFile("images/dxx2.png");
+  if (RefPtr<engine::ParticleSystem> sparkle = engine::ParticleSystem::create("share/particle/shanliang.plist")) {
+    sparkle->setPosition(star->getPosition());
+    sparkle->setAutoRemoveOnFinish(true);
+    starLayer->addChild(sparkle.get());
+  }
+  playSoundEffect("sounds/star.wav");
+}
+
+void payLevelShareReward(Node* popup, int coins) {
   GameData* data = GameData::getInstance();
   const int level = data->getCurrentLevel();
   if (data->isLevelShared(level)) return;
-  data->addCoinsCount(kShareReward);
+  data->addCoinsCount(coins);
   data->setIsLevelShared(level, true);
-  if (auto* game = dynamic_cast<GameScene*>(getParent())) game->updateCoins();
-  Analytics::VirtualCurrency::onReward(kShareReward, "关卡分享");
+  if (auto* game = dynamic_cast<GameScene*>(popup->getParent())) game->updateCoins();
+  Analytics::VirtualCurrency::onReward(coins, "关卡分享");
 }

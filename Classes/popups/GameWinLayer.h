@@ -48,3 +48,8 @@ class GameWinLayerLoader {
     return [] { return engine::RefPtr<engine::Node>(new GameWinLayer()); };
   }
 };
+
+// What both won popups do alike: light star `index` of `starLayer` with its sparkle and sound,
+// and pay a level's first successful share (once per level) to the screen beneath `popup`.
+void lightWonStar(engine::Node* starLayer, int index);
+void payLevelShareReward(engine::Node* popup, int coins);

@@ -20,6 +20,7 @@
 #include "popups/LevelDetailLayer.h"
 #include "popups/PauseLayer.h"
 #include "progress/GameData.h"
+#include "screens/MapTopBar.h"
 #include "progress/WallClock.h"
 #include "screens/MainScene.h"
 #include "services/Analytics.h"
@@ -125,9 +126,7 @@ void LevelLayer::onNodeLoaded(Node* node) {
   updateCoins();
   if (lbLeftTime) lbLeftTime->setString("");
 
-  const int lastCounted = std::min(static_cast<int>(data->levels.size()) - 1, kLastLevel);
-  m_starTotal = 0;
-  for (int i = 1; i <= lastCounted; ++i) m_starTotal += starsOfLevel(i);
+  m_starTotal = MapTopBar::totalStars();
   if (lbStars) lbStars->setString(std::to_string(m_starTotal));
   if (lbVersion) lbVersion->setString(formatText(LocalizedText("app_version"), std::string(kVersion)));
 
@@ -296,34 +295,7 @@ void LevelLayer::setCurPageBall() {
 
 // --- lives, coins, toast ----------------------------------------------------------------------
 
-void LevelLayer::onTimeTick(float) {
-  GameData* data = GameData::getInstance();
-  if (data->getLifeCount() < GameData::kMaxLives) {
-    const int64_t elapsed = WallClock::now() - data->getLifeShortageTime();
-    const int64_t period = GameData::kLifePeriodSeconds;
-    const int64_t leftTime = period - elapsed % period;
-    if (lbLeftTime) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(leftTime / 60), static_cast<int>(leftTime % 60));
-      lbLeftTime->setString(text);
-    }
-    if (elapsed >= period) {
-      data->updateLifeCount();
-      if (data->getLifeCount() >= GameData::kMaxLives && lbLeftTime) lbLeftTime->setString(LocalizedText("heart_full"));
-    }
-  } else if (lbLeftTime) {
-    lbLeftTime->setString(LocalizedText("heart_full"));
-  }
-  if (layerHearts) {
-    const int lives = data->getLifeCount();
-    for (int i = 0; i < GameData::kMaxLives; ++i) {
-      auto* heart = dynamic_cast<engine::Sprite*>(layerHearts->getChildByTag(i));
-      if (!heart) continue;
-      const char* picture = i < lives ? "images/heart_full.png" : "images/heart_empty.png";
-      heart->setSpriteFrameOrFile(picture);
-    }
-  }
-}
+void LevelLayer::onTimeTick(float) { MapTopBar::tickLives(lbLeftTime.get(), layerHearts.get()); }
 
 void LevelLayer::updateCoins() {
   if (lbCoins) lbCoins->setString(std::to_string(GameData::getInstance()->getCoinsCount()));
