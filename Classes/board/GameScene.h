@@ -359,6 +359,34 @@ class GameScene : public engine::Layer,
   // search), then lets every piece grow back in.
   void shuffleCandys();
 
+  // --- end bonus (GameSceneBonus.cpp) ---
+  // The end-bonus decision, run first at every processed end of turn: true when a bonus step was
+  // started (the end of turn then sets isFinish and stops; the step's refill brings it back here).
+  bool awardTime();
+  // A special piece (bomb, colour bomb, column or row stripe) is on the board.
+  bool hasPowerCandy() const;
+  // The final clearing: once per level, after 1.0 s the award banner, then every special goes off.
+  void startPopAllPower(bool afterDelay = true);
+  void delayedStartPopAllPower();
+  // Removes the banner and sets off every special, column by column; true when one went off.
+  bool popAllPower(engine::Node* banner);
+  // The end bonus proper: the award banner, then the drops (ice, collect) or stripes (fruit).
+  void delayedStartAwardStep();
+  // Every move left drops a marker on a different occupied cell: the piece goes, 3000 points.
+  void popAwardDropCandy();
+  // Up to three moves become stripes on different basic pieces, each going off; no basic piece
+  // left spends the moves.
+  void popAwardHSCandy();
+  void onPowerDroped(Candy* marker);
+  void onChangeType(Candy* candy);
+  void onPowerPop(Candy* candy);
+  void onClearResult();
+  // Shows the award banner in topLayer; its end calls next with the banner.
+  void showAwardBanner(std::function<void(engine::Node*)> next);
+  static constexpr int kAwardPoints = 3000;
+  static constexpr int kAwardMarkerPower = 11;
+  // --- end of end bonus ---
+
  protected:
   GameScene();
 
