@@ -1,15 +1,26 @@
 // ScriptPlayer: reading a host script and feeding its steps to the game frame by frame.
 #include "ScriptPlayer.h"
 
+#include <cxxabi.h>
 #include <jansson.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "board/AutoPlay.h"
+#include "board/BoardScenario.h"
+#include "board/GameScene.h"
+#include "board/GuideLayer.h"
+#include "popups/LevelDetailLayer.h"
+#include "popups/PopupLayer.h"
+#include "progress/GameData.h"
+#include "screens/LevelLayer.h"
 
 namespace host {
 namespace {
@@ -47,7 +58,143 @@ bool takeScreenshot(const std::string& file) {
   return ok;
 }
 
+std::string className(const engine::Node* node) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+  std::string result = status == 0 && name ? name : typeid(*node).name();
+  std::free(name);
+  return result;
+}
+
+// Every popup under `node` in drawing order, so the one on top comes last.
+void collectPopups(engine::Node* node, std::vector<engine::Node*>& popups) {
+  for (const engine::RefPtr<engine::Node>& child : node->sortedChildren()) {
+    if (dynamic_cast<PopupLayer*>(child.get())) popups.push_back(child.get());
+    collectPopups(child.get(), popups);
+  }
+}
+
+json_t* point(engine::Vec2 p) {
+  json_t* array = json_array();
+  json_array_append_new(array, json_real(p.x));
+  json_array_append_new(array, json_real(p.y));
+  return array;
+}
+
+json_t* dragBetween(const GameScene& game, int x1, int y1, int x2, int y2) {
+  const engine::Vec2 from = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x1, y1));
+  const engine::Vec2 to = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x2, y2));
+  return json_pack("{s:[iiii],s:[ffff]}", "cells", x1, y1, x2, y2, "drag", from.x, from.y, to.x, to.y);
+}
+
+json_t* describeGuide(const GameScene& game) {
+  const GuideLayer* guide = game.guideLayer;
+  if (!guide) return json_null();
+  json_t* out = json_object();
+  json_object_set_new(out, "active", json_boolean(guide->isActive()));
+  json_object_set_new(out, "visible", json_boolean(guide->isVisible()));
+  json_object_set_new(out, "step", json_integer(guide->getStep()));
+  const std::optional<GuideItem>& item = guide->getCurrent();
+  json_object_set_new(out, "text", item ? json_integer(item->textId) : json_null());
+  if (item && item->handVisible) {
+    json_t* hand = json_object();
+    json_object_set_new(hand, "from", point(guide->handStart()));
+    json_object_set_new(hand, "to", point(guide->handEnd()));
+    json_object_set_new(out, "hand", hand);
+  } else {
+    json_object_set_new(out, "hand", json_null());
+  }
+  // The move the hand shows: its cell to the one on its right (1) or above (2), centre to centre.
+  const int dx = item && item->handState == 1 ? 1 : 0, dy = item && item->handState == 2 ? 1 : 0;
+  if (item && item->handVisible && dx + dy == 1 && game.bottomLayer) {
+    json_object_set_new(out, "move", dragBetween(game, item->handX, item->handY, item->handX + dx, item->handY + dy));
+  } else {
+    json_object_set_new(out, "move", json_null());
+  }
+  if (item && item->clipVisible) {
+    const engine::Rect r = guide->windowRect();
+    json_object_set_new(out, "window", json_pack("[ffff]", r.origin.x, r.origin.y, r.size.width, r.size.height));
+  } else {
+    json_object_set_new(out, "window", json_null());
+  }
+  return out;
+}
+
+json_t* describeGame(const GameScene& game) {
+  json_t* out = json_object();
+  json_object_set_new(out, "level", json_integer(game.getLevel()));
+  json_object_set_new(out, "score", json_integer(game.score));
+  json_object_set_new(out, "leftStep", json_integer(game.leftStep));
+  json_object_set_new(out, "lefttime", json_integer(game.lefttime));
+  json_object_set_new(out, "stars", json_integer(game.getStars()));
+  json_object_set_new(out, "poping", json_boolean(game.poping));
+  json_object_set_new(out, "isFinish", json_boolean(game.isFinish));
+  json_object_set_new(out, "finished", json_boolean(game.finished));
+  json_object_set_new(out, "won", game.finished ? json_boolean(game.levelWon) : json_null());
+  char hash[19];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(boardHash(game)));
+  json_object_set_new(out, "boardHash", json_string(hash));
+  json_t* rows = json_array();
+  for (int y = GameScene::kBoardSize - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < GameScene::kBoardSize; ++x) row += (x ? " " : "") + scenarioToken(game, x, y);
+    json_array_append_new(rows, json_string(row.c_str()));
+  }
+  json_object_set_new(out, "board", rows);
+  // The moves a player could make now, with the drag that makes each one on the screen.
+  json_t* swaps = json_array();
+  if (game.bottomLayer) {
+    for (const autoplay::Swap& swap : autoplay::validSwaps(game))
+      json_array_append_new(swaps, dragBetween(game, swap[0], swap[1], swap[2], swap[3]));
+  }
+  json_object_set_new(out, "swaps", swaps);
+  json_object_set_new(out, "guide", describeGuide(game));
+  return out;
+}
+
+bool writeState(const std::string& file) {
+  const std::string text = describeScreen();
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
 }  // namespace
+
+std::string describeScreen() {
+  json_t* root = json_object();
+  engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+  engine::Node* screen = nullptr;
+  std::vector<engine::Node*> popups;
+  if (scene) {
+    for (const engine::RefPtr<engine::Node>& child : scene->sortedChildren()) {
+      if (!screen && !dynamic_cast<PopupLayer*>(child.get())) screen = child.get();
+    }
+    collectPopups(scene, popups);
+  }
+  json_object_set_new(root, "screen", screen ? json_string(className(screen).c_str()) : json_null());
+  json_t* names = json_array();
+  for (engine::Node* popup : popups) json_array_append_new(names, json_string(className(popup).c_str()));
+  json_object_set_new(root, "popups", names);
+  GameData* data = GameData::getInstance();
+  json_object_set_new(root, "mode", json_string(data->getCurrentMode() == 1 ? "challenge" : "normal"));
+  json_object_set_new(root, "maxLevel", json_integer(data->getMaxLevel()));
+  json_object_set_new(root, "lives", json_integer(data->getLifeCount()));
+  json_object_set_new(root, "coins", json_integer(data->getCoinsCount()));
+  json_object_set_new(root, "atRest", json_boolean(engine::Director::getInstance().isAtRest()));
+  if (auto* map = dynamic_cast<LevelLayer*>(screen)) json_object_set_new(root, "page", json_integer(map->getCurPage()));
+  for (engine::Node* popup : popups) {
+    if (auto* detail = dynamic_cast<LevelDetailLayer*>(popup))
+      json_object_set_new(root, "detailLevel", json_integer(detail->getLevel()));
+  }
+  if (auto* game = dynamic_cast<GameScene*>(screen)) json_object_set_new(root, "game", describeGame(*game));
+  char* text = json_dumps(root, JSON_INDENT(2) | JSON_PRESERVE_ORDER);
+  std::string result = text ? std::string(text) + "\n" : "{}\n";
+  std::free(text);
+  json_decref(root);
+  return result;
+}
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -112,6 +259,10 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::
       step.kind = ScriptStep::Kind::Screenshot;
       if ((ok = json_is_string(v) && json_string_length(v) > 0)) step.file = json_string_value(v);
       else error = where + ": \"screenshot\" must be a file name";
+    } else if (json_t* v = json_object_get(item, "state")) {
+      step.kind = ScriptStep::Kind::State;
+      if ((ok = json_is_string(v) && json_string_length(v) > 0)) step.file = json_string_value(v);
+      else error = where + ": \"state\" must be a file name";
     } else if (json_object_get(item, "back")) {
       step.kind = ScriptStep::Kind::Back;
     } else if (json_object_get(item, "background")) {
@@ -120,7 +271,7 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::
       step.kind = ScriptStep::Kind::Foreground;
     } else {
       ok = false;
-      error = where + ": unknown step (wait, waitIdle, tap, drag, screenshot, back, background, foreground)";
+      error = where + ": unknown step (wait, waitIdle, tap, drag, screenshot, state, back, background, foreground)";
     }
     if (!ok) {
       json_decref(root);
@@ -147,6 +298,15 @@ void ScriptPlayer::startStep() {
         LOG_INFO("script: screenshot written to %s", step.file.c_str());
       } else {
         LOG_ERROR("script: screenshot '%s' could not be written", step.file.c_str());
+        ++m_failures;
+      }
+      finishStep();
+      break;
+    case ScriptStep::Kind::State:
+      if (writeState(step.file)) {
+        LOG_INFO("script: state written to %s", step.file.c_str());
+      } else {
+        LOG_ERROR("script: state '%s' could not be written", step.file.c_str());
         ++m_failures;
       }
       finishStep();

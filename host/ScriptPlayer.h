@@ -3,7 +3,7 @@
 // A script is a JSON document (docs/host-script.md):
 //   {"steps": [{"wait": 1.5}, {"tap": [160, 240]}, {"drag": [100, 100, 135, 100], "seconds": 0.3},
 //              {"waitIdle": 10}, {"screenshot": "map.png"}, {"back": true},
-//              {"background": true}, {"foreground": true}]}
+//              {"background": true}, {"foreground": true}, {"state": "state.json"}]}
 // Points are design units (320 wide, y up from the bottom). A headless run ends when the
 // script has played; a window stays open for the player.
 #pragma once
@@ -17,12 +17,17 @@
 namespace host {
 
 struct ScriptStep {
-  enum class Kind { Wait, WaitIdle, Tap, Drag, Screenshot, Back, Background, Foreground };
+  enum class Kind { Wait, WaitIdle, Tap, Drag, Screenshot, Back, Background, Foreground, State };
   Kind kind = Kind::Wait;
   double seconds = 0;     // wait time, drag time, or the waitIdle limit
   engine::Vec2 from, to;  // tap point (from), drag ends
-  std::string file;       // screenshot
+  std::string file;       // screenshot, state
 };
+
+// What is on the screen now, as one JSON document (the "state" step; docs/host-script.md): the
+// running screen's class, the open popups in drawing order (top last) and, on the game screen, the
+// level in play, its board and its tutorial step.
+std::string describeScreen();
 
 class ScriptPlayer {
  public:
@@ -33,7 +38,7 @@ class ScriptPlayer {
   // Plays one frame's worth: called after each frame with that frame's time step.
   void onFrame(double dt);
   bool isFinished() const { return m_index >= m_steps.size(); }
-  // Steps that failed (a screenshot that could not be written); the run exits non-zero.
+  // Steps that failed (a screenshot or state file that could not be written); the run exits non-zero.
   int failures() const { return m_failures; }
   const std::vector<ScriptStep>& steps() const { return m_steps; }
 

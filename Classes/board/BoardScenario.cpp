@@ -445,3 +445,15 @@ std::string scenarioToken(const GameScene& screen, int x, int y) {
   }
 }
 
+uint64_t boardHash(const GameScene& screen) {
+  uint64_t hash = 1469598103934665603ULL;
+  auto mix = [&hash](const std::string& text) {
+    for (unsigned char ch : text) hash = (hash ^ ch) * 1099511628211ULL;
+  };
+  for (int x = 0; x < GameScene::kBoardSize; ++x) {
+    for (int y = 0; y < GameScene::kBoardSize; ++y) mix(scenarioToken(screen, x, y) + ",");
+  }
+  mix(std::to_string(screen.score) + "/" + std::to_string(screen.leftStep));
+  return hash;
+}
+

@@ -56,6 +56,9 @@ class BoardScenario {
 
 // The token of a cell in the board grammar ("." no cell, "_" empty, "5s", "B3", "Dz2" ...).
 std::string scenarioToken(const GameScene& screen, int x, int y);
+// FNV-1a 64 over every cell's token (column by column, each followed by ","), then "score/leftStep":
+// two boards that play alike hash alike. The determinism test and the host's state step share it.
+uint64_t boardHash(const GameScene& screen);
 
 class ScenarioRun {
  public:

@@ -1,0 +1,42 @@
+// HostRun: runs the desktop host headless on a script in a folder of its own and reads back the
+// state files the script wrote ({"state": FILE}, docs/host-script.md).
+#pragma once
+
+#include <jansson.h>
+
+#include <memory>
+#include <string>
+
+namespace pathtest {
+
+struct JsonDeleter {
+  void operator()(json_t* value) const { json_decref(value); }
+};
+using Json = std::unique_ptr<json_t, JsonDeleter>;
+
+struct HostRun {
+  int exitCode = -1;
+  std::string errors;  // the host's stderr
+  std::string dir;     // the working directory: the script's relative files land here
+};
+
+// A fresh, empty folder under the test temp dir named after the running test (ctest runs cases
+// side by side).
+std::string freshDir(const std::string& tag = "");
+
+// Runs `lumora --headless --data-dir DIR/data --script SCRIPT EXTRA` with DIR as the working directory.
+HostRun runHost(const std::string& dir, const std::string& scriptPath, const std::string& extra = "");
+// The same for a script given as text (written to DIR/script.json).
+HostRun runHostText(const std::string& dir, const std::string& scriptText, const std::string& extra = "");
+
+// A JSON file, or null (with the reason in `error`).
+Json readJson(const std::string& path, std::string* error = nullptr);
+
+// Small readers over a state document; absent members read as the fallback.
+std::string text(json_t* object, const char* key, const std::string& fallback = "");
+long long integer(json_t* object, const char* key, long long fallback = -1);
+bool flag(json_t* object, const char* key, bool fallback = false);
+// The popups' class names joined by ",", top last ("" when none).
+std::string popups(json_t* state);
+
+}  // namespace pathtest
