@@ -387,6 +387,31 @@ class GameScene : public engine::Layer,
   static constexpr int kAwardMarkerPower = 11;
   // --- end of end bonus ---
 
+  // --- hints and shuffle (GameSceneHint.cpp) ---
+  // Animation tag of the hint's blinking.
+  static constexpr int kHintBlinkTag = 101;
+  // Failed searches in a row above this lose the level.
+  static constexpr int kMaxFailedSearches = 4;
+  // The hint and dead-board search with its retry, entered with the move lock held (a move's end of
+  // turn) or at rest (level start, extra moves): a hint found releases the lock; none found keeps it
+  // through the no-swap banner, the shuffle and the next search; the fifth failure in a row loses the
+  // level at once (failLevelAtOnce). A decided level is not searched.
+  void findSolutionRetry();
+  // The search itself, in the fixed order of its patterns, column by column; on success it starts the
+  // hint on the three pieces of the move found.
+  bool findSolution();
+  // Starts the idle hint (5 s wait, two blinks over 2 s, forever, tag 101) on three pieces; nothing
+  // when one of them is gone or busy.
+  void promptCandys(Candy* a, Candy* b, Candy* c);
+  // Stops every hint blinking, shows the pieces again and clears their hint slots.
+  void cancelPromptCandys();
+  // The end of the no-swap banner: it leaves and the board is shuffled.
+  void onShowNoSwap(engine::Node* banner);
+  // After a hammer turn (which gives the obstacles no turn and runs no search of its own), the board it
+  // changed is searched once its end of turn has run.
+  void searchAfterBoosterTurn();
+  // --- end of hints and shuffle ---
+
  protected:
   GameScene();
 

@@ -5,10 +5,8 @@
 
 #include "board/GameScene.h"
 #include "board/GuideTable.h"
-#include "board/RandomSource.h"
 #include "coins/GetCoinsLayout.h"
 #include "coins/NoCoinsLayout.h"
-#include "engine/Actions.h"
 #include "engine/Control.h"
 #include "engine/Log.h"
 #include "popups/PauseLayer.h"
@@ -128,18 +126,16 @@ bool GameScene::useArmedProp(Candy* candy) {
   if (m_propType == kPropHammer) {
     if (candy->isTransportType()) return false;  // fruit cannot be hammered; the hammer stays armed
     LOG_DEBUG("PROP_HAMMER");
-    for (WeakPtr<Candy>& hint : hintCandies) {
-      if (Candy* piece = hint.get()) piece->hintSlot = -1;
-      hint.reset();
-    }
+    cancelPromptCandys();
     poping = true;
     removeCandy(x, y);
     touchedCandy.reset();
     updatePropButtonEnable(kTagHammer, true);
     Analytics::Item::onUse(kHammer.item, 1);
     // m_propType stays set through this turn: its removals spare the neighbours and its end of turn
-    // skips the obstacles.
+    // skips the obstacles. The board it leaves is searched once that end of turn has run.
     clearResult(0);
+    searchAfterBoosterTurn();
     return true;
   }
   if (m_propType == kPropFruit) {
@@ -153,47 +149,4 @@ bool GameScene::useArmedProp(Candy* candy) {
     return true;
   }
   return false;
-}
-
-void GameScene::shuffleCandys() {
-  LOG_DEBUG("shuffleCandys");
-  for (WeakPtr<Candy>& hint : hintCandies) {
-    if (Candy* piece = hint.get()) {
-      piece->hintSlot = -1;
-      piece->stopActionByTag(101);
-      piece->setVisible(true);
-    }
-    hint.reset();
-  }
-  RandomSource& random = RandomSource::shared();
-  for (int x = 0; x < kBoardSize; ++x) {
-    for (int y = 0; y < kBoardSize; ++y) {
-      Candy* piece = isValidCandyXY(x, y) ? candyAt(x, y) : nullptr;
-      if (!piece || !isObjectValid(piece) || !piece->isBasicType() || piece->power != 0) continue;
-      // A colour is forbidden where two pieces of it already stand in a row next to this cell.
-      bool forbidden[7] = {};
-      const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-      for (const auto& d : steps) {
-        const Candy* far = candyAt(x + 2 * d[0], y + 2 * d[1]);
-        const Candy* near = candyAt(x + d[0], y + d[1]);
-        if (isValidXY(x + 2 * d[0], y + 2 * d[1]) && far && near && far->isBasicType() && far->type == near->type) {
-          forbidden[far->type] = true;
-        }
-      }
-      int allowed[6];
-      int count = 0;
-      for (int colour = 1; colour <= colourCount && colour <= 6; ++colour) {
-        if (!forbidden[colour]) allowed[count++] = colour;
-      }
-      if (count > 0) piece->setType(allowed[random.nextIndex(count)], 0);
-    }
-  }
-  for (Candy* piece : board) {
-    if (!piece || !isObjectValid(piece)) continue;
-    piece->setOpacity(0);
-    piece->setScale(0.5f);
-    const double wait = 0.1 + 0.3 * random.nextDouble();
-    piece->runAction(Sequence::create({DelayTime::create(wait), Spawn::create({FadeIn::create(0.25),
-                                                                                ScaleTo::create(0.25, 1.0f)})}));
-  }
 }

@@ -81,10 +81,7 @@ void GameScene::swapCandy(Candy* a, Candy* b, bool recover) {
   // A piece still moving (or animating) cannot be swapped: its cell is not settled yet.
   if (a->busy || b->busy) return;
   poping = true;
-  for (WeakPtr<Candy>& hint : hintCandies) {
-    if (Candy* piece = hint.get()) piece->hintSlot = -1;
-    hint.reset();
-  }
+  cancelPromptCandys();
   a->busy = true;
   b->busy = true;
   const Vec2 cellA = a->boardPos;

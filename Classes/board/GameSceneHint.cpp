@@ -1,0 +1,247 @@
+// GameScene, hints and shuffle: whenever the board comes to rest for the player, one swap that makes
+// a line of three is looked for. Found, its three pieces blink after five idle seconds; not found, a
+// banner says no swap is possible, the plain pieces are recoloured and the search runs again. Five
+// failed searches in a row lose the level.
+//
+// The move lock `poping` is the search's from the moment it is entered until a search succeeds (or
+// the level is lost): the player cannot swap on a board that is being shuffled.
+#include <string>
+
+#include "board/GameScene.h"
+#include "board/RandomSource.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "services/LocalizedText.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kHintIdleSeconds = 5.0;
+constexpr double kHintBlinkSeconds = 2.0;
+constexpr int kHintBlinks = 2;
+constexpr double kBannerMoveSeconds = 0.5;
+constexpr double kBannerStaySeconds = 1.0;
+constexpr double kShuffleSearchDelay = 1.0;
+constexpr double kGrowInWait = 0.1;
+constexpr double kGrowInSpread = 0.3;
+constexpr double kGrowInSeconds = 0.25;
+constexpr const char* kBoosterTurnKey = "searchAfterBoosterTurn";
+constexpr const char* kNoSwapBannerName = "noSwapBanner";
+
+// One pattern of the search: P at (x, y), Q at P + q; the gap at P + gap must hold a movable piece;
+// the sources are tried in order, the first of them logged when it succeeds.
+struct Pattern {
+  int qx, qy;
+  int gapX, gapY;
+  int sources[3][2];
+  int sourceCount;
+  bool logFirst;
+};
+
+// Horizontal patterns (H1a, H1b, H2), then vertical (V1a, V1b, V2): the order decides which hint is
+// shown when several moves exist.
+constexpr Pattern kHorizontal[] = {
+    {1, 0, 2, 0, {{2, 1}, {2, -1}, {3, 0}}, 3, true},     // pair, gap to its right
+    {1, 0, -1, 0, {{-1, 1}, {-1, -1}, {-2, 0}}, 3, true},  // pair, gap to its left
+    {2, 0, 1, 0, {{1, 1}, {1, -1}, {0, 0}}, 2, false},     // P _ Q
+};
+constexpr Pattern kVertical[] = {
+    {0, 1, 0, 2, {{1, 2}, {-1, 2}, {0, 3}}, 3, true},      // pair, gap above
+    {0, 1, 0, -1, {{1, -1}, {-1, -1}, {0, -2}}, 3, true},  // pair, gap below
+    {0, 2, 0, 1, {{1, 1}, {-1, 1}, {0, 0}}, 2, false},     // P _ Q
+};
+
+}  // namespace
+
+void GameScene::findSolutionRetry() {
+  // A decided level takes no more moves: the search that would have ended the turn just lets go.
+  if (finished) {
+    poping = false;
+    return;
+  }
+  if (isFinish) return;  // the end sequence owns the board
+  if (findSolution()) {
+    noSolutionCount = 0;
+    poping = false;
+    // Time that ran out while the lock was held ends the turn now, or the level would freeze at 00:00.
+    if (clockRanOut && !finished && !isFinish) onHintHide(nullptr);
+    return;
+  }
+  LOG_DEBUG("findSolutionRetry not find solution");
+  ++noSolutionCount;
+  if (noSolutionCount > kMaxFailedSearches) {
+    poping = false;
+    failLevelAtOnce();
+    return;
+  }
+  poping = true;
+  const Size window = Director::getInstance().getWinSize();
+  RefPtr<Sprite> banner = topLayer ? Sprite::create("images/bg_banner_noswap.png") : nullptr;
+  if (topLayer && !banner) banner = Sprite::createEmpty();
+  if (!banner) {
+    // No screen to show it on (a bare test scene): the shuffle follows at once.
+    onShowNoSwap(nullptr);
+    return;
+  }
+  banner->setName(kNoSwapBannerName);
+  const Size size = banner->getContentSize();
+  if (RefPtr<LabelBMFont> label = LabelBMFont::create(LocalizedText("ts_no_swap_fruit"), "font/font_banner_small.fnt",
+                                                      TextHAlignment::Center)) {
+    label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    label->setPosition(size.width / 2, size.height / 2);
+    banner->addChild(label.get());
+  }
+  const Vec2 above(window.width / 2, window.height + size.height / 2);
+  banner->setPosition(above);
+  topLayer->addChild(banner.get());
+  banner->runAction(Sequence::create({
+      MoveTo::create(kBannerMoveSeconds, Vec2(window.width / 2, window.height / 2)),
+      DelayTime::create(kBannerStaySeconds),
+      MoveTo::create(kBannerMoveSeconds, above),
+      CallFunc::create([this](Node* self) { onShowNoSwap(self); }),
+  }));
+}
+
+bool GameScene::findSolution() {
+  auto movableAt = [this](int x, int y) -> Candy* {
+    Candy* piece = isValidCandyXY(x, y) ? candyAt(x, y) : nullptr;
+    return piece && piece->canMove() ? piece : nullptr;
+  };
+  auto tryPatterns = [&](const Pattern* patterns, size_t count, int x, int y, Candy* p) {
+    for (size_t i = 0; i < count; ++i) {
+      const Pattern& pattern = patterns[i];
+      Candy* q = candyAt(x + pattern.qx, y + pattern.qy);
+      if (!q || q->type != p->type) continue;
+      if (!movableAt(x + pattern.gapX, y + pattern.gapY)) continue;
+      for (int k = 0; k < pattern.sourceCount; ++k) {
+        const int sx = x + pattern.sources[k][0];
+        const int sy = y + pattern.sources[k][1];
+        Candy* source = movableAt(sx, sy);
+        if (!source || source->type != p->type) continue;
+        if (k == 0 && pattern.logFirst) LOG_DEBUG("findSolution x: %d, y: %d, newx: %d, newy: %d", x, y, sx, sy);
+        promptCandys(p, q, source);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      Candy* p = movableAt(x, y);
+      if (!p || !p->isBasicType()) continue;
+      if (x + 1 <= 8 && isValidCandyXY(x + 1, y) && tryPatterns(kHorizontal, std::size(kHorizontal), x, y, p)) {
+        return true;
+      }
+      if (y + 1 <= 8 && isValidCandyXY(x, y + 1) && tryPatterns(kVertical, std::size(kVertical), x, y, p)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void GameScene::promptCandys(Candy* a, Candy* b, Candy* c) {
+  cancelPromptCandys();
+  Candy* pieces[3] = {a, b, c};
+  for (Candy* piece : pieces) {
+    if (!piece || !isObjectValid(piece) || piece->busy) return;
+  }
+  LOG_DEBUG("promptCandys candy1: %d,%d, candy2: %d,%d, candy3: %d,%d", a->getX(), a->getY(), b->getX(), b->getY(),
+            c->getX(), c->getY());
+  for (int slot = 0; slot < 3; ++slot) {
+    Candy* piece = pieces[slot];
+    hintCandies[slot] = piece;
+    piece->hintSlot = slot;
+    RefPtr<Action> blink = RepeatForever::create(Sequence::create(
+        {DelayTime::create(kHintIdleSeconds), Blink::create(kHintBlinkSeconds, kHintBlinks), Show::create()}));
+    blink->setTag(kHintBlinkTag);
+    piece->runAction(blink.get());
+  }
+}
+
+void GameScene::cancelPromptCandys() {
+  for (WeakPtr<Candy>& hint : hintCandies) {
+    if (Candy* piece = hint.get()) {
+      piece->stopActionByTag(kHintBlinkTag);
+      piece->setVisible(true);
+      piece->hintSlot = -1;
+    }
+    hint.reset();
+  }
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      Candy* piece = candyAt(x, y);
+      if (!piece || !piece->getActionByTag(kHintBlinkTag)) continue;
+      piece->stopActionByTag(kHintBlinkTag);
+      piece->setVisible(true);
+      piece->hintSlot = -1;
+      LOG_DEBUG("cancelPromptCandys: %d, %d", x, y);
+    }
+  }
+}
+
+void GameScene::onShowNoSwap(Node* banner) {
+  if (banner) banner->removeFromParent();
+  shuffleCandys();
+}
+
+void GameScene::shuffleCandys() {
+  LOG_DEBUG("shuffleCandys");
+  cancelPromptCandys();
+  // The shuffle holds the lock until its later search finds a move (a shuffle booster takes it here).
+  poping = true;
+  RandomSource& random = RandomSource::shared();
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      Candy* piece = isValidCandyXY(x, y) ? candyAt(x, y) : nullptr;
+      if (!piece || !isObjectValid(piece) || !piece->isBasicType() || piece->power != 0) continue;
+      // A colour is forbidden where two pieces of it already stand in a row next to this cell; cells
+      // visited earlier show their new colours.
+      bool forbidden[7] = {};
+      const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& d : steps) {
+        if (!isValidXY(x + 2 * d[0], y + 2 * d[1])) continue;
+        const Candy* far = candyAt(x + 2 * d[0], y + 2 * d[1]);
+        const Candy* near = candyAt(x + d[0], y + d[1]);
+        if (far && near && far->isBasicType() && far->type == near->type) forbidden[far->type] = true;
+      }
+      int allowed[6];
+      int count = 0;
+      for (int colour = 1; colour <= colourCount && colour <= 6; ++colour) {
+        if (!forbidden[colour]) allowed[count++] = colour;
+      }
+      if (count > 0) piece->setType(allowed[random.nextIndex(count)], 0);
+    }
+  }
+  for (int idx = 0; idx < kCellCount; ++idx) {
+    Candy* piece = board[idx];
+    if (!piece || !isObjectValid(piece)) continue;
+    piece->setOpacity(0);
+    piece->setScale(0.5f);
+    const double wait = kGrowInWait + kGrowInSpread * random.nextDouble();
+    piece->runAction(Sequence::create(
+        {DelayTime::create(wait), Spawn::create({FadeIn::create(kGrowInSeconds), ScaleTo::create(kGrowInSeconds, 1.0f)})}));
+  }
+  runAfter(kShuffleSearchDelay, [this] { findSolutionRetry(); });
+}
+
+void GameScene::searchAfterBoosterTurn() {
+  // Checked once a frame until the hammer's end of turn has dropped the armed hammer. The timer is a
+  // one-shot one, re-armed each time, so a headless run does not count the board at rest meanwhile.
+  scheduleOnce(
+      [this](float) {
+        if (m_propType == kPropHammer) {
+          searchAfterBoosterTurn();
+          return;
+        }
+        // A move started since (in the frame between) ends with a search of its own.
+        if (poping || finished || isFinish) return;
+        poping = true;
+        findSolutionRetry();
+      },
+      0, kBoosterTurnKey);
+}
