@@ -12,9 +12,22 @@ namespace {
 
 bool isPairPower(int power) { return power >= Candy::POWER_BZ && power <= Candy::POWER_H; }
 
-}  // namespace
+using Types = std::array<int, GameScene::kCellCount>;
 
-bool swapWorks(const GameScene& s, int ax, int ay, int bx, int by) {
+// The colour of each resting piece, -1 for empty cells and moving pieces.
+Types restingTypes(const GameScene& s) {
+  Types types{};
+  for (int x = 0; x < GameScene::kBoardSize; ++x) {
+    for (int y = 0; y < GameScene::kBoardSize; ++y) {
+      const Candy* c = s.candyAt(x, y);
+      types[GameScene::cellIndex(x, y)] = c && !c->busy ? c->type : -1;
+    }
+  }
+  return types;
+}
+
+// `types` is the board's restingTypes(); it is swapped for the test and swapped back.
+bool swapWorks(const GameScene& s, Types& types, int ax, int ay, int bx, int by) {
   const Candy* a = s.candyAt(ax, ay);
   const Candy* b = s.candyAt(bx, by);
   if (!a || !b || a->busy || b->busy || !a->canMove() || !b->canMove()) return false;
@@ -22,14 +35,8 @@ bool swapWorks(const GameScene& s, int ax, int ay, int bx, int by) {
   if ((a->power == Candy::POWER_CS && b->isBasicType()) || (b->power == Candy::POWER_CS && a->isBasicType())) {
     return true;
   }
-  std::array<int, GameScene::kCellCount> types{};
-  for (int x = 0; x < GameScene::kBoardSize; ++x) {
-    for (int y = 0; y < GameScene::kBoardSize; ++y) {
-      const Candy* c = s.candyAt(x, y);
-      types[GameScene::cellIndex(x, y)] = c && !c->busy ? c->type : -1;
-    }
-  }
-  std::swap(types[GameScene::cellIndex(ax, ay)], types[GameScene::cellIndex(bx, by)]);
+  const int ia = GameScene::cellIndex(ax, ay), ib = GameScene::cellIndex(bx, by);
+  std::swap(types[ia], types[ib]);
   auto at = [&](int x, int y) { return GameScene::isValidXY(x, y) ? types[GameScene::cellIndex(x, y)] : -1; };
   auto lineThrough = [&](int x, int y) {
     const int t = at(x, y);
@@ -41,15 +48,26 @@ bool swapWorks(const GameScene& s, int ax, int ay, int bx, int by) {
     for (int j = y + 1; at(x, j) == t; ++j) ++v;
     return h >= 3 || v >= 3;
   };
-  return lineThrough(ax, ay) || lineThrough(bx, by);
+  const bool works = lineThrough(ax, ay) || lineThrough(bx, by);
+  std::swap(types[ia], types[ib]);
+  return works;
+}
+
+}  // namespace
+
+bool swapWorks(const GameScene& s, int ax, int ay, int bx, int by) {
+  if (!GameScene::isValidXY(ax, ay) || !GameScene::isValidXY(bx, by)) return false;
+  Types types = restingTypes(s);
+  return swapWorks(s, types, ax, ay, bx, by);
 }
 
 std::vector<Swap> validSwaps(const GameScene& s) {
   std::vector<Swap> swaps;
+  Types types = restingTypes(s);
   for (int x = 0; x < GameScene::kBoardSize; ++x) {
     for (int y = 0; y < GameScene::kBoardSize; ++y) {
-      if (swapWorks(s, x, y, x + 1, y)) swaps.push_back({x, y, x + 1, y});
-      if (swapWorks(s, x, y, x, y + 1)) swaps.push_back({x, y, x, y + 1});
+      if (x + 1 < GameScene::kBoardSize && swapWorks(s, types, x, y, x + 1, y)) swaps.push_back({x, y, x + 1, y});
+      if (y + 1 < GameScene::kBoardSize && swapWorks(s, types, x, y, x, y + 1)) swaps.push_back({x, y, x, y + 1});
     }
   }
   return swaps;
@@ -65,11 +83,15 @@ size_t Picker::pick(size_t count) {
   return static_cast<size_t>((z >> 32) % count);
 }
 
-bool playSwap(GameScene& s, const Swap& swap, double limitSeconds) {
+bool playSwap(GameScene& s, const Swap& swap, double limitSeconds, engine::Director::Clock clock) {
   s.swapCandy(s.candyAt(swap[0], swap[1]), s.candyAt(swap[2], swap[3]), false);
   engine::Director& director = engine::Director::getInstance();
-  return director.advanceUntil([&s, &director] { return (!s.poping && director.isAtRest()) || s.finished; },
-                               limitSeconds);
+  const engine::Director::Clock before = director.getClock();
+  director.setClock(clock);
+  const bool rested = director.advanceUntil(
+      [&s, &director] { return (!s.poping && director.isAtRest()) || s.finished; }, limitSeconds);
+  director.setClock(before);
+  return rested;
 }
 
 }  // namespace autoplay

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Director.h"
+
 class GameScene;
 
 namespace autoplay {
@@ -31,7 +33,9 @@ class Picker {
 };
 
 // Plays one swap and runs the virtual clock until the board is at rest (or the level ends);
-// false when the board did not come to rest within `limitSeconds`.
-bool playSwap(GameScene& screen, const Swap& swap, double limitSeconds = 120);
+// false when the board did not come to rest within `limitSeconds`. The bot's clock jumps from
+// event to event; frame by frame gives the very same game, only slower.
+bool playSwap(GameScene& screen, const Swap& swap, double limitSeconds = 120,
+              engine::Director::Clock clock = engine::Director::Clock::Jump);
 
 }  // namespace autoplay

@@ -28,6 +28,12 @@ void ActionInterval::step(double dt) {
   update(isDone() ? 1.0 : std::clamp(m_elapsed / m_duration, 0.0, 1.0));
 }
 
+double ActionInterval::timeToNextEvent() const {
+  // Before its first step nothing has run, so a call back at the very start is still ahead.
+  const double local = m_elapsed > 0 ? m_elapsed : -1;
+  return std::max(0.0, nextEventAfter(local) - std::max(0.0, local));
+}
+
 void ActionInstant::startWithTarget(Node* target) {
   Action::startWithTarget(target);
   m_done = false;

@@ -131,6 +131,16 @@ void ActionManager::compact() {
   dead.clear();
 }
 
+double ActionManager::timeToNextEvent() const {
+  double next = kNoEvent;
+  for (auto& entry : m_order) {
+    if (entry->paused) continue;
+    for (auto& a : entry->actions)
+      if (!a->m_stopped) next = std::min(next, a->timeToNextEvent());
+  }
+  return next;
+}
+
 bool ActionManager::hasFiniteActions() const {
   for (auto& entry : m_order)
     for (auto& a : entry->actions)

@@ -131,7 +131,10 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
     : ActionInterval(totalDuration(actions)), m_actions(std::move(actions)) {
   double end = 0;
-  for (auto& a : m_actions) m_ends.push_back(end += a->getDuration());
+  for (auto& a : m_actions) {
+    m_ends.push_back(end += a->getDuration());
+    m_callsBack = m_callsBack || a->callsBack();
+  }
 }
 RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
   return create(std::vector<RefPtr<FiniteTimeAction>>(actions));
@@ -169,6 +172,16 @@ void Sequence::advanceTo(double time) {
     action->stop();
   }
 }
+double Sequence::nextEventAfter(double local) const {
+  // A child is still ahead while the time has not reached its end (as advanceTo counts it);
+  // only children with call backs hold events before the sequence's own end.
+  for (size_t i = 0; i < m_actions.size(); ++i) {
+    if (local >= m_ends[i] - kTimeEpsilon || !m_actions[i]->callsBack()) continue;
+    const double start = m_ends[i] - m_actions[i]->getDuration();
+    return start + m_actions[i]->nextEventAfter(local - start);
+  }
+  return m_duration;
+}
 void Sequence::stop() {
   if (m_currentStarted && m_current < m_actions.size()) m_actions[m_current]->stop();
   m_currentStarted = false;
@@ -187,7 +200,9 @@ double longestDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
 }  // namespace
 
 Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions)
-    : ActionInterval(longestDuration(actions)), m_actions(std::move(actions)) {}
+    : ActionInterval(longestDuration(actions)), m_actions(std::move(actions)) {
+  for (auto& a : m_actions) m_callsBack = m_callsBack || a->callsBack();
+}
 RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
   return RefPtr<Spawn>(new Spawn(withoutNulls(actions)));
 }
@@ -206,6 +221,12 @@ void Spawn::update(double t) {
     action->update(ends ? 1.0 : time / action->getDuration());
     if (ends) action->stop();
   }
+}
+double Spawn::nextEventAfter(double local) const {
+  double next = m_duration;
+  for (auto& a : m_actions)
+    if (a->callsBack() && local < a->getDuration() - kTimeEpsilon) next = std::min(next, a->nextEventAfter(local));
+  return next;
 }
 void Spawn::stop() {
   for (size_t i = 0; i < m_actions.size(); ++i)
@@ -239,6 +260,14 @@ void Repeat::update(double t) {
   }
   if (m_target && m_done < m_times) m_inner->update(std::clamp((time - m_done * inner) / inner, 0.0, 1.0));
 }
+double Repeat::nextEventAfter(double local) const {
+  const double inner = m_inner->getDuration();
+  if (inner <= kTimeEpsilon || !m_inner->callsBack()) return m_duration;
+  // The round under way: update() ends round j once the time reaches (j + 1) * inner.
+  const double round = std::max(0.0, std::floor((local + kTimeEpsilon) / inner));
+  if (round >= m_times) return m_duration;
+  return std::min(m_duration, round * inner + m_inner->nextEventAfter(local - round * inner));
+}
 void Repeat::stop() {
   if (m_done < m_times) m_inner->stop();
   ActionInterval::stop();
@@ -252,9 +281,17 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<FiniteTimeAction> action) {
 void RepeatForever::startWithTarget(Node* target) {
   Action::startWithTarget(target);
   m_innerElapsed = 0;
+  m_stepped = false;
   m_inner->startWithTarget(target);
 }
+double RepeatForever::timeToNextEvent() const {
+  const double inner = m_inner->getDuration();
+  if (inner <= kTimeEpsilon || !m_inner->callsBack()) return kNoEvent;
+  const double local = m_stepped ? m_innerElapsed : -1;
+  return std::max(0.0, m_inner->nextEventAfter(local) - std::max(0.0, local));
+}
 void RepeatForever::step(double dt) {
+  m_stepped = true;
   const double inner = m_inner->getDuration();
   m_innerElapsed += dt;
   // An instant inner action runs once a frame rather than looping without end.
@@ -337,6 +374,13 @@ void EaseSineIn::startWithTarget(Node* target) {
 }
 void EaseSineIn::update(double t) {
   m_inner->update(t >= 1 ? 1.0 : 1.0 - std::cos(t * M_PI / 2));
+}
+double EaseSineIn::nextEventAfter(double local) const {
+  if (m_duration <= kTimeEpsilon || !m_inner->callsBack()) return m_duration;
+  // The inner action runs on eased time u = 1 - cos(t * pi / 2); map its event back to t.
+  const double eased = local < 0 ? local : (1.0 - std::cos(std::min(local / m_duration, 1.0) * M_PI / 2)) * m_duration;
+  const double event = std::clamp(m_inner->nextEventAfter(eased) / m_duration, 0.0, 1.0);
+  return std::acos(1.0 - event) * 2 / M_PI * m_duration;
 }
 void EaseSineIn::stop() {
   m_inner->stop();

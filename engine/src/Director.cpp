@@ -1,6 +1,9 @@
 // Director: the frame loop and the scene switch.
 #include "engine/Director.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Renderer.h"
@@ -49,10 +52,27 @@ void Director::applyPendingScene() {
   m_running->onEnterTransitionDidFinish();
 }
 
-void Director::mainLoop(double dt) {
+void Director::mainLoop(double dt) { runFrames(1, dt, true); }
+
+void Director::stepFrame(double dt) { runFrames(1, dt, false); }
+
+void Director::runFrames(int frames, double dt, bool draw) {
   if (!m_animating) {
     MainThreadQueue::getInstance().runPending();
     return;
+  }
+  if (frames > 1) {
+    // A jump: first the quiet frames in one step (nothing calls back in them), so the frame of
+    // the event starts from the very state frame by frame stepping reaches; a call back there
+    // reads pieces still moving exactly where they would be.
+    const double quiet = dt * (frames - 1) / frames;
+    m_scheduler.beginFrame();
+    m_actions.beginFrame();
+    m_scheduler.update(quiet);
+    m_actions.update(quiet);
+    m_totalTime += quiet;
+    m_frames += static_cast<unsigned long>(frames - 1);
+    dt -= quiet;
   }
   m_scheduler.beginFrame();
   m_actions.beginFrame();
@@ -62,7 +82,16 @@ void Director::mainLoop(double dt) {
   m_actions.update(dt);
   m_totalTime += dt;
   ++m_frames;
-  if (m_renderer) drawScene();
+  if (draw && m_renderer) drawScene();
+}
+
+int Director::framesToNextEvent() const {
+  if (!m_animating || m_next || MainThreadQueue::getInstance().pendingCount() > 0) return 1;
+  const double next = std::min(m_scheduler.timeToNextEvent(), m_actions.timeToNextEvent());
+  if (next >= kMaxJumpFrames * kFrameInterval) return kMaxJumpFrames;
+  // Timers and actions count an event as reached within kTimeEpsilon of its time.
+  const double frames = std::ceil((next - kTimeEpsilon) / kFrameInterval - 1e-9);
+  return std::clamp(static_cast<int>(frames), 1, kMaxJumpFrames);
 }
 
 void Director::drawScene() {
@@ -79,17 +108,26 @@ void Director::advance(double seconds) {
   // Whole frames only; a remainder carries over to the next call.
   m_virtualBacklog += seconds;
   while (m_virtualBacklog >= kFrameInterval - kTimeEpsilon) {
-    m_virtualBacklog -= kFrameInterval;
-    mainLoop(kFrameInterval);
+    int frames = 1;
+    if (m_clock == Clock::Jump) {
+      const int whole = static_cast<int>(std::floor((m_virtualBacklog + kTimeEpsilon) / kFrameInterval));
+      frames = std::clamp(framesToNextEvent(), 1, std::max(1, whole));
+    }
+    m_virtualBacklog -= frames * kFrameInterval;
+    runFrames(frames, frames * kFrameInterval, true);
   }
 }
 
 bool Director::advanceUntil(const std::function<bool()>& condition, double limit) {
-  double waited = 0;
+  // Frame by frame this runs until `waited` reaches the limit; a jump never passes that frame.
+  const long limitFrames = std::lround(std::ceil((std::min(limit, 1e9) - kTimeEpsilon) / kFrameInterval - 1e-9));
+  long ran = 0;
   while (!condition()) {
-    if (waited >= limit - kTimeEpsilon) return false;
-    mainLoop(kFrameInterval);
-    waited += kFrameInterval;
+    if (ran >= limitFrames) return false;
+    int frames = 1;
+    if (m_clock == Clock::Jump) frames = static_cast<int>(std::min<long>(framesToNextEvent(), limitFrames - ran));
+    runFrames(frames, frames * kFrameInterval, true);
+    ran += frames;
   }
   return true;
 }
@@ -111,6 +149,7 @@ void Director::reset() {
   m_totalTime = 0;
   m_virtualBacklog = 0;
   m_frames = 0;
+  m_clock = Clock::Frames;
   m_endRequested = false;
   m_animating = true;
 }

@@ -100,9 +100,11 @@ void Label::render() {
   const float scale = Director::getInstance().getContentScaleFactor();
   const int pixelSize = toPixels(m_fontSize);
   TTF_Font* primary = ttf::openFont(m_fontPath, pixelSize);
-  m_texture = nullptr;
+  // The old texture stays until the new one is made (it is never drawn again).
+  m_pending.reset();
   m_lineCount = 0;
   if (!primary) {
+    m_texture = nullptr;
     setContentSize(m_dimensions);
     return;
   }
@@ -114,14 +116,32 @@ void Label::render() {
   const int boxH = m_dimensions.height > 0 ? toPixels(m_dimensions.height) : block.height();
   setContentSize({m_dimensions.width > 0 ? m_dimensions.width : boxW / scale,
                   m_dimensions.height > 0 ? m_dimensions.height : boxH / scale});
-  if (m_lineCount == 0) return;
-  SDL_Surface* pixels = ttf::rasterise(block, boxW, boxH, m_hAlign, m_vAlign);
-  if (!pixels) return;
-  m_texture = Texture::createFromSurface(pixels);
-  SDL_FreeSurface(pixels);
+  if (m_lineCount == 0) {
+    m_texture = nullptr;
+    return;
+  }
+  m_boxW = boxW;
+  m_boxH = boxH;
+  m_pending = std::make_shared<const ttf::TextBlock>(block);
+}
+
+void Label::rasterise() const {
+  if (!m_pending) return;
+  const std::shared_ptr<const ttf::TextBlock> block = std::move(m_pending);
+  m_pending.reset();
+  SDL_Surface* pixels = ttf::rasterise(*block, m_boxW, m_boxH, m_hAlign, m_vAlign);
+  // The new texture is made before the old one goes.
+  m_texture = pixels ? Texture::createFromSurface(pixels) : nullptr;
+  if (pixels) SDL_FreeSurface(pixels);
+}
+
+Texture* Label::getTexture() const {
+  rasterise();
+  return m_texture.get();
 }
 
 void Label::draw(Renderer& renderer, const DrawContext& self) {
+  rasterise();
   if (!m_texture || self.opacity == 0) return;
   const Size s = getContentSize();
   const Color4B color{multiply(self.color.r, m_textColor.r), multiply(self.color.g, m_textColor.g),

@@ -160,6 +160,20 @@ void ParticleSystem::stepParticle(Particle& p, float dt) const {
 }
 
 void ParticleSystem::update(float dt) {
+  // A long step (the clock jumping over quiet frames) is taken in pieces, so particles are still
+  // born spread over it and live their lives as they would frame by frame.
+  while (dt > kLongestStep) {
+    simulate(kLongestStep);
+    dt -= kLongestStep;
+  }
+  simulate(dt);
+  if (m_autoRemove && isFinished() && getParent()) {
+    RefPtr<ParticleSystem> keep(this);
+    removeFromParent(true);
+  }
+}
+
+void ParticleSystem::simulate(float dt) {
   const size_t capacity = static_cast<size_t>(m_config.totalParticles);
   if (m_active) {
     const float rate = m_config.effectiveEmissionRate();
@@ -185,11 +199,6 @@ void ParticleSystem::update(float dt) {
       p = m_particles.back();
       m_particles.pop_back();
     }
-  }
-
-  if (m_autoRemove && isFinished() && getParent()) {
-    RefPtr<ParticleSystem> keep(this);
-    removeFromParent(true);
   }
 }
 

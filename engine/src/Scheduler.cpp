@@ -95,6 +95,17 @@ void Scheduler::update(double dt) {
   dead.clear();
 }
 
+double Scheduler::timeToNextEvent() const {
+  double next = kNoEvent;
+  for (auto& t : m_timers) {
+    if (t->dead || t->paused) continue;
+    if (!t->delayed) next = std::min(next, t->delay - t->elapsed);
+    else if (t->interval > 0) next = std::min(next, t->interval - t->elapsed);
+    else if (t->remaining >= 0) next = 0;  // a counted per-frame timer: the next frame
+  }
+  return std::max(0.0, next);
+}
+
 bool Scheduler::hasOneShotTimers() const {
   for (auto& t : m_timers)
     if (!t->dead && t->remaining >= 0) return true;

@@ -5,6 +5,8 @@
 // action's last step lands exactly on its end state.
 #pragma once
 
+#include <limits>
+
 #include "engine/Ref.h"
 
 namespace engine {
@@ -13,6 +15,8 @@ class Node;
 
 // Tolerance for comparing accumulated frame times with durations.
 inline constexpr double kTimeEpsilon = 1e-6;
+// "No event ahead" for the clock that jumps from event to event.
+inline constexpr double kNoEvent = std::numeric_limits<double>::infinity();
 
 class Action : public Ref {
  public:
@@ -27,6 +31,10 @@ class Action : public Ref {
   virtual bool isDone() const = 0;
   // Actions that never end (repeat forever) do not keep a scene from being "at rest".
   virtual bool isForever() const { return false; }
+  // Seconds from now until this action next does something other than move its node smoothly:
+  // a call back runs or the action ends (kNoEvent: never). The clock that jumps from event to
+  // event lands on these moments; 0 asks for the very next frame.
+  virtual double timeToNextEvent() const { return 0; }
   // A fresh copy, not started.
   virtual RefPtr<Action> clone() const = 0;
 
@@ -52,6 +60,12 @@ class FiniteTimeAction : public Action {
   // Sets the state at fraction t in [0, 1] of the duration.
   virtual void update(double t) = 0;
   RefPtr<FiniteTimeAction> cloneFinite() const;
+  // Whether a call back runs somewhere inside this action.
+  virtual bool callsBack() const { return false; }
+  // The first moment (seconds from this action's start) later than `local` at which one of its
+  // call backs runs, or its end when none is left. `local` < 0: nothing has run yet, so a call
+  // at the very start counts.
+  virtual double nextEventAfter(double /*local*/) const { return m_duration; }
 
  protected:
   explicit FiniteTimeAction(double duration) : m_duration(duration < 0 ? 0 : duration) {}
@@ -64,6 +78,7 @@ class ActionInterval : public FiniteTimeAction {
   void startWithTarget(Node* target) override;
   void step(double dt) override;
   bool isDone() const override { return m_elapsed >= m_duration - kTimeEpsilon; }
+  double timeToNextEvent() const override;
   double getElapsed() const { return m_elapsed; }
 
  protected:
@@ -77,6 +92,8 @@ class ActionInstant : public FiniteTimeAction {
   void startWithTarget(Node* target) override;
   void step(double dt) override;
   bool isDone() const override { return m_done; }
+  double timeToNextEvent() const override { return m_done ? kNoEvent : 0; }
+  double nextEventAfter(double) const override { return 0; }
 
  protected:
   ActionInstant() : FiniteTimeAction(0) {}

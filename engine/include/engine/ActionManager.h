@@ -26,6 +26,8 @@ class ActionManager {
   void update(double dt);
   // Any action running that is not a repeat-forever one (paused targets count too).
   bool hasFiniteActions() const;
+  // Seconds until the next running action calls back or ends (kNoEvent: none will).
+  double timeToNextEvent() const;
   size_t totalActionCount() const;
 
  private:

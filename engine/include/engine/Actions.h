@@ -126,6 +126,8 @@ class Sequence : public ActionInterval {
   void update(double t) override;
   void stop() override;
   RefPtr<Action> clone() const override;
+  bool callsBack() const override { return m_callsBack; }
+  double nextEventAfter(double local) const override;
 
  private:
   explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);
@@ -136,6 +138,7 @@ class Sequence : public ActionInterval {
   std::vector<double> m_ends;  // end time of each child
   size_t m_current = 0;
   bool m_currentStarted = false;
+  bool m_callsBack = false;
 };
 
 // Runs its actions together; lasts as long as the longest.
@@ -146,11 +149,14 @@ class Spawn : public ActionInterval {
   void update(double t) override;
   void stop() override;
   RefPtr<Action> clone() const override;
+  bool callsBack() const override { return m_callsBack; }
+  double nextEventAfter(double local) const override;
 
  private:
   explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions);
   std::vector<RefPtr<FiniteTimeAction>> m_actions;
   std::vector<bool> m_finished;
+  bool m_callsBack = false;
 };
 
 // Runs an action `times` times in a row.
@@ -161,6 +167,8 @@ class Repeat : public ActionInterval {
   void update(double t) override;
   void stop() override;
   RefPtr<Action> clone() const override;
+  bool callsBack() const override { return m_inner->callsBack(); }
+  double nextEventAfter(double local) const override;
 
  private:
   Repeat(RefPtr<FiniteTimeAction> action, unsigned times);
@@ -178,12 +186,16 @@ class RepeatForever : public Action {
   void stop() override;
   bool isDone() const override { return false; }
   bool isForever() const override { return true; }
+  // Only its call backs are events: a loop that just animates its node never holds the clock
+  // back, nor does one of an instant action (that runs once a frame, whatever the frame).
+  double timeToNextEvent() const override;
   RefPtr<Action> clone() const override;
 
  private:
   explicit RepeatForever(RefPtr<FiniteTimeAction> action) : m_inner(std::move(action)) {}
   RefPtr<FiniteTimeAction> m_inner;
   double m_innerElapsed = 0;
+  bool m_stepped = false;
 };
 
 // Calls a function once; the node form passes the target, the data form a value too.
@@ -194,6 +206,7 @@ class CallFunc : public ActionInstant {
   static RefPtr<CallFunc> create(std::function<void(Node*, void*)> fn, void* data);
   void update(double t) override;
   RefPtr<Action> clone() const override;
+  bool callsBack() const override { return true; }
 
  private:
   CallFunc() = default;
@@ -225,6 +238,8 @@ class EaseSineIn : public ActionInterval {
   void update(double t) override;
   void stop() override;
   RefPtr<Action> clone() const override;
+  bool callsBack() const override { return m_inner->callsBack(); }
+  double nextEventAfter(double local) const override;
 
  private:
   explicit EaseSineIn(RefPtr<ActionInterval> inner);

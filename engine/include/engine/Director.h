@@ -1,8 +1,9 @@
 // Director: the running scene, the frame, and the clock that drives timers and actions.
 //
 // One frame: run queued main-thread tasks, apply a pending scene change, fire due timers,
-// step actions, draw. The desktop runs on real time; headless and tests on a virtual
-// clock advanced with advance() and advanceUntil().
+// step actions, draw. The game always moves in whole 1/60 s steps: the window runs as many
+// as real time calls for, headless runs and tests advance a virtual clock with advance() and
+// advanceUntil(), frame by frame or jumping straight to the frame of the next event.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,18 @@ class Director {
   static constexpr float kDesignWidth = 320;
   static constexpr float kDesignHeight = 480;
   static constexpr double kFrameInterval = 1.0 / 60.0;
+  // The longest jump of the event clock: per-frame updates (particles) never see a longer step.
+  static constexpr int kMaxJumpFrames = 60;
+
+  // How advance() and advanceUntil() move the virtual clock.
+  enum class Clock {
+    Frames,  // one frame after another (the default: screenshots, the window, scripts)
+    // Straight over the frames in which nothing happens to the frame of the next event: a timer
+    // firing, a call back, an action ending. Every call back runs in the same frame, at the same
+    // clock time and in the same order as frame by frame; smooth moves and per-frame updates
+    // just take the longer step.
+    Jump,
+  };
 
   // Sets the frame size in pixels; the visible height follows it.
   void setFrameSize(int widthPx, int heightPx);
@@ -49,15 +62,21 @@ class Director {
   // Runs one frame of dt seconds; draws when a renderer is attached. While the animation is
   // stopped a frame only runs the main-thread tasks: no timers, actions, scene change or drawing.
   void mainLoop(double dt);
+  // The same without drawing: the window runs several of these before it shows a frame.
+  void stepFrame(double dt);
   // The app in the background stops the animation; coming back starts it again.
   void stopAnimation() { m_animating = false; }
   void startAnimation() { m_animating = true; }
   bool isAnimating() const { return m_animating; }
   // Virtual clock: runs frames of kFrameInterval until `seconds` have passed.
   void advance(double seconds);
-  // Runs frames until `condition` holds (checked before each frame) or `limit` seconds
-  // pass; returns whether the condition held.
+  // Runs frames until `condition` holds (checked before each frame, or each jump) or `limit`
+  // seconds pass; returns whether the condition held.
   bool advanceUntil(const std::function<bool()>& condition, double limit);
+  void setClock(Clock clock) { m_clock = clock; }
+  Clock getClock() const { return m_clock; }
+  // Frames from now to the end of the frame in which the next event falls, 1 to kMaxJumpFrames.
+  int framesToNextEvent() const;
   // Seconds of game time run so far.
   double getTotalTime() const { return m_totalTime; }
   unsigned long getFrameCount() const { return m_frames; }
@@ -77,6 +96,8 @@ class Director {
  private:
   Director();
   void applyPendingScene();
+  // One step of `frames` whole frames; draws when asked and a renderer is attached.
+  void runFrames(int frames, double dt, bool draw);
 
   Size m_visibleSize{kDesignWidth, kDesignHeight};
   bool m_animating = true;
@@ -91,6 +112,7 @@ class Director {
   double m_totalTime = 0;
   double m_virtualBacklog = 0;
   unsigned long m_frames = 0;
+  Clock m_clock = Clock::Frames;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // through the search paths.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/Node.h"
@@ -15,6 +16,9 @@
 namespace engine {
 
 class Renderer;
+namespace ttf {
+struct TextBlock;
+}
 
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
@@ -56,7 +60,9 @@ class Label : public Node {
   // Lines after wrapping and explicit '\n' breaks (0 for empty text).
   size_t getLineCount() const { return m_lineCount; }
   // The rendered text, or null when there is nothing to draw; replaced whenever it re-renders.
-  Texture* getTexture() const { return m_texture.get(); }
+  // The glyphs are rasterised when first asked for (or drawn), so text that is never shown
+  // (a headless game without drawing) costs only its layout.
+  Texture* getTexture() const;
 
   void draw(Renderer& renderer, const DrawContext& self) override;
 
@@ -67,6 +73,7 @@ class Label : public Node {
   static RefPtr<Label> createResolved(const std::string& text, const std::string& fontName, float fontSize,
                                       Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
   void render();
+  void rasterise() const;
 
   std::string m_text;
   std::string m_fontName;
@@ -77,7 +84,10 @@ class Label : public Node {
   TextVAlignment m_vAlign = TextVAlignment::Top;
   Color3B m_textColor = Color3B::white();
   size_t m_lineCount = 0;
-  RefPtr<Texture> m_texture;
+  mutable RefPtr<Texture> m_texture;
+  // Laid out but not yet rasterised: the lines and the box in pixels.
+  mutable std::shared_ptr<const ttf::TextBlock> m_pending;
+  int m_boxW = 0, m_boxH = 0;
 };
 
 }  // namespace engine

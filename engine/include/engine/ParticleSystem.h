@@ -133,8 +133,10 @@ class ParticleSystem : public Node {
   int getParticleCount() const { return static_cast<int>(m_particles.size()); }
   const std::vector<Particle>& getParticles() const { return m_particles; }
 
-  // Advances the simulation by dt seconds (the node's timer does this every frame while running).
+  // Advances the simulation by dt seconds (the node's timer does this every frame while running);
+  // a step longer than kLongestStep is simulated in pieces of at most that.
   void update(float dt);
+  static constexpr float kLongestStep = 0.1f;
 
   void onEnter() override;
   void onExit() override;
@@ -145,6 +147,7 @@ class ParticleSystem : public Node {
 
  private:
   float nextSigned();  // uniform in [-1, 1]
+  void simulate(float dt);
   void emitParticle();
   void stepParticle(Particle& p, float dt) const;
   Vec2 emitterOrigin() const;

@@ -34,6 +34,9 @@ class Scheduler {
   void update(double dt);
   // A timer that will fire a limited number of times is pending (paused ones count too).
   bool hasOneShotTimers() const;
+  // Seconds until the next timer fires (paused ones wait); kNoEvent when none will. A timer
+  // that fires every frame for ever sets no deadline: it gets whatever step the clock takes.
+  double timeToNextEvent() const;
 
  private:
   struct Timer {
