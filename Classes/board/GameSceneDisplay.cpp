@@ -251,6 +251,7 @@ void GameScene::onShowIn(Node* banner) {
   hasShowIn = true;
   LOG_INFO("GameScene::onShowIn stage: %d", levelItem ? levelItem->getStageId() : 0);
   openLevelGuide();
+  findSolutionRetry();
   if (levelItem && levelItem->getPassType() == LevelItem::kPassTime) {
     schedule([this](float dt) { onUpdate(dt); }, 1.0f, "onUpdate");
   }

@@ -135,8 +135,8 @@ void GameScene::addStep(int n) {
     leftStep += n;
     if (lbLeftStep) setText(lbLeftStep, decimal(leftStep));
   }
-  // The hint and dead-board search restarts here once it exists (GameScene::findSolutionRetry).
   LOG_INFO("GameScene::addStep n: %d, extraCount: %d", n, extraCount);
+  findSolutionRetry();
 }
 
 void GameScene::onUpdate(float) {

@@ -154,9 +154,13 @@ void GameScene::onSwapRecoverEnd(Candy* a, Candy* b) {
   b->busy = false;
   a->setPosition(xyToBoxPos(a->getX(), a->getY()));
   b->setPosition(xyToBoxPos(b->getX(), b->getY()));
-  poping = false;
   // Time that ran out while the swap went back ends the turn now, or the level would freeze at 00:00.
-  if (clockRanOut) onHintHide(nullptr);
+  if (clockRanOut) {
+    onHintHide(nullptr);
+    return;
+  }
+  // The board is as it was before the swap: the search finds its hint again and releases the lock.
+  findSolutionRetry();
 }
 
 void GameScene::popPair(Candy* a, Candy* b) {

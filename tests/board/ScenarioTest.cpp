@@ -27,7 +27,7 @@ const std::vector<std::string> kEveryToken = {
     "X B1 B2 B3 B4 B5 Q C CM",    "D Dz3 M FA FB _ _ _ _",
     "1 2 3 4 5 6 1 2 3",          "2 3 4 5 6 1 2 3 4",
     "3 4 5 6 1 2 3 4 5",          "4 5 6 1 2 3 4 5 6",
-    "5 6 1 2 3 4 5 6 1"};
+    "5 5 1 5 3 4 5 6 1"};
 
 std::string jsonRows(const std::vector<std::string>& rows) {
   std::string text = "[";

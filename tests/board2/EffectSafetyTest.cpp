@@ -139,7 +139,7 @@ TEST_F(EffectSafetyTest, BombsMadeBySettleBlastsWaitForTheNextSettle) {
 }
 
 TEST_F(EffectSafetyTest, ColourBombStrikesCellsLaterAndHoldsTheTurnOpen) {
-  GameScene* s = play({"1c 3 5 3 6 3", "2 4 6 2 4 6"});
+  GameScene* s = play({"1c 3 5 3 6 3", "2 4 6 2 4 6", "1 1 2 1"});
   ASSERT_NE(s, nullptr);
   s->poping = true;
   s->popCS(0, 0, 3);

@@ -15,8 +15,9 @@
 
 namespace {
 
-// A board with no line of three: colours 1..4 laid so that no row or column repeats three times.
-int plainColour(int x, int y) { return 1 + (x + 2 * y) % 4; }
+// A board with no line of three: colours 1..4 laid so that no row or column repeats three times, and
+// one move ((7, 7) into column 8), so the level's first search finds a hint.
+int plainColour(int x, int y) { return x == 7 && y == 7 ? 1 : 1 + (x + 2 * y) % 4; }
 
 class Boosters : public guidetest::GuideFixture {
  protected:
