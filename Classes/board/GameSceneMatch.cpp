@@ -224,6 +224,7 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
     candy->setType(type, 101);
   } else {
     board[idx] = nullptr;
+    if (dogCandy.get() == candy) dogCandy.reset();  // the dog has left the board
     candy->remove();
     ++removedCount;
     if (levelItem && levelItem->getPassType() == LevelItem::kPassCollect) {

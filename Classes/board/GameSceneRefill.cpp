@@ -376,21 +376,6 @@ void GameScene::showPraise(int combo) {
                                       CallFunc::create([this](Node* self) { onHintHide(self); })}));
 }
 
-void GameScene::onHintHide(Node* node) {
-  LOG_DEBUG("GameScene::onHintHide");
-  if (node) node->removeFromParent();
-  touchedCandy.reset();
-  dropSoundCombo = 0;
-  poping = false;
-  const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
-  if (isFinish || leftStep != lastStep || m_propType == 1 || timeUp) {
-    lastStep = leftStep;
-    advanceGuide();
-    judgeFinish();
-  }
-  m_propType = 0;
-}
-
 void GameScene::onHideMe(Node* node) {
   if (node) node->setVisible(false);
 }

@@ -22,6 +22,11 @@ const char* kLevel =
     R"("level": {"stageid": 50, "move": 20, "onestar": 1000, "twostar": 2000, "threestar": 3000,
                  "passtype": 2, "fruit": "3,2", "candy": "2,3,20,7,4", "candynum": 6})";
 
+// A score level for the swap and hammer runs: an ice level without ice would start its end bonus.
+const char* kScoreLevel =
+    R"("level": {"stageid": 50, "move": 20, "onestar": 1000, "twostar": 2000, "threestar": 3000,
+                 "passtype": 1, "fruit": "0,0", "candy": "0", "candynum": 6})";
+
 const std::vector<std::string> kEveryToken = {
     ". 1 2 3 4 5 6 1 .",          "1s 2h 3b 4c 5+ 6l 1k 2lk 3t12",
     "X B1 B2 B3 B4 B5 Q C CM",    "D Dz3 M FA FB _ _ _ _",
@@ -159,7 +164,7 @@ TEST_F(ScenarioRunTest, SwapStepsPlayTheGamesOwnSwap) {
       "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 6 2 3 4 5 6 2", "5 6 2 3 4 5 6 2 3",
       "6 2 3 4 5 6 2 3 4", "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 1 6 3 4 5 6 2",
       "1 1 5 6 2 3 4 5 6"};
-  const std::string text = std::string("{") + kLevel + R"(, "seed": 3, "board": )" + jsonRows(rows) +
+  const std::string text = std::string("{") + kScoreLevel + R"(, "seed": 3, "board": )" + jsonRows(rows) +
                            R"(, "steps": [{"swap": [2, 0, 2, 1]}, {"wait": 1}, {"swap": [4, 4, 4, 4]}]})";
   ASSERT_EQ(runText(text), ScenarioRun::kOk) << runError;
   ASSERT_EQ(lines.size(), 4u);
@@ -179,7 +184,7 @@ TEST_F(ScenarioRunTest, BoughtHammerIsUsedByTheNextTapAndTakesNoMove) {
       "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 6 2 3 4 5 6 2", "5 6 2 3 4 5 6 2 3",
       "6 2 3 4 5 6 2 3 4", "2 3 4 5 6 2 3 4 5", "3 4 5 6 2 3 4 5 6", "4 5 1 6 3 4 5 6 2",
       "1 1 5 6 2 3 4 5 6"};
-  const std::string text = std::string("{") + kLevel + R"(, "seed": 3, "settings": {"coins": 50, "prop_intro_1001": true, "prop_intro_1002": true, "prop_intro_1003": true}, "board": )" +
+  const std::string text = std::string("{") + kScoreLevel + R"(, "seed": 3, "settings": {"coins": 50, "prop_intro_1001": true, "prop_intro_1002": true, "prop_intro_1003": true}, "board": )" +
                            jsonRows(rows) + R"(, "steps": [{"button": 1}, {"tap": [4, 4]}]})";
   ASSERT_EQ(runText(text), ScenarioRun::kOk) << runError;
   ASSERT_EQ(lines.size(), 3u);

@@ -118,7 +118,8 @@ const PlayCase kMatching[] = {
     {"lock_first_kind", R"({"score": 1240, "removedCount": 2, "cells": {"1,0": "1", "2,0": "_"}})"},
     {"lock_second_kind_inside_line", R"({"score": 1240, "removedCount": 2, "cells": {"1,0": "1", "2,0": "_"}})"},
     {"double_ice", R"({"score": 2240, "leftJelly": 1, "cells": {"0,0": "_"}})"},
-    {"neighbours_damaged", R"({"score": 240, "cells": {"0,1": "B4", "2,1": "Dz3"}})"},
+    // The dog put to sleep counts the turn of the match at its end.
+    {"neighbours_damaged", R"({"score": 240, "cells": {"0,1": "B4", "2,1": "Dz2"}})"},
     {"bonus_piece", R"({"score": 240, "lefttime": 125})"},
     {"stripe_beside_chocolate", R"({"score": 1360, "removedCount": 5, "cells": {"0,1": "_"}})"},
     {"colour_bomb_in_line_stays", R"({"score": 300, "cells": {"0,0": "1c", "3,0": "1s"}})"},
@@ -134,14 +135,15 @@ const PlayCase kSwapping[] = {
     {"drag_locked_no_swap", R"({"leftStep": 20, "cells": {"0,0": "1l"}, "soundsLacks": ["sounds/swap_error.wav"]})"},
 };
 
+// Each collect level keeps a second target (a stripe pair, 77) open, so the end bonus does not start.
 const PlayCase kPairs[] = {
-    {"pair_bomb_bomb", R"({"leftStep": 19, "targetLeft": [0, 0, 0, 0], "soundsHas": ["sounds/bz.wav"],
+    {"pair_bomb_bomb", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "soundsHas": ["sounds/bz.wav"],
       "cells": {"3,0": "_", "3,2": "_", "1,4": "_", "5,4": "_"}})"},
-    {"pair_colour_colour", R"({"leftStep": 19, "targetLeft": [0, 0, 0, 0], "removedCount": 35})"},
+    {"pair_colour_colour", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "removedCount": 35})"},
     {"pair_stripe_stripe", R"({"leftStep": 19, "targetLeft": [3, 4, 0, 0], "removedCount": 11, "soundsHas": ["sounds/tiao.wav"]})"},
-    {"pair_colour_bomb", R"({"leftStep": 19, "targetLeft": [0, 0, 0, 0], "soundsHas": ["sounds/cs.wav"]})"},
-    {"pair_bomb_stripe", R"({"leftStep": 19, "targetLeft": [0, 0, 0, 0], "cells": {"0,0": "1", "6,0": "1", "3,0": "_"}})"},
-    {"pair_colour_stripe", R"({"leftStep": 19, "targetLeft": [0, 0, 0, 0], "soundsHas": ["sounds/tiao.wav"]})"},
+    {"pair_colour_bomb", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "soundsHas": ["sounds/cs.wav"]})"},
+    {"pair_bomb_stripe", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "cells": {"0,0": "1", "6,0": "1", "3,0": "_"}})"},
+    {"pair_colour_stripe", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "soundsHas": ["sounds/tiao.wav"]})"},
     {"colour_bomb_with_basic", R"({"leftStep": 19, "soundsHas": ["sounds/cs.wav"]})"},
 };
 
@@ -156,8 +158,10 @@ const PlayCase kEffects[] = {
 const PlayCase kRefill[] = {
     {"diagonal_slide", R"({"cells": {"0,0": "6", "0,1": "B1", "1,1": "_", "1,0": "4"}})"},
     {"portal", R"({"cells": {"0,0": "2", "1,0": "6", "2,0": "5", "1,1": "3"}})"},
-    {"fruit_exit", R"({"score": 10240, "leftFruit": [0, 0], "cells": {"0,0": "_"}, "soundsHas": ["sounds/xr_down.wav"]})"},
-    {"producer_time_bomb", R"({"score": 3240, "cells": {"1,0": "3t5"}})"},
+    // One of two fruit pieces leaves: the level goes on.
+    {"fruit_exit", R"({"score": 10240, "leftFruit": [1, 0], "cells": {"0,0": "_"}, "soundsHas": ["sounds/xr_down.wav"]})"},
+    // The new time bomb comes in with the map's count and counts once at the end of the turn.
+    {"producer_time_bomb", R"({"score": 3240, "cells": {"1,0": "3t4"}})"},
     {"producer_fills", R"({"cells": {"0,2": "3", "1,2": "2", "2,2": "5"}})"},
     {"fruit_cap", R"({"leftFruit": [3, 2], "cells": {"0,2": "FB", "1,2": "FA", "2,2": "5"}})"},
     {"last_move_finishes", R"({"leftStep": 0, "finished": true})"},

@@ -1,0 +1,266 @@
+// GameScene, end of turn and obstacle turns: once a move has settled, the tutorial steps on, the end
+// bonus and the finish test decide whether the level goes on, and then the obstacles take their turn:
+// time bombs count down, chocolate spreads, a machine turns a neighbour into a blocker and the dog eats
+// a piece. Last, the hint and dead-board search closes the turn.
+//
+// The move lock `poping` taken by the move stays held from here until that search succeeds; only the
+// paths that run no search release it themselves.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "board/GameScene.h"
+#include "board/RandomSource.h"
+#include "engine/Actions.h"
+#include "engine/Log.h"
+#include "services/Sounds.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kTagHint = 101;
+constexpr int kTimeBombPulseFrom = 3;       // a count of 3 or less pulses
+constexpr double kPulseHalfSeconds = 0.5;
+constexpr double kBombGrowSeconds = 1.0;
+constexpr double kMachineFadeSeconds = 0.3;
+constexpr double kDogMoveSeconds = 0.5;
+constexpr double kObstacleWaitSeconds = 1.0;  // the search waits for a machine's change or the dog's move
+constexpr int kDogAsleep = 20;
+constexpr int kObstaclePower = -2;
+constexpr int kChocolate = 106;
+constexpr int kChocolateMachine = 107;
+constexpr int kDog = 109;
+constexpr int kMachine = 110;
+// What a machine makes of its neighbour, each as likely.
+constexpr int kMachineBlockers[] = {100, 101, 102, 106, 99};
+
+bool isPortalRole(int role) { return role == GameScene::kRolePortalIn || role == GameScene::kRolePortalOut; }
+
+}  // namespace
+
+void GameScene::onHintHide(Node* node) {
+  LOG_DEBUG("GameScene::onHintHide");
+  if (node) node->removeFromParent();
+  touchedCandy.reset();
+  dropSoundCombo = 0;
+  // Every path below that runs no search releases the lock and drops an armed booster itself.
+  auto endWithoutSearch = [this] {
+    poping = false;
+    m_propType = kPropNone;
+  };
+
+  const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
+  if (!isFinish && leftStep == lastStep && m_propType != kPropHammer && !timeUp) {
+    endWithoutSearch();
+    return;
+  }
+  lastStep = leftStep;
+  advanceGuide();
+
+  // The end bonus decides first: a bonus step started keeps the end sequence going.
+  if (awardTime()) {
+    isFinish = true;
+    endWithoutSearch();
+    return;
+  }
+  if (judgeFinish()) {
+    endWithoutSearch();
+    return;
+  }
+  if (finished || isFinish) {
+    endWithoutSearch();
+    return;
+  }
+  if (m_propType == kPropHammer) {
+    // A hammer turn gives the obstacles no turn; its dead-board search is the booster's own.
+    endWithoutSearch();
+    return;
+  }
+  if (m_propType == kPropFruit) {
+    // A swap made with the fruit booster armed: the obstacles skip this turn, but the board changed,
+    // so the search still runs.
+    m_propType = kPropNone;
+    runTurnSearch();
+    return;
+  }
+
+  if (countDownTimeBombs()) {
+    endWithoutSearch();
+    return;
+  }
+  if (!chocolateHit) addQKL();
+  const bool machineActed = checkMachine();
+  const bool dogAwake = checkBear();
+  m_propType = kPropNone;
+  if (machineActed || dogAwake) {
+    runAfter(kObstacleWaitSeconds, [this] { runTurnSearch(); });
+  } else {
+    runTurnSearch();
+  }
+}
+
+void GameScene::runTurnSearch() {
+  // A level decided meanwhile runs no search.
+  if (finished || isFinish) {
+    poping = false;
+    return;
+  }
+  // The hint and dead-board search (GameScene::findSolutionRetry) closes the turn here next; for now the
+  // turn simply ends.
+  poping = false;
+  // Time that ran out while the lock was held ends the turn now, or the level would freeze at 00:00.
+  if (clockRanOut && !finished) onHintHide(nullptr);
+}
+
+bool GameScene::countDownTimeBombs() {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      Candy* bomb = board[cellIndex(x, y)];
+      if (!bomb || bomb->power != Candy::POWER_DL) continue;
+      // A time bomb without a count (a negative one) never goes off.
+      if (bomb->countDown < 0) continue;
+      if (bomb->countDown <= kTimeBombPulseFrom && !bomb->getActionByTag(kTagTimeBombPulse)) {
+        RefPtr<Action> pulse = RepeatForever::create(Sequence::create(
+            {ScaleTo::create(kPulseHalfSeconds, 0.8f), ScaleTo::create(kPulseHalfSeconds, 1.1f)}));
+        pulse->setTag(kTagTimeBombPulse);
+        bomb->runAction(pulse.get());
+      }
+      if (bomb->countDown > 0) bomb->setCountDown(bomb->countDown - 1);
+      if (bomb->countDown > 0) continue;
+      bomb->stopActionByTag(kTagTimeBombPulse);
+      bomb->runAction(ScaleTo::create(kBombGrowSeconds, 2.0f));
+      playSoundEffect("sounds/bomb.mp3");
+      failLevelAtOnce();
+      return true;
+    }
+  }
+  return false;
+}
+
+void GameScene::getAroundCandies(const Candy* candy, std::vector<Candy*>& around) const {
+  if (!candy) return;
+  const int x = candy->getX();
+  const int y = candy->getY();
+  const int cells[4][2] = {{x, y + 1}, {x + 1, y}, {x, y - 1}, {x - 1, y}};
+  for (const auto& cell : cells) {
+    if (Candy* next = candyAt(cell[0], cell[1])) around.push_back(next);
+  }
+}
+
+Candy* GameScene::eligibleNeighbour(const Candy* candy) const {
+  std::vector<Candy*> around;
+  getAroundCandies(candy, around);
+  for (Candy* next : around) {
+    if (!next->isBasicType() || next->power != 0 || next->busy) continue;
+    if (isPortalRole(cellRole[next->getIdx()])) continue;
+    return next;
+  }
+  return nullptr;
+}
+
+void GameScene::addQKL() {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      const Candy* source = board[cellIndex(x, y)];
+      if (!source || (source->type != kChocolate && source->type != kChocolateMachine)) continue;
+      if (Candy* next = eligibleNeighbour(source)) {
+        next->setType(kChocolate, kObstaclePower);
+        return;
+      }
+    }
+  }
+}
+
+bool GameScene::checkMachine() {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      const Candy* machine = board[cellIndex(x, y)];
+      if (!machine || machine->type != kMachine) continue;
+      Candy* target = eligibleNeighbour(machine);
+      if (!target) continue;
+      poping = true;
+      machineTarget = target;
+      target->busy = true;  // nothing else takes it while it changes
+      // The change runs on the piece itself, so it ends with the piece if the piece goes first.
+      target->runAction(Sequence::create({FadeOut::create(kMachineFadeSeconds),
+                                          CallFunc::create([this](Node* self) {
+                                            onCheckMachineChangeType(static_cast<Candy*>(self));
+                                          }),
+                                          FadeIn::create(kMachineFadeSeconds)}));
+      return true;
+    }
+  }
+  return false;
+}
+
+void GameScene::onCheckMachineChangeType(Candy* candy) {
+  // The lock belongs to the end of turn, which holds it until its search: it is not released here.
+  machineTarget.reset();
+  if (!candy || !isObjectValid(candy)) return;
+  const int pick = RandomSource::shared().nextIndex(static_cast<int>(std::size(kMachineBlockers)));
+  candy->setType(kMachineBlockers[pick], kObstaclePower);
+  candy->busy = false;
+}
+
+bool GameScene::checkBear() {
+  if (!isObjectValid(dogCandy)) return false;
+  Candy* dog = dogCandy.get();
+  if (dog->power == kDogAsleep) {
+    --dog->state;
+    if (dog->state < 1) dog->setType(kDog, kObstaclePower);
+    return false;
+  }
+  if (dog->power != kObstaclePower) return false;
+
+  std::vector<int> candidates;
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      const Candy* piece = board[cellIndex(x, y)];
+      if (!piece || !piece->isBasicType() || piece->power != 0) continue;
+      // A piece on its way somewhere, or the one a machine is changing, is not the dog's.
+      if (piece->busy || piece == machineTarget.get()) continue;
+      candidates.push_back(cellIndex(x, y));
+    }
+  }
+  if (candidates.empty()) return true;
+  const int n = static_cast<int>(candidates.size());
+  const int pick = std::min(n - 1, static_cast<int>(std::floor(RandomSource::shared().nextDouble() * n)));
+  const int meal = candidates[pick];
+  const int mx = meal / kBoardSize;
+  const int my = meal % kBoardSize;
+  takeAwayCandy(mx, my);
+  board[dog->getIdx()] = nullptr;
+  dog->boardPos = Vec2(static_cast<float>(mx), static_cast<float>(my));
+  board[meal] = dog;
+  dog->runAction(Sequence::create({MoveTo::create(kDogMoveSeconds, xyToBoxPos(mx, my)),
+                                   CallFunc::create([this](Node* self) { onBearMoved(self); })}));
+  return true;
+}
+
+void GameScene::onBearMoved(Node* node) {
+  // The lock belongs to the end of turn, which holds it until its search: it is not released here.
+  auto* dog = dynamic_cast<Candy*>(node);
+  if (dog && isObjectValid(dog)) dog->setPosition(xyToBoxPos(dog->getX(), dog->getY()));
+}
+
+void GameScene::takeAwayCandy(int x, int y) {
+  Candy* candy = candyAt(x, y);
+  if (!candy) return;
+  for (WeakPtr<Candy>& hint : hintCandies) {
+    if (hint.get() == candy) hint.reset();
+  }
+  candy->hintSlot = -1;
+  candy->stopActionByTag(kTagHint);
+  if (touchedCandy.get() == candy) touchedCandy.reset();
+  if (machineTarget.get() == candy) machineTarget.reset();
+  if (dogCandy.get() == candy) dogCandy.reset();
+  auto sameOrGone = [candy](const WeakPtr<Candy>& held) { return !held.get() || held.get() == candy; };
+  movingCandies.remove_if(sameOrGone);
+  pendingBombs.remove_if(sameOrGone);
+  pendingDoubleBombs.remove_if(sameOrGone);
+  awardCandies.remove_if(sameOrGone);
+  board[cellIndex(x, y)] = nullptr;
+  candy->busy = false;
+  candy->remove();
+}
