@@ -202,11 +202,8 @@ void GameScene::popAwardDropCandy() {
     const int colour = piece && piece->isBasicType() ? piece->type : 1;
     RefPtr<Candy> marker = Candy::create(colour, kAwardMarkerPower);
     if (!marker || !effectLayer) {
-      // Nothing to show: the strike lands at once.
-      if (RefPtr<Candy> bare = marker) {
-        bare->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
-        onPowerDroped(bare.get());
-      }
+      // Nothing to show it with: the strike lands at once, worth the same.
+      awardStrike(x, y, colour);
       continue;
     }
     marker->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
@@ -232,6 +229,10 @@ void GameScene::onPowerDroped(Candy* marker) {
   const int y = marker->getY();
   const int colour = marker->type;
   marker->removeFromParent();
+  awardStrike(x, y, colour);
+}
+
+void GameScene::awardStrike(int x, int y, int colour) {
   // The piece goes through the ordinary removal: a special goes without firing, a layered block only
   // loses a layer. Its own points are not counted; the strike is worth the award.
   if (candyAt(x, y)) removeCandy(x, y, false);

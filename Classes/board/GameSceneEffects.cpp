@@ -251,7 +251,8 @@ void GameScene::delayPopChain(Node*, int packedCell) {
 
 void GameScene::delayPopCSFinish() {
   finishTimedEffect();
-  removeStep();
+  // A colour bomb set off by the end bonus is no move of the player's: the moves left stay bonus strikes.
+  if (!awarding) removeStep();
   clearResult(1);
 }
 
