@@ -106,11 +106,9 @@ void GameScene::runTurnSearch() {
     poping = false;
     return;
   }
-  // The hint and dead-board search (GameScene::findSolutionRetry) closes the turn here next; for now the
-  // turn simply ends.
-  poping = false;
-  // Time that ran out while the lock was held ends the turn now, or the level would freeze at 00:00.
-  if (clockRanOut && !finished) onHintHide(nullptr);
+  // Entered with the lock held: a move found releases it (and ends a turn whose time ran out meanwhile);
+  // none found keeps it through the banner, the shuffle and the next search.
+  findSolutionRetry();
 }
 
 bool GameScene::countDownTimeBombs() {
