@@ -389,6 +389,34 @@ class GameScene : public engine::Layer,
   static constexpr int kAwardMarkerPower = 11;
   // --- end of end bonus ---
 
+  // --- end of turn and obstacles (GameSceneTurn.cpp) ---
+  // Animation tag of a time bomb's pulse once its count is 3 or less.
+  static constexpr int kTagTimeBombPulse = 106;
+  // Appends the pieces of the four cells around the piece's cell: above, right, below, left.
+  void getAroundCandies(const Candy* candy, std::vector<Candy*>& around) const;
+  // The first piece around a chocolate or a machine that it may take: a plain basic piece, not in a
+  // portal cell, not busy; null when there is none.
+  Candy* eligibleNeighbour(const Candy* candy) const;
+  // The time bombs count down; true when one went off and the level is lost.
+  bool countDownTimeBombs();
+  // Chocolate spreads onto one neighbour of the first chocolate (or chocolate machine) that has one.
+  void addQKL();
+  // The first machine with a neighbour to take starts turning it into a blocker; true when one acted.
+  bool checkMachine();
+  void onCheckMachineChangeType(Candy* candy);
+  // The dog's turn: asleep it counts a turn (and may wake), awake it eats a random plain piece and
+  // takes its cell; true when the dog was awake.
+  bool checkBear();
+  void onBearMoved(engine::Node* node);
+  // Takes a piece off the board outside the match path (no points, no count, no goal), dropping every
+  // reference the scene keeps to it: hint slots, touchedCandy, moving and waiting lists, the machine's
+  // target, dogCandy.
+  void takeAwayCandy(int x, int y);
+  // The hint and dead-board search that closes a turn; the move lock is held until it succeeds.
+  void runTurnSearch();
+  // The piece a machine is turning into a blocker (until its change is made).
+  engine::WeakPtr<Candy> machineTarget;
+
   // --- hints and shuffle (GameSceneHint.cpp) ---
   // Animation tag of the hint's blinking.
   static constexpr int kHintBlinkTag = 101;
