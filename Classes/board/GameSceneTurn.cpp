@@ -52,6 +52,13 @@ void GameScene::onHintHide(Node* node) {
 
   const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
   if (!isFinish && leftStep == lastStep && m_propType != kPropHammer && !timeUp) {
+    // A move that took no count (a time level's later moves) gives the obstacles no turn, but it
+    // changed the board: the search still runs, or a board left without a move would stay so.
+    if (poping && !finished && !isFinish) {
+      m_propType = kPropNone;
+      runTurnSearch();
+      return;
+    }
     endWithoutSearch();
     return;
   }

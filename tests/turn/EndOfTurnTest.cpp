@@ -209,16 +209,31 @@ TEST_F(EndOfTurnTest, AMoveWithTheFruitBoosterArmedGivesTheObstaclesNoTurn) {
   EXPECT_EQ(s()->lastStep, s()->leftStep);
 }
 
-TEST_F(EndOfTurnTest, AnEndOfTurnWithoutAMoveOnlyReleasesTheLock) {
+TEST_F(EndOfTurnTest, AMoveThatTookNoCountGivesTheObstaclesNoTurnButIsSearched) {
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{1, 3}, "3t3"}, {{3, 3}, "C"}, {{3, 4}, "2"}}), kTopSwap)));
   ASSERT_EQ(s()->candyAt(1, 3)->getCountDown(), 2);
+  for (auto& hint : s()->hintCandies) {
+    if (Candy* piece = hint.get()) piece->hintSlot = -1;
+    hint.reset();
+  }
   s()->poping = true;
   s()->m_propType = GameScene::kPropFruit;
-  s()->onHintHide(nullptr);  // the same leftStep as at the last processed end of turn
-  EXPECT_FALSE(s()->poping);
+  s()->onHintHide(nullptr);  // the same leftStep as at the last processed end of turn (a time level's move)
+  EXPECT_FALSE(s()->poping) << "the search found the spare move";
+  EXPECT_NE(s()->hintCandies[0].get(), nullptr) << "and hints it";
   EXPECT_EQ(s()->m_propType, GameScene::kPropNone);
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 2);
   EXPECT_EQ(s()->candyAt(3, 4)->type, 106) << "spread once, at the move's own end of turn";
+  EXPECT_EQ(s()->candyAt(3, 3)->type, 106);
+
+  // Without a move being resolved (the lock not held) it only lets go.
+  for (auto& hint : s()->hintCandies) {
+    if (Candy* piece = hint.get()) piece->hintSlot = -1;
+    hint.reset();
+  }
+  s()->onHintHide(nullptr);
+  EXPECT_EQ(s()->hintCandies[0].get(), nullptr);
+  EXPECT_FALSE(s()->poping);
 }
 
 }  // namespace
