@@ -186,6 +186,11 @@ void GameScene::cancelPromptCandys() {
 
 void GameScene::onShowNoSwap(Node* banner) {
   if (banner) banner->removeFromParent();
+  // A level decided while the banner was up (the quit popup's ending) is not shuffled any more.
+  if (finished) {
+    poping = false;
+    return;
+  }
   shuffleCandys();
 }
 

@@ -106,6 +106,19 @@ TEST_F(DeadBoard, FiveFailedSearchesInARowLoseTheLevelOnceWithoutAContinueOffer)
   EXPECT_EQ(logged("findSolutionRetry not find solution"), 5) << "no search after the loss";
 }
 
+TEST_F(DeadBoard, ALevelDecidedDuringTheBannerIsNotShuffled) {
+  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5c"}}), R"(, "candynum": 4)"));
+  advance(1.0);
+  ASSERT_TRUE(bannerShown());
+  // The quit popup's 'end the level' decides the loss while the banner is still up.
+  screen->failLevelAtOnce();
+  advance(1.5);
+  EXPECT_FALSE(bannerShown());
+  EXPECT_EQ(logged("shuffleCandys"), 0);
+  EXPECT_FALSE(screen->poping);
+  EXPECT_EQ(screen->candyAt(0, 0)->type, deadColour(0, 0));
+}
+
 TEST_F(DeadBoard, TimeThatRunsOutWhileTheShuffleHoldsTheLockEndsTheLevel) {
   ASSERT_TRUE(play(fullBoard({{{4, 4}, "5c"}}), R"(, "candynum": 4, "passtype": 4)"));
   ASSERT_TRUE(screen->poping);
