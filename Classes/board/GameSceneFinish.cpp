@@ -125,6 +125,9 @@ void GameScene::addStep(int n) {
   isFinish = false;
   finished = false;
   levelWon = false;
+  // The level goes on: the end bonus is no longer running, so bonus pieces add time again and the next
+  // ending clears the specials then on the board.
+  awarding = false;
   ++extraCount;
   if (isTimeLevel(levelItem)) {
     lefttime += kExtraSeconds;

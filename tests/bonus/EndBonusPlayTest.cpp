@@ -69,6 +69,34 @@ TEST_F(EndBonusTest, TimeUpWithASpecialOnTheBoardSetsItOffAndEnds) {
   EXPECT_TRUE(s->levelWon);
 }
 
+TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheClearingBack) {
+  Rules rules;
+  rules.passtype = 4;
+  rules.oneStar = 1000000;  // out of reach: the level is lost and the continue offer opens
+  GameScene* s = play(rules, {"1 2 3+ 4 5 6", "2 3 4h 5 6 1", "3 4 5 6 1 2"});
+  ASSERT_NE(s, nullptr);
+  s->lefttime = 2;
+  LogCapture log;
+  Director& director = Director::getInstance();
+  ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 30));
+  EXPECT_EQ(log.count("popH x: "), 1);
+  EXPECT_FALSE(s->levelWon);
+
+  s->addStep(5);
+  EXPECT_FALSE(s->awarding);
+  const int seconds = s->lefttime;
+  Candy* bonus = s->candyAt(2, 0);
+  ASSERT_NE(bonus, nullptr);
+  ASSERT_EQ(bonus->power, -1);
+  s->removeCandy(2, 0);
+  EXPECT_EQ(s->lefttime, seconds + 5) << "a bonus piece adds its time again once the level goes on";
+
+  s->candyAt(0, 0)->setType(1, Candy::POWER_S);
+  ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 60));
+  EXPECT_EQ(log.count("popS x: "), 1) << "the second ending clears the specials then on the board";
+  EXPECT_EQ(specialsOnBoard(s), 0);
+}
+
 struct DropCase {
   const char* name;
   Rules rules;
