@@ -23,6 +23,7 @@ const char* hostUsage() {
          "  --frames N          run N frames, then exit\n"
          "  --screenshot FILE   write the last frame as PNG\n"
          "  --script FILE       play taps, drags, waits and screenshots from FILE\n"
+         "  --exit-after-script end the run once the script has played (a headless run always does)\n"
          "  --scale S           window size factor of 640 x 960 (default 1)\n"
          "  --seed N            fix the random seed (also LUMORA_SEED)\n"
          "  --lang en|zh        language of the texts\n"
@@ -61,6 +62,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error)
     } else if (arg == "--script") {
       if (!value(v)) return false;
       o.script = v;
+    } else if (arg == "--exit-after-script") {
+      o.exitAfterScript = true;
     } else if (arg == "--scale") {
       if (!value(v)) return false;
       const double s = std::atof(v);

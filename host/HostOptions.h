@@ -15,6 +15,7 @@ struct HostOptions {
   long long seed = -1;  // -1: from the time
   int level = 0;        // 0: start on the main menu
   bool help = false;
+  bool exitAfterScript = false;  // the window ends too once the script has played
 };
 
 // Parses argv; false (with the reason in `error`) on an unknown option or a bad value.

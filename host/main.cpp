@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lumora: %s\n", error.c_str());
       return 2;
     }
-    const bool endWhenDone = options.run.headless;
+    const bool endWhenDone = options.run.headless || options.exitAfterScript;
     app.addFrameHook([&script, endWhenDone, last = 0.0]() mutable {
       engine::Director& director = engine::Director::getInstance();
       const double now = director.getTotalTime();

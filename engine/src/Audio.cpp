@@ -73,8 +73,17 @@ void Audio::close() {
 
 std::string Audio::fullPathOf(const std::string& file) const {
   const FileUtils& files = FileUtils::getInstance();
-  if (file.empty() || !files.isFileExist(file)) return {};
-  return files.fullPathForFilename(file);
+  if (file.empty()) return {};
+  const auto known = m_found.find(file);
+  if (known != m_found.end() && known->second.root == files.getAssetRoot() &&
+      known->second.searchPaths == files.getSearchPaths() && known->second.lookedUp == files.lookupFilename(file)) {
+    return known->second.path;
+  }
+  if (!files.isFileExist(file)) return {};
+  std::string path = files.fullPathForFilename(file);
+  if (!path.empty())
+    m_found[file] = {files.getAssetRoot(), files.getSearchPaths(), files.lookupFilename(file), path};
+  return path;
 }
 
 std::string Audio::resolve(const std::string& file) const {

@@ -68,7 +68,7 @@ void Director::runFrames(int frames, double dt, bool draw) {
     const double quiet = dt * (frames - 1) / frames;
     m_scheduler.beginFrame();
     m_actions.beginFrame();
-    m_scheduler.update(quiet);
+    m_scheduler.update(quiet, true);
     m_actions.update(quiet);
     m_totalTime += quiet;
     m_frames += static_cast<unsigned long>(frames - 1);

@@ -61,13 +61,14 @@ void Scheduler::fire(Timer& timer, double dt) {
   callback(static_cast<float>(dt));
 }
 
-void Scheduler::update(double dt) {
+void Scheduler::update(double dt, bool quiet) {
   m_updating = true;
   const size_t count = m_timers.size();
   for (size_t i = 0; i < count; ++i) {
     Timer* timer = m_timers[i].get();
     if (timer->dead || timer->paused || timer->addedFrame == m_frame) continue;
     timer->elapsed += dt;
+    if (quiet) continue;  // nothing is due in a quiet step
     if (!timer->delayed) {
       if (timer->elapsed < timer->delay - kTimeEpsilon) continue;
       timer->delayed = true;

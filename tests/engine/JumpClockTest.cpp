@@ -146,10 +146,10 @@ TEST_F(JumpClock, LoopsThatNeverEndDoNotHoldTheClockBack) {
   director.setClock(Clock::Jump);
   EXPECT_FALSE(director.advanceUntil([] { return false; }, 10));
   EXPECT_NEAR(now(), 10, 1e-9);
-  // Nothing but the loops: the clock takes its longest steps, each its quiet frames at once and
-  // then its last frame.
-  EXPECT_EQ(updates, 2 * 10 * 60 / Director::kMaxJumpFrames);
-  EXPECT_EQ(eachFrame, updates);
+  // Nothing but the loops: the clock takes its longest steps; a per-frame update runs once a
+  // jump with the whole of it, a loop of an instant action once per step (quiet frames, last frame).
+  EXPECT_EQ(updates, 10 * 60 / Director::kMaxJumpFrames);
+  EXPECT_EQ(eachFrame, 2 * updates);
   EXPECT_TRUE(director.isAtRest());
 }
 

@@ -1,6 +1,7 @@
 // lumora-tool autoplay: the random-play bot. Plays a stored level headless with uniformly random valid
 // swaps through the real code paths on the virtual clock, printing per move the score and the combo
-// depth, and at the end the moves per second.
+// depth, and at the end the moves per second. The clock jumps from event to event (--frames steps
+// it frame by frame: the same game, slower).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumora-tool autoplay LEVEL [--seed S] [--moves N] [--assets DIR]\n"
-    "  plays up to N random valid swaps (default 20) on stored level LEVEL; S seeds the level and the bot\n";
+    "usage: lumora-tool autoplay LEVEL [--seed S] [--moves N] [--frames] [--assets DIR]\n"
+    "  plays up to N random valid swaps (default 20) on stored level LEVEL; S seeds the level and the bot;\n"
+    "  --frames steps the clock frame by frame instead of jumping from event to event\n";
 
 bool parseNumber(const char* text, long low, long high, long& out) {
   char* end = nullptr;
@@ -36,6 +38,7 @@ bool parseNumber(const char* text, long low, long high, long& out) {
 int autoplayMain(int argc, char** argv) {
   long level = 0, seed = 1, moves = 20;
   std::string assets;
+  engine::Director::Clock clock = engine::Director::Clock::Jump;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -44,6 +47,8 @@ int autoplayMain(int argc, char** argv) {
       ok = hasValue && parseNumber(argv[++i], 0, 0xffffffffL, seed);
     } else if (arg == "--moves") {
       ok = hasValue && parseNumber(argv[++i], 1, 1000000, moves);
+    } else if (arg == "--frames") {
+      clock = engine::Director::Clock::Frames;
     } else if (arg == "--assets") {
       ok = hasValue;
       if (ok) assets = argv[++i];
@@ -96,18 +101,20 @@ int autoplayMain(int argc, char** argv) {
       director.advanceUntil([screen, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
       autoplay::Picker picker(static_cast<uint32_t>(seed));
       int played = 0;
-      const auto start = std::chrono::steady_clock::now();
+      double seconds = 0;  // playing only, not printing
       for (; played < moves && !screen->finished && !screen->isFinish; ++played) {
+        const auto start = std::chrono::steady_clock::now();
         const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
         if (swaps.empty()) break;
-        const autoplay::Swap& swap = swaps[picker.pick(swaps.size())];
-        const bool rested = autoplay::playSwap(*screen, swap);
+        const autoplay::Swap swap = swaps[picker.pick(swaps.size())];
+        const bool rested = autoplay::playSwap(*screen, swap, 120, clock);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2], swap[3],
                     screen->score, screen->turnCombo(), rested ? "" : " (not at rest)");
       }
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::printf("moves %d, score %d, %.0f moves per second\n", played, screen->score,
-                  seconds > 0 ? played / seconds : 0.0);
+      std::printf("moves %d, score %d, %.0f moves per second (%s)\n", played, screen->score,
+                  seconds > 0 ? played / seconds : 0.0,
+                  clock == engine::Director::Clock::Jump ? "clock jumping from event to event" : "frame by frame");
     }
     director.reset();
   }

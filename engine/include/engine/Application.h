@@ -71,7 +71,8 @@ class Application {
   void enterForeground();
   bool isInBackground() const { return m_background; }
 
-  // Runs after every frame (scripts, screenshots).
+  // Runs after every game step of 1/60 s (scripts, screenshots): once a frame headless, after
+  // each of the steps a shown frame runs in the window.
   void addFrameHook(std::function<void()> hook) { m_frameHooks.push_back(std::move(hook)); }
 
   RenderSurface* getSurface() const { return m_surface.get(); }

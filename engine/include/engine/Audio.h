@@ -119,6 +119,15 @@ class Audio {
   std::map<std::string, _Mix_Music*> m_music;   // by full path
   std::vector<int> m_channelEffectIds;          // the effect id last started on each channel
   std::vector<AudioEvent> m_record;
+  // Files found before, so a sound played again costs no search; an entry counts only while the
+  // asset root, the search paths and the file's lookup are what they were when it was found.
+  struct Found {
+    std::string root;
+    std::vector<std::string> searchPaths;
+    std::string lookedUp;
+    std::string path;
+  };
+  mutable std::map<std::string, Found> m_found;
 };
 
 }  // namespace engine

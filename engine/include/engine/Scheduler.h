@@ -30,8 +30,10 @@ class Scheduler {
 
   // Marks the start of a frame: what is added from now on waits for the next frame.
   void beginFrame() { ++m_frame; }
-  // Advances every timer by dt and fires those due, in the order they were scheduled.
-  void update(double dt);
+  // Advances every timer by dt and fires those due, in the order they were scheduled. A quiet
+  // step (the frames a jump of the clock passes over) fires no timer: those that fire every
+  // frame keep the time for their next firing.
+  void update(double dt, bool quiet = false);
   // A timer that will fire a limited number of times is pending (paused ones count too).
   bool hasOneShotTimers() const;
   // Seconds until the next timer fires (paused ones wait); kNoEvent when none will. A timer

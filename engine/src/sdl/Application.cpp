@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kBaseWidth = 640, kBaseHeight = 960;
 constexpr double kLongestFrame = 0.1;  // a stall is not allowed to fast-forward the game
+// The most game steps one shown frame may run to catch up; time beyond is dropped (the game slows).
+constexpr int kMostStepsPerFrame = 6;
 
 std::string languageFromLocale() {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -88,25 +90,39 @@ int Application::run(const RunOptions& options) {
 
 void Application::runFrames(const RunOptions& options) {
   Director& director = Director::getInstance();
-  const bool realTime = !m_surface->isHeadless();
+  if (m_surface->isHeadless()) {
+    // One game step per frame on the virtual clock.
+    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+      if (director.isEndRequested()) break;
+      director.mainLoop(Director::kFrameInterval);
+      for (auto& hook : m_frameHooks) hook();
+    }
+    return;
+  }
+  // The window: the game still moves in whole 1/60 s steps, as many as real time has called for
+  // since the last shown frame (a few at most), so it plays exactly as headless; the frame hooks
+  // (scripts) follow every step. Then the frame is shown.
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  double owed = 0;
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (director.isEndRequested()) break;
-    double dt = Director::kFrameInterval;
-    if (realTime) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) handleEvent(event);
-      const Uint64 now = SDL_GetPerformanceCounter();
-      dt = std::clamp((now - last) / ticksPerSecond, 0.0, kLongestFrame);
-      last = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    owed += std::clamp((now - last) / ticksPerSecond, 0.0, kLongestFrame);
+    last = now;
+    int steps = 0;
+    for (; owed >= Director::kFrameInterval - kTimeEpsilon && steps < kMostStepsPerFrame; ++steps) {
+      owed -= Director::kFrameInterval;
+      director.stepFrame(Director::kFrameInterval);
+      for (auto& hook : m_frameHooks) hook();
+      if (director.isEndRequested()) break;
     }
-    director.mainLoop(dt);
-    for (auto& hook : m_frameHooks) hook();
-    if (realTime) {
-      const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
-      if (spent < Director::kFrameInterval) SDL_Delay(static_cast<Uint32>((Director::kFrameInterval - spent) * 1000));
-    }
+    if (steps == kMostStepsPerFrame) owed = std::min(owed, Director::kFrameInterval);
+    if (director.isAnimating()) director.drawScene();  // nothing is drawn while in the background
+    const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+    if (spent < Director::kFrameInterval) SDL_Delay(static_cast<Uint32>((Director::kFrameInterval - spent) * 1000));
   }
 }
 
