@@ -1,6 +1,7 @@
 // bench_moves: resolving one whole move headless on a real level — the swap, every removal and effect,
-// the refill and cascade to rest and the end of turn — with random valid swaps, no drawing (goal: at
-// least 5,000 moves a second on one core). A level that ends is built anew.
+// the refill and cascade to rest and the end of turn with its hint search — with random valid swaps, no
+// drawing (goal: at least 5,000 moves a second on one core), on the clock that jumps from event to event
+// as the bot plays; the same frame by frame for comparison. A level that ends is built anew.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -68,6 +69,7 @@ void BM_ResolveOneMove(benchmark::State& state) {
   GameData::getInstance()->setMaxLevel(50);
   LevelCatalog::loadOnce();
   const int level = static_cast<int>(state.range(0));
+  const auto clock = state.range(1) ? engine::Director::Clock::Jump : engine::Director::Clock::Frames;
   engine::RefPtr<engine::Scene> scene;
   GameScene* screen = startLevel(level, scene);
   if (!screen) {
@@ -86,12 +88,16 @@ void BM_ResolveOneMove(benchmark::State& state) {
       swaps = autoplay::validSwaps(*screen);
       if (swaps.empty()) continue;
     }
-    autoplay::playSwap(*screen, swaps[picker.pick(swaps.size())]);
+    autoplay::playSwap(*screen, swaps[picker.pick(swaps.size())], 120, clock);
     ++moves;
   }
   state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ResolveOneMove)->Arg(45)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResolveOneMove)
+    ->ArgNames({"level", "jump"})
+    ->Args({45, 1})
+    ->Args({45, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
