@@ -1,7 +1,9 @@
 // lumora-tool autoplay: the random-play bot. Plays a stored level headless with uniformly random valid
 // swaps through the real code paths on the virtual clock, printing per move the score and the combo
-// depth, and at the end the moves per second. The clock jumps from event to event (--frames steps
+// depth, and at the end the moves per second: over the whole run (first loads of pictures and sounds
+// included) and at the median move. The clock jumps from event to event (--frames steps
 // it frame by frame: the same game, slower).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,18 +104,25 @@ int autoplayMain(int argc, char** argv) {
       autoplay::Picker picker(static_cast<uint32_t>(seed));
       int played = 0;
       double seconds = 0;  // playing only, not printing
+      std::vector<double> perMove;
       for (; played < moves && !screen->finished && !screen->isFinish; ++played) {
         const auto start = std::chrono::steady_clock::now();
         const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
         if (swaps.empty()) break;
         const autoplay::Swap swap = swaps[picker.pick(swaps.size())];
         const bool rested = autoplay::playSwap(*screen, swap, 120, clock);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        perMove.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds += perMove.back();
         std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2], swap[3],
                     screen->score, screen->turnCombo(), rested ? "" : " (not at rest)");
       }
-      std::printf("moves %d, score %d, %.0f moves per second (%s)\n", played, screen->score,
-                  seconds > 0 ? played / seconds : 0.0,
+      double median = 0;
+      if (!perMove.empty()) {
+        std::nth_element(perMove.begin(), perMove.begin() + perMove.size() / 2, perMove.end());
+        median = perMove[perMove.size() / 2];
+      }
+      std::printf("moves %d, score %d, %.0f moves per second, %.0f at the median move (%s)\n", played, screen->score,
+                  seconds > 0 ? played / seconds : 0.0, median > 0 ? 1 / median : 0.0,
                   clock == engine::Director::Clock::Jump ? "clock jumping from event to event" : "frame by frame");
     }
     director.reset();
