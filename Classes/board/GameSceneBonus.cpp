@@ -42,7 +42,8 @@ bool GameScene::awardTime() {
   LOG_DEBUG("awardTime stageType: %d, leftStep: %d", passType, leftStep);
   LOG_DEBUG("awardTime leftJelly: %d", leftJelly);
   LOG_DEBUG("awardTime leftFruit: %d, %d", leftFruit[0], leftFruit[1]);
-  if (!levelItem) return false;
+  // A level already decided (a time bomb, the fifth failed search) takes no bonus after its result.
+  if (!levelItem || finished) return false;
 
   const bool outOfMoves = (passType == LevelItem::kPassTime && lefttime <= 0) ||
                           (passType == LevelItem::kPassScore && leftStep == 0);

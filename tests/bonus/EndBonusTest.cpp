@@ -106,6 +106,22 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
 INSTANTIATE_TEST_SUITE_P(EndBonus, AwardDecisionTest, ::testing::ValuesIn(kDecisions),
                          [](const ::testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
 
+TEST_F(EndBonusTest, ALevelAlreadyDecidedTakesNoBonus) {
+  Rules rules;
+  rules.passtype = 2;
+  GameScene* s = play(rules, {"1 2 3h 4 5 6", "2 3 4 5 6 1"});
+  ASSERT_NE(s, nullptr);
+  s->leftStep = 7;
+  s->leftJelly = 0;
+  s->failLevelAtOnce();
+  ASSERT_TRUE(s->finished);
+  const int pending = s->pendingEffects();
+  EXPECT_FALSE(s->awardTime());
+  EXPECT_FALSE(s->awarding);
+  EXPECT_EQ(s->pendingEffects(), pending);
+  EXPECT_EQ(s->leftStep, 7);
+}
+
 // --- the award banner and the strikes on their own ---
 
 TEST_F(EndBonusTest, BannerShowsTheBonusTextGrowsAndFadesThenCallsTheNextStep) {
