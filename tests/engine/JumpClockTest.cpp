@@ -50,11 +50,11 @@ class JumpClock : public ::testing::Test {
   void buildFixture() {
     RefPtr<Node> reader = addNode(), mover = addNode();
     // A call back that reads a piece still moving, stepped after it in the frame (frame by frame
-    // it sees the position of the frame before).
-    reader->runAction(Sequence::create({delay(0.41), CallFunc::create([this, mover] {
+    // it sees the position of the frame before), after quiet frames the jump passes over.
+    reader->runAction(Sequence::create({delay(1.61), CallFunc::create([this, mover] {
                                           calls.push_back({"reads x=" + std::to_string(mover->getPositionX()), now()});
                                         })}));
-    mover->runAction(MoveTo::create(1.0, {100, 0}));
+    mover->runAction(MoveTo::create(2.0, {100, 0}));
     RefPtr<Node> a = addNode(), b = addNode(), c = addNode(), d = addNode();
     a->runAction(Sequence::create({record("a-start"), delay(0.3), record("a-0.3"), delay(0.25), record("a-0.55")}));
     b->runAction(Sequence::create({MoveTo::create(0.37, {10, 0}), record("b-move-end"),
