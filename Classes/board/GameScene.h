@@ -435,6 +435,8 @@ class GameScene : public engine::Layer,
   void promptCandys(Candy* a, Candy* b, Candy* c);
   // Stops every hint blinking, shows the pieces again and clears their hint slots.
   void cancelPromptCandys();
+  // Drops the no-swap banner into topLayer (0.5 s in, 1 s shown, 0.5 s out), then onShowNoSwap.
+  void showNoSwapBanner();
   // The end of the no-swap banner: it leaves and the board is shuffled.
   void onShowNoSwap(engine::Node* banner);
   // After a hammer turn (which gives the obstacles no turn and runs no search of its own), the board it

@@ -79,6 +79,10 @@ void GameScene::findSolutionRetry() {
     return;
   }
   poping = true;
+  showNoSwapBanner();
+}
+
+void GameScene::showNoSwapBanner() {
   const Size window = Director::getInstance().getWinSize();
   RefPtr<Sprite> banner = topLayer ? Sprite::create("images/bg_banner_noswap.png") : nullptr;
   if (topLayer && !banner) banner = Sprite::createEmpty();
