@@ -46,15 +46,31 @@ bool readSeconds(json_t* value, double& out) {
 
 engine::InputReceiver* input() { return engine::Application::getInstance().getInputReceiver(); }
 
+// A headless run that draws only for its screenshots keeps the director without a renderer
+// between them.
+bool drawingSkipped(bool drawEveryFrame) {
+  engine::RenderSurface* surface = engine::Application::getInstance().getSurface();
+  return !drawEveryFrame && surface && surface->isHeadless();
+}
+
+void attachRenderer(bool attached) {
+  engine::RenderSurface* surface = engine::Application::getInstance().getSurface();
+  if (surface) engine::Director::getInstance().setRenderer(attached ? &surface->renderer() : nullptr);
+}
+
 bool takeScreenshot(const std::string& file) {
   engine::Application& app = engine::Application::getInstance();
   engine::RenderSurface* surface = app.getSurface();
   if (!surface) return false;
+  engine::Director& director = engine::Director::getInstance();
+  const bool detached = director.getRenderer() == nullptr;
+  if (detached) attachRenderer(true);
   engine::Renderer& renderer = surface->renderer();
   renderer.setPresentOnEnd(false);
-  engine::Director::getInstance().drawScene();
+  director.drawScene();
   const bool ok = surface->screenshot(file);
   renderer.setPresentOnEnd(true);
+  if (detached) attachRenderer(false);
   return ok;
 }
 
@@ -81,9 +97,12 @@ json_t* point(engine::Vec2 p) {
   return array;
 }
 
+// The swap of two neighbouring cells, and a drag the board takes as that swap: from the first cell's
+// centre a quarter cell past the second's, since only a drag of more than one cell's width swaps.
 json_t* dragBetween(const GameScene& game, int x1, int y1, int x2, int y2) {
   const engine::Vec2 from = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x1, y1));
-  const engine::Vec2 to = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x2, y2));
+  const engine::Vec2 centre = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x2, y2));
+  const engine::Vec2 to{from.x + (centre.x - from.x) * 1.25f, from.y + (centre.y - from.y) * 1.25f};
   return json_pack("{s:[iiii],s:[ffff]}", "cells", x1, y1, x2, y2, "drag", from.x, from.y, to.x, to.y);
 }
 
@@ -104,7 +123,7 @@ json_t* describeGuide(const GameScene& game) {
   } else {
     json_object_set_new(out, "hand", json_null());
   }
-  // The move the hand shows: its cell to the one on its right (1) or above (2), centre to centre.
+  // The move the hand shows: its cell to the one on its right (1) or above (2).
   const int dx = item && item->handState == 1 ? 1 : 0, dy = item && item->handState == 2 ? 1 : 0;
   if (item && item->handVisible && dx + dy == 1 && game.bottomLayer) {
     json_object_set_new(out, "move", dragBetween(game, item->handX, item->handY, item->handX + dx, item->handY + dy));
@@ -225,6 +244,14 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::
     json_decref(root);
     return nullptr;
   }
+  if (json_t* draw = json_object_get(root, "drawEveryFrame")) {
+    if (!json_is_boolean(draw)) {
+      error = "\"drawEveryFrame\" must be true or false";
+      json_decref(root);
+      return nullptr;
+    }
+    player->m_drawEveryFrame = json_is_true(draw);
+  }
   size_t i;
   json_t* item;
   json_array_foreach(steps, i, item) {
@@ -335,6 +362,14 @@ void ScriptPlayer::finishStep() {
 }
 
 void ScriptPlayer::onFrame(double dt) {
+  const bool skipDrawing = drawingSkipped(m_drawEveryFrame);
+  if (skipDrawing) attachRenderer(false);
+  playSteps(dt);
+  // Done: the run's own last frame and --screenshot draw as usual.
+  if (skipDrawing && isFinished()) attachRenderer(true);
+}
+
+void ScriptPlayer::playSteps(double dt) {
   // Instant steps run back to back; a step that takes time holds the rest until it is done.
   while (!isFinished()) {
     if (!m_started) {

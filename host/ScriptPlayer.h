@@ -5,7 +5,8 @@
 //              {"waitIdle": 10}, {"screenshot": "map.png"}, {"back": true},
 //              {"background": true}, {"foreground": true}, {"state": "state.json"}]}
 // Points are design units (320 wide, y up from the bottom). A headless run ends when the
-// script has played; a window stays open for the player.
+// script has played; a window stays open for the player. With "drawEveryFrame": false beside the
+// steps a headless run draws only for its screenshots (the rules never depend on drawing).
 #pragma once
 
 #include <memory>
@@ -41,8 +42,11 @@ class ScriptPlayer {
   // Steps that failed (a screenshot or state file that could not be written); the run exits non-zero.
   int failures() const { return m_failures; }
   const std::vector<ScriptStep>& steps() const { return m_steps; }
+  // The script's "drawEveryFrame": false: a headless run draws only for its screenshots.
+  bool drawsEveryFrame() const { return m_drawEveryFrame; }
 
  private:
+  void playSteps(double dt);
   void startStep();
   void finishStep();
 
@@ -51,6 +55,7 @@ class ScriptPlayer {
   bool m_started = false;
   double m_elapsed = 0;
   int m_failures = 0;
+  bool m_drawEveryFrame = true;
 };
 
 }  // namespace host

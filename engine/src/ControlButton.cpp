@@ -197,6 +197,9 @@ void ControlButton::needsLayout() {
   if (m_title) m_title->setColor(getTitleColorForState(state));
 
   Node* shown = getBackgroundSpriteForState(state);
+  const bool faded = state == ControlState::Disabled && !m_backgrounds[index(ControlState::Disabled)];
+  if (m_title) m_title->setOpacity(faded ? kDisabledOpacity : 255);
+  if (shown) shown->setOpacity(faded ? kDisabledOpacity : 255);
   const Size size = layoutSize(shown);
   setContentSize(size);
   const Vec2 centre{size.width / 2, size.height / 2};

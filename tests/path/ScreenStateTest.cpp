@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <utility>
 #include <regex>
@@ -75,7 +77,8 @@ TEST(ScreenState, GameScreenShowsLevelBoardMovesAndTheTutorialsMove) {
   int c[4];
   ASSERT_EQ(json_unpack(move, "{s:[iiii],s:[FFFF]}", "cells", &c[0], &c[1], &c[2], &c[3], "drag", &x1, &y1, &x2, &y2), 0);
   EXPECT_EQ((std::array<int, 4>{c[0], c[1], c[2], c[3]}), (std::array<int, 4>{6, 6, 7, 6}));
-  EXPECT_DOUBLE_EQ(x2 - x1, 35);
+  // Past one cell's width, or the board takes no swap.
+  EXPECT_DOUBLE_EQ(x2 - x1, 43.75);
   EXPECT_DOUBLE_EQ(y2, y1);
   ASSERT_EQ(json_unpack(json_object_get(guide, "window"), "[FFFF]", &wx, &wy, &ww, &wh), 0);
   EXPECT_DOUBLE_EQ(ww, 70);
@@ -94,6 +97,29 @@ TEST(ScreenState, BoardHashFollowsTheSeed) {
   EXPECT_FALSE(ha.empty());
   EXPECT_EQ(ha, text(json_object_get(b.get(), "game"), "boardHash"));
   EXPECT_NE(ha, text(json_object_get(c.get(), "game"), "boardHash"));
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ScreenState, DrawingOnlyForScreenshotsPlaysAndShowsTheSame) {
+  // Level 1's first tutorial move and the turn after it, drawn every frame and only when asked.
+  const char* steps = R"("steps": [{"waitIdle": 10}, {"drag": [230, 335, 273.75, 335]}, {"wait": 0.5},
+      {"screenshot": "mid.png"}, {"waitIdle": 30}, {"state": "end.json"}, {"screenshot": "end.png"}]})";
+  const std::string every = freshDir("_every"), asked = freshDir("_asked");
+  const HostRun a = runHostText(every, std::string("{") + steps, "--level 1 --seed 4");
+  const HostRun b = runHostText(asked, std::string(R"({"drawEveryFrame": false, )") + steps, "--level 1 --seed 4");
+  ASSERT_EQ(a.exitCode, 0) << a.errors;
+  ASSERT_EQ(b.exitCode, 0) << b.errors;
+  for (const char* file : {"end.json", "mid.png", "end.png"}) {
+    const std::string drawn = fileText(every + "/" + file);
+    EXPECT_GT(drawn.size(), 100u) << file;
+    EXPECT_TRUE(drawn == fileText(asked + "/" + file)) << file << " differs";
+  }
+  Json end = readJson(asked + "/end.json");
+  EXPECT_EQ(integer(json_object_get(end.get(), "game"), "leftStep"), 19) << "the drag made the tutorial's move";
 }
 
 struct BadState {
@@ -117,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     Host, ScreenStateFault,
     testing::Values(BadState{"NotAFileName", R"({"steps": [{"state": 3}]})", 2, "step 1: \"state\""},
                     BadState{"EmptyFileName", R"({"steps": [{"wait": 0}, {"state": ""}]})", 2, "step 2: \"state\""},
+                    BadState{"DrawEveryFrameNotABoolean", R"({"drawEveryFrame": 0, "steps": []})", 2,
+                             "\"drawEveryFrame\""},
                     BadState{"FolderMissing", R"({"steps": [{"state": "no/such/folder/s.json"}]})", 1,
                              "could not be written"}),
     [](const auto& info) { return std::string(info.param.name); });

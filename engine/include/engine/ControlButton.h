@@ -2,7 +2,8 @@
 //
 // The title is one text node whose string and colour follow the state (a state with no
 // title of its own shows the normal one); each state may have its own background, and a
-// state without one shows the normal background. Backgrounds made from pictures are
+// state without one shows the normal background (faded while the button is disabled, so a
+// button that takes no touch never looks as if it would). Backgrounds made from pictures are
 // 9-slice sprites stretched to the button's size. Lifting a finger inside the button
 // fires the touch-up-inside handlers.
 #pragma once
@@ -84,6 +85,8 @@ class ControlButton : public Control {
 
  private:
   static constexpr float kZoomScale = 1.1f;
+  // Opacity of the borrowed background and the title of a disabled button.
+  static constexpr uint8_t kDisabledOpacity = 110;
   static size_t index(ControlState state) { return static_cast<size_t>(state); }
   Size layoutSize(Node* background) const;
   void setPressed(Touch* touch);
