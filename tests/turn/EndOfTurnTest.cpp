@@ -81,6 +81,16 @@ TEST_F(EndOfTurnTest, ATimeBombGoingOffDecidesTheLevelOnceWithoutTheContinueOffe
   EXPECT_FALSE(s()->poping);
 }
 
+TEST_F(EndOfTurnTest, ATimeBombWithoutACountNeverGoesOff) {
+  ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{1, 3}, "3t2"}}))));
+  Candy* bomb = s()->candyAt(1, 3);
+  bomb->countDown = -1;  // a time bomb delivered with no count
+  endAMove();
+  EXPECT_FALSE(s()->finished);
+  EXPECT_EQ(bomb->getCountDown(), -1);
+  EXPECT_EQ(bomb->getActionByTag(GameScene::kTagTimeBombPulse), nullptr);
+}
+
 TEST_F(EndOfTurnTest, TheLockIsHeldThroughTheDogsMoveUntilTheSearchAndOnlyThenReleased) {
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{0, 1}, "D"}, {{0, 0}, "6"}}))));
   endAMove();
