@@ -42,15 +42,7 @@ class DeterminismTest : public boardtest::BoardFixture {
       EXPECT_TRUE(autoplay::playSwap(*s, choices[picker.pick(choices.size())])) << "move " << move;
       ++out.moves;
     }
-    uint64_t hash = 1469598103934665603ULL;
-    auto mix = [&hash](const std::string& text) {
-      for (unsigned char ch : text) hash = (hash ^ ch) * 1099511628211ULL;
-    };
-    for (int x = 0; x < 9; ++x) {
-      for (int y = 0; y < 9; ++y) mix(scenarioToken(*s, x, y) + ",");
-    }
-    mix(std::to_string(s->score) + "/" + std::to_string(s->leftStep));
-    out.hash = hash;
+    out.hash = boardHash(*s);
     out.score = s->score;
     return out;
   }
