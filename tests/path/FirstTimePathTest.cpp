@@ -20,7 +20,10 @@ const char* const kRegenerate =
 
 class FirstTimePath : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // The path is played once per process, by the first test that runs, into a folder named after
+  // that test (ctest runs each test in a process of its own, side by side).
+  void SetUp() override {
+    if (run) return;
     const std::string script = std::string(LUMORA_TEST_FIXTURES) + "/../path/first_time.json";
     std::string error;
     Json document = readJson(script, &error);
@@ -29,12 +32,6 @@ class FirstTimePath : public testing::Test {
     ASSERT_GE(seed, 0) << "the script names its seed";
     dir = new std::string(freshDir());
     run = new HostRun(runHost(*dir, script, "--seed " + std::to_string(seed)));
-  }
-  static void TearDownTestSuite() {
-    delete run;
-    delete dir;
-    run = nullptr;
-    dir = nullptr;
   }
 
   // The state the script wrote at one stage; a missing one fails the test that needs it.

@@ -12,14 +12,9 @@
 namespace pathtest {
 
 std::string freshDir(const std::string& tag) {
-  // Named after the test, or the suite and the process while a suite sets up (each ctest case
-  // runs its suite's set-up in a process of its own).
-  const testing::UnitTest* unit = testing::UnitTest::GetInstance();
-  const testing::TestInfo* test = unit->current_test_info();
-  const testing::TestSuite* suite = unit->current_test_suite();
-  std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name()
-                          : std::string(suite ? suite->name() : "suite") + "_" + std::to_string(getpid());
-  name += tag;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() + tag
+                          : "process_" + std::to_string(getpid()) + tag;
   for (char& c : name)
     if (c == '/') c = '_';
   const std::string dir = testing::TempDir() + "/path_" + name;

@@ -20,8 +20,8 @@ struct HostRun {
   std::string dir;     // the working directory: the script's relative files land here
 };
 
-// A fresh, empty folder under the test temp dir named after the running test (ctest runs cases
-// side by side).
+// A fresh, empty folder under the test temp dir named after the running test, so cases that ctest
+// runs side by side keep apart and a later run replaces an earlier one's files.
 std::string freshDir(const std::string& tag = "");
 
 // Runs `lumora --headless --data-dir DIR/data --script SCRIPT EXTRA` with DIR as the working directory.

@@ -21,15 +21,11 @@ inline void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
 class LookAround : public testing::TestWithParam<Stage> {
  protected:
-  static void SetUpTestSuite() {
+  // Played once per process, by the first case that runs, into a folder named after it.
+  void SetUp() override {
+    if (run) return;
     dir = new std::string(freshDir());
     run = new HostRun(runHost(*dir, std::string(LUMORA_TEST_FIXTURES) + "/../path/look_around.json", "--seed 7"));
-  }
-  static void TearDownTestSuite() {
-    delete run;
-    delete dir;
-    run = nullptr;
-    dir = nullptr;
   }
   static std::string* dir;
   static HostRun* run;
