@@ -52,6 +52,10 @@ def prefix_steps():
             [{"tap": DETAIL_PLAY}, {"waitIdle": 10}])
 
 
+class LevelLost(RuntimeError):
+    pass
+
+
 class Host:
     def __init__(self, path, seed):
         self.path = path
@@ -132,7 +136,7 @@ def generate(host, width, jobs, log):
             raise RuntimeError("level 1 did not end within 60 moves")
     steps += [{"waitIdle": FINISH}] + stage("won")
     if state["game"].get("won") is not True:
-        raise RuntimeError("level 1 ended lost with %d points" % state["game"].get("score", 0))
+        raise LevelLost("level 1 ended lost with %d points" % state["game"].get("score", 0))
     steps += [{"tap": WIN_NEXT}, {"waitIdle": 10}] + stage("level2")
     return steps
 
@@ -148,8 +152,14 @@ def main():
     if not os.access(args.host, os.X_OK):
         sys.exit("first_time_path: no host at %s (build it, or pass --host)" % args.host)
     host = Host(os.path.abspath(args.host), args.seed)
+    log = lambda line: print(line, flush=True)
     try:
-        steps = generate(host, args.width, args.jobs, lambda line: print(line, flush=True))
+        try:
+            steps = generate(host, args.width, args.jobs, log)
+        except LevelLost as lost:
+            # A narrow search may miss; every valid swap is tried before giving up.
+            log("%s; trying every swap at each move" % lost)
+            steps = generate(host, 1000, args.jobs, log)
     except RuntimeError as fault:
         sys.exit("first_time_path: %s" % fault)
     script = {
