@@ -104,7 +104,7 @@ void Application::runFrames(const RunOptions& options) {
   // (scripts) follow every step. Then the frame is shown.
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  double owed = 0;
+  double owed = Director::kFrameInterval;  // the first frame shown has had its step
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (director.isEndRequested()) break;
     SDL_Event event;
