@@ -7,9 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <utility>
-#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "path/HostRun.h"
 
@@ -57,12 +58,15 @@ TEST(ScreenState, GameScreenShowsLevelBoardMovesAndTheTutorialsMove) {
   EXPECT_EQ(integer(game, "score"), 0);
   EXPECT_FALSE(flag(game, "finished", true));
   EXPECT_TRUE(json_is_null(json_object_get(game, "won")));
-  EXPECT_TRUE(std::regex_match(text(game, "boardHash"), std::regex("[0-9a-f]{16}"))) << text(game, "boardHash");
+  const std::string hash = text(game, "boardHash");
+  EXPECT_TRUE(hash.size() == 16 && hash.find_first_not_of("0123456789abcdef") == std::string::npos) << hash;
   json_t* board = json_object_get(game, "board");
   ASSERT_EQ(json_array_size(board), 9u);
   for (size_t row = 0; row < 9; ++row) {
     const std::string line = json_string_value(json_array_get(board, row));
-    EXPECT_TRUE(std::regex_match(line, std::regex("\\S+( \\S+){8}"))) << "row " << row << ": " << line;
+    std::istringstream cells(line);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(cells), {}};
+    EXPECT_EQ(tokens.size(), 9u) << "row " << row << ": " << line;
   }
   EXPECT_GT(json_array_size(json_object_get(game, "swaps")), 0u);
 
