@@ -263,7 +263,7 @@ void GameScene::onBack() {
   if (!acceptsBack()) return;
   if (levelStarted) {
     if (RefPtr<GameBackLayer> quit = GameBackLayer::getLayer(GameBackLayer::kBackPressed, getLevelState())) {
-      addChild(quit.get());
+      addChild(quit.get(), kPopupDepth);
     }
     const int stage = levelItem ? levelItem->getStageId() : m_level;
     Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "quit");

@@ -196,7 +196,7 @@ bool GameScene::judgeFinish() {
   }
   if (stage > kLastStageWithoutOffer) {
     if (RefPtr<GameBackLayer> offer = GameBackLayer::getLayer(GameBackLayer::kOutOfMoves, getLevelState())) {
-      addChild(offer.get());
+      addChild(offer.get(), kPopupDepth);
     } else {
       showFinishBar(false);
     }

@@ -206,6 +206,7 @@ TEST_F(FinishTest, LostLaterLevelOffersToContinueAndTheOfferDecidesTheEnd) {
   GameBackLayer* offer = popup<GameBackLayer>();
   ASSERT_NE(offer, nullptr);
   EXPECT_EQ(offer->getOpenReason(), GameBackLayer::kOutOfMoves);
+  EXPECT_EQ(offer->getLocalZOrder(), GameScene::kPopupDepth) << "drawn over the booster bar and the score popups";
   EXPECT_EQ(finishBanner(), nullptr);
   EXPECT_TRUE(screen->finished);
 
@@ -272,6 +273,18 @@ TEST_F(FinishTest, TimeUpDuringAMoveIsRememberedAndTheMoveEndsTheLevel) {
   screen->onHintHide(nullptr);  // the move settles
   EXPECT_TRUE(screen->finished);
   EXPECT_NE(popup<GameBackLayer>(), nullptr);
+}
+
+TEST_F(FinishTest, BackDuringTheLevelOpensTheQuitPopupAboveTheBoosterBar) {
+  ASSERT_TRUE(play(12, 1, 20));
+  screen->levelStarted = true;
+  screen->onBack();
+  GameBackLayer* quit = popup<GameBackLayer>();
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(quit->getOpenReason(), GameBackLayer::kBackPressed);
+  ASSERT_NE(screen->layerBottom, nullptr);
+  EXPECT_EQ(quit->getLocalZOrder(), GameScene::kPopupDepth);
+  EXPECT_GT(quit->getLocalZOrder(), screen->layerBottom->getLocalZOrder());
 }
 
 TEST_F(FinishTest, ExtraMovesOrTimeReopenTheLevel) {
