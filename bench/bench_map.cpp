@@ -45,7 +45,8 @@ class MapBench {
     MainScene::initLevels();
     GameData::getInstance()->setMaxLevel(120);
     GameData::getInstance()->setCurrentLevel(120);
-    for (int level = 1; level < 120; ++level) GameData::getInstance()->setLevelMaxScore(level, 1000 * (1 + level % 3) * level);
+    for (int level = 1; level < 120; ++level)
+      GameData::getInstance()->setLevelMaxScore(level, 1000 * (1 + level % 3) * level);
     m_scene = engine::Scene::create();
     director.runWithScene(m_scene.get());
     director.mainLoop(engine::Director::kFrameInterval);
