@@ -67,6 +67,11 @@ void GameData::updateLifeCount() {
   if (getLifeCount() >= kMaxLives) return;
   const int64_t now = WallClock::now();
   const int64_t elapsed = now - getLifeShortageTime();
+  if (elapsed < 0) {
+    // The device clock went back: no life is taken, the period starts again now.
+    setLifeShortageTime(saturate(now));
+    return;
+  }
   const int64_t gained = elapsed / kLifePeriodSeconds;  // both truncate toward zero
   const int64_t rest = elapsed % kLifePeriodSeconds;
   addLifeCount(saturate(gained));

@@ -13,7 +13,12 @@
 void MapTopBar::tickLives(engine::Label* leftTime, engine::Node* hearts) {
   GameData* data = GameData::getInstance();
   if (data->getLifeCount() < GameData::kMaxLives) {
-    const int64_t elapsed = WallClock::now() - data->getLifeShortageTime();
+    int64_t elapsed = WallClock::now() - data->getLifeShortageTime();
+    if (elapsed < 0) {
+      // A clock set back restarts the period: the countdown never reads above 25:00.
+      data->updateLifeCount();
+      elapsed = 0;
+    }
     const int64_t period = GameData::kLifePeriodSeconds;
     const int64_t left = period - elapsed % period;
     if (leftTime) {

@@ -161,8 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Lives, LifeRegenTest,
                                            RegenCase{"TwoPeriodsAndARest", 3, 3100, 5, -100},
                                            RegenCase{"MoreThanMissingIsClamped", 1, 10000, 5, -1000},
                                            RegenCase{"JustShortOfAPeriod", 4, 1499, 4, -1499},
-                                           RegenCase{"ClockSetBackALittle", 3, -100, 3, 100},
-                                           RegenCase{"ClockSetBackTwoPeriods", 3, -3000, 1, 0}),
+                                           // A clock set back never takes lives: the period restarts now.
+                                           RegenCase{"ClockSetBackALittle", 3, -100, 3, 0},
+                                           RegenCase{"ClockSetBackTwoPeriods", 3, -3000, 3, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameDataTest, RegenerationWithFullLivesChangesNothing) {

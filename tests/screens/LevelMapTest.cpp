@@ -219,6 +219,24 @@ TEST_F(LevelMap, LivesCountdownTicksEverySecondAndRefills) {
   EXPECT_EQ(map->getLeftTimeLabel()->getString(), LocalizedText("heart_full"));
 }
 
+TEST_F(LevelMap, ClockSetBackKeepsTheLivesAndTheCountdownWithinOnePeriod) {
+  GameData* data = GameData::getInstance();
+  data->setLifeCount(5);
+  data->setLifeCount(3);
+  RefPtr<LevelLayer> map = openMap(3, 1);
+  ASSERT_TRUE(map);
+  WallClock::advance(-3 * GameData::kLifePeriodSeconds);  // the device clock is set back an hour and a quarter
+  engine::Director::getInstance().advance(1.0);
+  EXPECT_EQ(data->getLifeCount(), 3);
+  EXPECT_EQ(map->getLeftTimeLabel()->getString(), "25:00");
+  WallClock::advance(GameData::kLifePeriodSeconds - 1);
+  engine::Director::getInstance().advance(1.0);
+  EXPECT_EQ(map->getLeftTimeLabel()->getString(), "0:01");
+  WallClock::advance(1);
+  engine::Director::getInstance().advance(1.0);
+  EXPECT_EQ(data->getLifeCount(), 4);
+}
+
 // --- level detail -------------------------------------------------------------------------
 
 struct DetailCase {
