@@ -86,14 +86,16 @@ void PauseLayer::onShown() {
 }
 
 void PauseLayer::goBack() {
-  Node* parent = getParent();
-  RefPtr<PauseLayer> self(this);  // closing drops the parent's reference
+  // Both stay alive until the way back has run: closing drops the parent's reference to the popup,
+  // and the way back may take the parent off the screen.
+  RefPtr<Node> parent(getParent());
+  RefPtr<PauseLayer> self(this);
   close();
-  if (auto* game = dynamic_cast<GameScene*>(parent)) {
+  if (auto* game = dynamic_cast<GameScene*>(parent.get())) {
     game->onBack();
-  } else if (dynamic_cast<MainScene*>(parent)) {
+  } else if (dynamic_cast<MainScene*>(parent.get())) {
     engine::Director::getInstance().end();
-  } else if (dynamic_cast<UpLevelLayer*>(parent)) {
+  } else if (dynamic_cast<UpLevelLayer*>(parent.get())) {
     engine::Director::getInstance().replaceScene(LevelLayer::scene());
   } else {
     // Over the level map the way back is the main menu.
