@@ -16,6 +16,18 @@
 
 namespace boardtest {
 
+JsonPtr parseJson(const std::string& text) {
+  json_error_t error;
+  return JsonPtr(json_loads(text.c_str(), 0, &error), &json_decref);
+}
+
+std::string dump(const json_t* value) {
+  char* text = json_dumps(value, JSON_COMPACT | JSON_ENCODE_ANY);
+  std::string out = text ? text : "?";
+  std::free(text);
+  return out;
+}
+
 std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves) {
   auto level = std::make_shared<LevelItem>();
   level->data[LevelItem::kStageId] = stageId;

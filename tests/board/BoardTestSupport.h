@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <jansson.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +15,12 @@
 #include "support/HeadlessFixture.h"
 
 namespace boardtest {
+
+// The scenario runner's reports as JSON: parsed (null when the text is not JSON) and printed back for
+// failure messages ("?" for nothing).
+using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
+JsonPtr parseJson(const std::string& text);
+std::string dump(const json_t* value);
 
 // A level record with the given goal type and the usual thresholds (1000 / 2000 / 3000).
 std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves = 20);

@@ -24,19 +24,9 @@ struct PlayCase {
 
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
-
-JsonPtr parseJson(const std::string& text) {
-  json_error_t error;
-  return JsonPtr(json_loads(text.c_str(), 0, &error), &json_decref);
-}
-
-std::string dump(const json_t* value) {
-  char* text = json_dumps(value, JSON_COMPACT | JSON_ENCODE_ANY);
-  std::string out = text ? text : "?";
-  std::free(text);
-  return out;
-}
+using boardtest::dump;
+using boardtest::JsonPtr;
+using boardtest::parseJson;
 
 bool arrayHolds(const json_t* array, const char* text) {
   for (size_t i = 0; i < json_array_size(array); ++i) {

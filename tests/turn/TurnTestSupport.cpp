@@ -1,22 +1,9 @@
 // TurnTestSupport: scenario runs kept report by report.
 #include "turn/TurnTestSupport.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace turntest {
-
-JsonPtr parseJson(const std::string& text) {
-  json_error_t error;
-  return JsonPtr(json_loads(text.c_str(), 0, &error), &json_decref);
-}
-
-std::string dump(const json_t* value) {
-  char* text = json_dumps(value, JSON_COMPACT | JSON_ENCODE_ANY);
-  std::string out = text ? text : "?";
-  std::free(text);
-  return out;
-}
 
 std::string tokenAt(const json_t* report, int x, int y) {
   const json_t* row = json_array_get(json_object_get(report, "board"), 8 - y);

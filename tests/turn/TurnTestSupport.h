@@ -13,10 +13,9 @@
 
 namespace turntest {
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
-
-JsonPtr parseJson(const std::string& text);
-std::string dump(const json_t* value);
+using boardtest::dump;
+using boardtest::JsonPtr;
+using boardtest::parseJson;
 // The token of cell (x, y) in a report's board.
 std::string tokenAt(const json_t* report, int x, int y);
 // How many cells of a report's board hold exactly this token.
