@@ -12,25 +12,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "board/GameScene.h"
-#include "board/RandomSource.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/RenderSurface.h"
 #include "engine/Renderer.h"
-#include "engine/SettingsStore.h"
 #include "engine/Touch.h"
-#include "progress/GameData.h"
-#include "progress/LevelCatalog.h"
-#include "services/HostBridge.h"
-#include "services/RecordingTransport.h"
 
 namespace {
 
@@ -126,41 +119,19 @@ int countParticleSystems(const engine::Node* node) {
 }
 
 // A level under way on the software renderer, frozen in the middle of a two-colour-bomb cascade.
-struct Cascade {
-  std::string dataDir;
-  ScopedRecordingTransport transport;
+struct Cascade : BenchGame {
   std::unique_ptr<engine::RenderSurface> surface;
-  engine::RefPtr<engine::Scene> scene;
-  GameScene* screen = nullptr;
   int systems = 0, particles = 0;
 
-  Cascade() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::setLogThreshold(engine::LogLevel::Error);
-    engine::initMediaLibraries();
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    const char* assets = std::getenv("LUMORA_ASSETS");
-    files.setAssetRoot(assets ? assets : LUMORA_SOURCE_ASSETS);
-    char pattern[] = "/tmp/lumora-bench-cascade-XXXXXX";
-    if (mkdtemp(pattern)) dataDir = pattern;
-    files.setWritablePath(dataDir);
+  Cascade() : BenchGame("cascade") {
     surface = engine::RenderSurface::createHeadless(kWidth, kHeight);
     engine::Director& director = engine::Director::getInstance();
-    director.reset();
     director.setFrameSize(kWidth, kHeight);
     director.setRenderer(&surface->renderer());
-    HostBridge::markMainThread();
-    RandomSource::setFixedSeed(5);
-    GameData::getInstance()->setMaxLevel(50);
-    LevelCatalog::loadOnce();
-    scene = GameScene::createScene(kLevel);
-    screen = scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
-    if (!screen || !screen->tileMap || !screen->effectLayer) {
+    if (!startLevel(kLevel) || !screen->effectLayer) {
       screen = nullptr;
       return;
     }
-    director.runWithScene(scene.get());
-    director.advanceUntil([this, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
     // The level's tutorial card is closed by a tap, as a player does.
     engine::TouchDispatcher::getInstance().touchBegan(0, {160, 240});
     director.advance(engine::Director::kFrameInterval);
@@ -206,11 +177,11 @@ struct Cascade {
     for (const auto& child : node->getChildren()) countParticles(child.get());
   }
   ~Cascade() {
+    // The level's pictures go before the renderer they were uploaded to.
+    screen = nullptr;
+    scene.reset();
     engine::Director::getInstance().reset();
     engine::Director::getInstance().setRenderer(nullptr);
-    engine::SettingsStore::getInstance().close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
   }
 };
 

@@ -4,68 +4,17 @@
 // small part of a move (a whole move is bench_moves).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
+#include "BenchGame.h"
 #include "board/GameScene.h"
-#include "board/RandomSource.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/RenderSurface.h"
-#include "engine/SettingsStore.h"
-#include "progress/GameData.h"
-#include "progress/LevelCatalog.h"
-#include "services/HostBridge.h"
-#include "services/RecordingTransport.h"
 
 namespace {
 
 constexpr int kLevel = 45;
 
-struct Headless {
-  std::string dataDir;
-  ScopedRecordingTransport transport;
-  engine::RefPtr<engine::Scene> scene;
-  GameScene* screen = nullptr;
-
-  Headless() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::setLogThreshold(engine::LogLevel::Error);
-    engine::initMediaLibraries();
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    const char* assets = std::getenv("LUMORA_ASSETS");
-    files.setAssetRoot(assets ? assets : LUMORA_SOURCE_ASSETS);
-    char pattern[] = "/tmp/lumora-bench-hints-XXXXXX";
-    if (mkdtemp(pattern)) dataDir = pattern;
-    files.setWritablePath(dataDir);
-    engine::Director& director = engine::Director::getInstance();
-    director.reset();
-    director.setFrameSize(640, 960);
-    director.setRenderer(nullptr);
-    HostBridge::markMainThread();
-    RandomSource::setFixedSeed(5);
-    GameData::getInstance()->setMaxLevel(50);
-    LevelCatalog::loadOnce();
-    scene = GameScene::createScene(kLevel);
-    screen = scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get())
-                                                    : nullptr;
-    if (!screen || !screen->tileMap) {
-      screen = nullptr;
-      return;
-    }
-    director.runWithScene(scene.get());
-    director.advanceUntil([this, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
-  }
-  ~Headless() {
-    screen = nullptr;
-    scene.reset();
-    engine::Director::getInstance().reset();
-    engine::SettingsStore::getInstance().close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
-  }
+// Level 45 at the end of its intro: the board the first search of the level looks at.
+struct Headless : BenchGame {
+  Headless() : BenchGame("hints") { startLevel(kLevel); }
 };
 
 void BM_FindSolutionOnALevelBoard(benchmark::State& state) {
