@@ -439,9 +439,6 @@ class GameScene : public engine::Layer,
   void showNoSwapBanner();
   // The end of the no-swap banner: it leaves and the board is shuffled.
   void onShowNoSwap(engine::Node* banner);
-  // After a hammer turn (which gives the obstacles no turn and runs no search of its own), the board it
-  // changed is searched once its end of turn has run.
-  void searchAfterBoosterTurn();
   // --- end of hints and shuffle ---
 
  protected:

@@ -133,9 +133,8 @@ bool GameScene::useArmedProp(Candy* candy) {
     updatePropButtonEnable(kTagHammer, true);
     Analytics::Item::onUse(kHammer.item, 1);
     // m_propType stays set through this turn: its removals spare the neighbours and its end of turn
-    // skips the obstacles. The board it leaves is searched once that end of turn has run.
+    // skips the obstacles but searches the board it leaves.
     clearResult(0);
-    searchAfterBoosterTurn();
     return true;
   }
   if (m_propType == kPropFruit) {

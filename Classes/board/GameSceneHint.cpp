@@ -29,7 +29,6 @@ constexpr double kShuffleSearchDelay = 1.0;
 constexpr double kGrowInWait = 0.1;
 constexpr double kGrowInSpread = 0.3;
 constexpr double kGrowInSeconds = 0.25;
-constexpr const char* kBoosterTurnKey = "searchAfterBoosterTurn";
 constexpr const char* kNoSwapBannerName = "noSwapBanner";
 
 // One pattern of the search: P at (x, y), Q at P + q; the gap at P + gap must hold a movable piece;
@@ -238,19 +237,3 @@ void GameScene::shuffleCandys() {
   runAfter(kShuffleSearchDelay, [this] { findSolutionRetry(); });
 }
 
-void GameScene::searchAfterBoosterTurn() {
-  // Checked once a frame until the hammer's end of turn has dropped the armed hammer. The timer is a
-  // one-shot one, re-armed each time, so a headless run does not count the board at rest meanwhile.
-  scheduleOnce(
-      [this](float) {
-        if (m_propType == kPropHammer) {
-          searchAfterBoosterTurn();
-          return;
-        }
-        // A move started since (in the frame between) ends with a search of its own.
-        if (poping || finished || isFinish) return;
-        poping = true;
-        findSolutionRetry();
-      },
-      0, kBoosterTurnKey);
-}

@@ -79,14 +79,9 @@ void GameScene::onHintHide(Node* node) {
     endWithoutSearch();
     return;
   }
-  if (m_propType == kPropHammer) {
-    // A hammer turn gives the obstacles no turn; its dead-board search is the booster's own.
-    endWithoutSearch();
-    return;
-  }
-  if (m_propType == kPropFruit) {
-    // A swap made with the fruit booster armed: the obstacles skip this turn, but the board changed,
-    // so the search still runs.
+  if (m_propType != kPropNone) {
+    // A booster turn (the hammer, or a swap made with the fruit booster armed): the obstacles skip
+    // it, but the board changed, so the search still runs.
     m_propType = kPropNone;
     runTurnSearch();
     return;
