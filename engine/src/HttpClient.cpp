@@ -182,14 +182,9 @@ void HttpClient::failAndPost(std::unique_ptr<Transfer> transfer, const std::stri
 }
 
 void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
-  {
-    // Counted down first, so a completion that has run is never still counted as pending.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    --m_pending;
-  }
   // The queue's task type must be copyable; sharing is safe because the worker keeps no copy.
   std::shared_ptr<Transfer> shared(std::move(transfer));
-  MainThreadQueue::getInstance().post([shared = std::move(shared)] {
+  std::function<void()> completion = [shared = std::move(shared)] {
     const HttpResponse& response = shared->response;
     if (!response.succeeded) {
       LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", response.url.c_str(),
@@ -197,7 +192,13 @@ void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
     }
     if (shared->request.onComplete) shared->request.onComplete(response);
     shared->request.target.reset();
-  });
+  };
+  // Posted and counted down in one step under the lock: whoever reads no transfer pending finds
+  // every completion already on the main-thread queue, and a completion that has run is never
+  // still counted as pending.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  MainThreadQueue::getInstance().post(std::move(completion));
+  --m_pending;
 }
 
 }  // namespace engine

@@ -209,6 +209,18 @@ TEST_F(NetHttpClientTest, ManyRequestsAtOnceEachGetTheirOwnReply) {
   EXPECT_EQ(HttpClient::getInstance().pendingCount(), 0u);
 }
 
+// Waiting for "nothing pending" and then running the queue once must see every reply: a
+// transfer is counted down only together with posting its completion.
+TEST_F(NetHttpClientTest, NothingPendingMeansEveryCompletionIsQueued) {
+  for (int round = 0; round < 200; ++round) {
+    Outcome outcome;
+    HttpClient::getInstance().send(requestInto(server.url("/hello"), "round", outcome));
+    while (HttpClient::getInstance().pendingCount() > 0) std::this_thread::yield();
+    MainThreadQueue::getInstance().runPending();
+    ASSERT_EQ(outcome.calls, 1) << "round " << round;
+  }
+}
+
 TEST_F(NetHttpClientTest, EncodedQueryValueArrivesAsSent) {
   Outcome outcome;
   const std::string url = server.url("/coupon.php?action=use_coupon&code=" +
