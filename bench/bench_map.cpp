@@ -1,7 +1,9 @@
 // bench_map: turning a page of the level map (one page of 16 buttons removed, one built; goal: at
 // most 2 ms) and opening a popup from its layout document to its first frame drawn (goal: at most
 // 3 ms), on the shipped assets with a software-rendered 640 x 960 canvas. On that renderer the first
-// frame is nearly all SDL's blending: the popup's full-screen darkening and its stretched panel.
+// frame is mostly blending: the popup's full-screen darkening, its stretched 9-slice panel and its
+// labels, each on the renderer's short cuts (its own fill, plain copies of opaque slices,
+// stretches before blending, labels trimmed to their text).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/Director.h"
@@ -52,7 +53,7 @@ RefPtr<Texture> Texture::createRenderTarget(SDL_Renderer* renderer, int widthPx,
     return nullptr;
   }
   SDL_Texture* gpu =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, widthPx, heightPx);
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, widthPx, heightPx);
   if (!gpu) {
     LOG_ERROR("texture: cannot make a %dx%d render target: %s", widthPx, heightPx, SDL_GetError());
     return nullptr;
@@ -85,11 +86,42 @@ uint8_t Texture::alphaAt(int x, int y) const {
   return row[x * 4 + 3];
 }
 
+Texture::AlphaSummary Texture::alphaSummary(int x, int y, int w, int h) const {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(m_width, x + w), y1 = std::min(m_height, y + h);
+  if (!m_surface) return {false, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (x1 <= x0 || y1 <= y0) return {};
+  const uint64_t key = static_cast<uint64_t>(x0) << 48 | static_cast<uint64_t>(y0) << 32 |
+                       static_cast<uint64_t>(x1) << 16 | static_cast<uint64_t>(y1);
+  if (auto found = m_alphaSummaries.find(key); found != m_alphaSummaries.end()) return found->second;
+  bool opaque = true;
+  int minX = x1, minY = y1, maxX = x0 - 1, maxY = y0 - 1;
+  for (int row = y0; row < y1; ++row) {
+    const auto* px = static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(row) * m_surface->pitch;
+    for (int col = x0; col < x1; ++col) {
+      const uint8_t alpha = px[col * 4 + 3];
+      if (alpha != 255) opaque = false;
+      if (alpha == 0) continue;
+      minX = std::min(minX, col), maxX = std::max(maxX, col);
+      minY = std::min(minY, row), maxY = std::max(maxY, row);
+    }
+  }
+  AlphaSummary summary;
+  summary.opaque = opaque;
+  if (maxX >= minX) summary = {opaque, minX, minY, maxX - minX + 1, maxY - minY + 1};
+  m_alphaSummaries.emplace(key, summary);
+  return summary;
+}
+
 SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
   if (m_gpu && m_gpuOwner == renderer) return m_gpu;
   if (m_isTarget || !m_surface || !renderer) return m_gpuOwner == renderer ? m_gpu : nullptr;
   if (m_gpu) SDL_DestroyTexture(m_gpu);
-  m_gpu = SDL_CreateTextureFromSurface(renderer, m_surface);
+  // The software renderer blends and stretches between equal pixel orders on its fast paths
+  // only, so the copy it draws from matches its canvas.
+  SDL_Surface* upload = SDL_ConvertSurfaceFormat(m_surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  m_gpu = upload ? SDL_CreateTextureFromSurface(renderer, upload) : nullptr;
+  if (upload) SDL_FreeSurface(upload);
   m_gpuOwner = renderer;
   if (!m_gpu) LOG_ERROR("texture: cannot upload '%s': %s", m_path.c_str(), SDL_GetError());
   else SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);

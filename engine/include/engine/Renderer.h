@@ -15,6 +15,8 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Texture;
 
 namespace engine {
@@ -26,7 +28,7 @@ struct Vertex {
 };
 
 struct RenderStats {
-  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0;
+  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0, canvasFills = 0, stretchedCopies = 0;
 };
 
 // How shapes reach the target. Stencils are drawn in one of the mask modes.
@@ -45,6 +47,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   SDL_Renderer* sdl() const { return m_sdl; }
+  // The surface a software renderer draws into when no target is pushed: blended solid fills on
+  // it are done here, many times faster than SDL's per-pixel blending and to the same bytes.
+  void setSoftwareCanvas(SDL_Surface* canvas) { m_canvas = canvas; }
   int getPixelWidth() const { return m_width; }
   int getPixelHeight() const { return m_height; }
   float getScale() const { return m_scale; }
@@ -105,8 +110,14 @@ class Renderer {
     std::vector<Rect> savedClips;
   };
   void applyClip();
+  // Blends a solid colour over whole pixels of the canvas as SDL's software fill would; false
+  // when the canvas is not the target or the surface is not ARGB8888, and SDL must do it.
+  bool blendFillOnCanvas(const SDL_FRect& rect, Color4B color);
   void setBlend(Texture* texture, BlendMode blend);
   bool copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend);
+  void copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SDL_Rect dst, Color4B c, BlendMode blend);
+  // Makes the scratch target for stretched copies at least w x h pixels.
+  bool prepareStretch(int w, int h);
   // True when nothing of a shape with these pixel bounds can reach the target.
   bool outsideDrawable(float x0, float y0, float x1, float y1) const;
   int targetWidth() const;
@@ -122,6 +133,8 @@ class Renderer {
   std::vector<Rect> m_clipStack;  // in pixels of the current target
   std::vector<TargetState> m_targets;
   SDL_Texture* m_upload = nullptr;  // kept for writePixels, remade when the size changes
+  SDL_Surface* m_canvas = nullptr;
+  SDL_Texture* m_stretch = nullptr;  // scratch for stretched copies, grown as needed
 };
 
 }  // namespace engine

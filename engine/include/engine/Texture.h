@@ -2,7 +2,9 @@
 // uploaded to whichever renderer draws it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "engine/Ref.h"
 #include "engine/Types.h"
@@ -33,7 +35,18 @@ class Texture : public Ref {
   SDL_Surface* getSurface() const { return m_surface; }
   // Alpha of one pixel (0 outside), for hit tests and stencil thresholds.
   uint8_t alphaAt(int x, int y) const;
-  // The GPU copy for this renderer, made on first use.
+  // What the alpha of a rectangle of pixels (clipped to the texture) says about drawing it:
+  // whether every pixel is fully opaque, and the smallest rectangle holding every pixel that is
+  // not fully transparent (empty when none is). Render targets, whose pixels live on the
+  // renderer, report nothing opaque and everything visible. Remembered per rectangle.
+  struct AlphaSummary {
+    bool opaque = false;
+    int x = 0, y = 0, w = 0, h = 0;  // the visible part
+  };
+  AlphaSummary alphaSummary(int x, int y, int w, int h) const;
+  bool isOpaque(int x, int y, int w, int h) const { return alphaSummary(x, y, w, h).opaque; }
+  // The GPU copy for this renderer, made on first use, in the pixel order renderers blend fastest
+  // (ARGB8888, as the headless canvas).
   SDL_Texture* sdlTexture(SDL_Renderer* renderer);
   // Forgets GPU copies made for a renderer that is going away.
   static void forgetRenderer(SDL_Renderer* renderer);
@@ -49,6 +62,7 @@ class Texture : public Ref {
   int m_width = 0, m_height = 0;
   bool m_isTarget = false;
   std::string m_path;
+  mutable std::unordered_map<uint64_t, AlphaSummary> m_alphaSummaries;
 };
 
 }  // namespace engine

@@ -24,13 +24,15 @@ bool initMediaLibraries() {
 std::unique_ptr<RenderSurface> RenderSurface::createHeadless(int widthPx, int heightPx) {
   initMediaLibraries();
   std::unique_ptr<RenderSurface> surface(new RenderSurface());
-  surface->m_canvas = SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_ABGR8888);
+  // ARGB8888: the pixel order SDL's software blending and filling have fast paths for.
+  surface->m_canvas = SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = surface->m_canvas ? SDL_CreateSoftwareRenderer(surface->m_canvas) : nullptr;
   if (!sdl) {
     LOG_ERROR("cannot make a %dx%d headless canvas: %s", widthPx, heightPx, SDL_GetError());
     return nullptr;
   }
   surface->m_renderer = std::make_unique<Renderer>(sdl, widthPx, heightPx, widthPx / Director::kDesignWidth);
+  surface->m_renderer->setSoftwareCanvas(surface->m_canvas);
   return surface;
 }
 

@@ -40,6 +40,7 @@ Renderer::Renderer(SDL_Renderer* renderer, int widthPx, int heightPx, float scal
 
 Renderer::~Renderer() {
   if (m_upload) SDL_DestroyTexture(m_upload);
+  if (m_stretch) SDL_DestroyTexture(m_stretch);
   Texture::forgetRenderer(m_sdl);
 }
 
@@ -159,11 +160,15 @@ bool Renderer::copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4]
   const Color4B c = quad[0].color;
   SDL_SetTextureColorMod(gpu, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(gpu, c.a);
+  if (!turned && flip == SDL_FLIP_NONE) {
+    SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    copyUnturned(texture, gpu, src, dst, c, blend);
+    return true;
+  }
   SDL_SetTextureBlendMode(gpu, sdlBlend(blend));
   if (!turned) {
     const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopy(m_sdl, gpu, &src, &dst);
-    else SDL_RenderCopyEx(m_sdl, gpu, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyEx(m_sdl, gpu, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     return true;
   }
   // Before the turn the picture is as tall as the screen area is wide; both share the centre.
@@ -171,6 +176,65 @@ bool Renderer::copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4]
                       static_cast<float>(y1 - y0), static_cast<float>(x1 - x0)};
   SDL_RenderCopyExF(m_sdl, gpu, &src, &dst, 90, nullptr, static_cast<SDL_RendererFlip>(flip));
   return true;
+}
+
+// One unturned, unflipped copy, drawn the cheapest way that gives the same pixels: SDL's
+// software renderer blends and stretches per pixel in its generic code, many times slower than
+// its plain copies and its unscaled blending.
+void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SDL_Rect dst, Color4B c,
+                            BlendMode blend) {
+  if (blend == BlendMode::None) {
+    SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(m_sdl, gpu, &src, &dst);
+    return;
+  }
+  const Texture::AlphaSummary alpha = texture->alphaSummary(src.x, src.y, src.w, src.h);
+  if (alpha.w == 0) return;  // fully transparent pixels neither blend nor add anything
+  // An opaque picture at full opacity blends to itself: a plain copy.
+  if (blend == BlendMode::Alpha && c.a == 255 && alpha.opaque) {
+    SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(m_sdl, gpu, &src, &dst);
+    return;
+  }
+  SDL_SetTextureBlendMode(gpu, sdlBlend(blend));
+  if (src.w == dst.w && src.h == dst.h) {
+    // Unscaled: only the part with something to show, such as a label's text in its wide box.
+    dst = {dst.x + alpha.x - src.x, dst.y + alpha.y - src.y, alpha.w, alpha.h};
+    src = {alpha.x, alpha.y, alpha.w, alpha.h};
+    SDL_RenderCopy(m_sdl, gpu, &src, &dst);
+    return;
+  }
+  // Scaled and blended onto the canvas: stretched first as a plain copy into scratch, then
+  // blended unscaled. Pictures larger than the canvas go SDL's own way.
+  if (m_canvas && m_targets.empty() && static_cast<long>(dst.w) * dst.h <= static_cast<long>(m_width) * m_height &&
+      prepareStretch(dst.w, dst.h)) {
+    SDL_SetTextureColorMod(gpu, 255, 255, 255);
+    SDL_SetTextureAlphaMod(gpu, 255);
+    SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
+    const SDL_Rect at{0, 0, dst.w, dst.h};
+    SDL_SetRenderTarget(m_sdl, m_stretch);
+    SDL_RenderCopy(m_sdl, gpu, &src, &at);
+    // Back on the canvas SDL restores its clip rectangle.
+    SDL_SetRenderTarget(m_sdl, nullptr);
+    SDL_SetTextureColorMod(m_stretch, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(m_stretch, c.a);
+    SDL_SetTextureBlendMode(m_stretch, sdlBlend(blend));
+    SDL_RenderCopy(m_sdl, m_stretch, &at, &dst);
+    ++m_stats.stretchedCopies;
+    return;
+  }
+  SDL_RenderCopy(m_sdl, gpu, &src, &dst);
+}
+
+bool Renderer::prepareStretch(int w, int h) {
+  int haveW = 0, haveH = 0;
+  if (m_stretch) SDL_QueryTexture(m_stretch, nullptr, nullptr, &haveW, &haveH);
+  if (m_stretch && haveW >= w && haveH >= h) return true;
+  if (m_stretch) SDL_DestroyTexture(m_stretch);
+  m_stretch = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(w, haveW),
+                                std::max(h, haveH));
+  if (!m_stretch) LOG_WARN("renderer: no scratch for stretched copies (%s); SDL stretches them", SDL_GetError());
+  return m_stretch != nullptr;
 }
 
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, const int* indices,
@@ -215,6 +279,7 @@ void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
   const Vec2 bl = toPixels(corners[0]), br = toPixels(corners[1]), tl = toPixels(corners[2]), tr = toPixels(corners[3]);
   if (nearly(bl.y, br.y) && nearly(tl.y, tr.y) && nearly(bl.x, tl.x) && nearly(br.x, tr.x)) {
     SDL_FRect r{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+    if (blend == BlendMode::Alpha && blendFillOnCanvas(r, color)) return;
     SDL_SetRenderDrawBlendMode(m_sdl, sdlBlend(blend));
     SDL_SetRenderDrawColor(m_sdl, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(m_sdl, &r);
@@ -224,6 +289,60 @@ void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
   for (int i = 0; i < 4; ++i) v[i] = {corners[i], {0, 0}, color};
   static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
   drawTriangles(nullptr, v, 4, kQuadIndices, 6, blend);
+}
+
+bool Renderer::blendFillOnCanvas(const SDL_FRect& rect, Color4B color) {
+  if (!m_canvas || !m_targets.empty() || m_canvas->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      SDL_MUSTLOCK(m_canvas))
+    return false;
+  // The rectangle in whole pixels as SDL's software renderer takes it: truncated, at least one
+  // pixel each way; then cut to the clip and the canvas.
+  int x0 = static_cast<int>(rect.x), y0 = static_cast<int>(rect.y);
+  int x1 = x0 + std::max(static_cast<int>(rect.w), 1), y1 = y0 + std::max(static_cast<int>(rect.h), 1);
+  if (!m_clipStack.empty()) {
+    const Rect& c = m_clipStack.back();
+    x0 = std::max(x0, static_cast<int>(std::lround(c.minX())));
+    y0 = std::max(y0, static_cast<int>(std::lround(c.minY())));
+    x1 = std::min(x1, static_cast<int>(std::lround(c.maxX())));
+    y1 = std::min(y1, static_cast<int>(std::lround(c.maxY())));
+  }
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, m_canvas->w), y1 = std::min(y1, m_canvas->h);
+  ++m_stats.canvasFills;
+  if (x1 <= x0 || y1 <= y0) return true;
+  // What is queued must land first.
+  SDL_RenderFlush(m_sdl);
+  // SDL's blend: each channel becomes dst * (255 - a) / 255 + src * a / 255, alpha blending the
+  // same way with src alpha a, every division truncating. x / 255 == (x + 1 + (x >> 8)) >> 8
+  // holds for every x up to 255 * 255, so no division is left in the loop.
+  const unsigned a = color.a, keep = 255 - a;
+  const auto mul255 = [](unsigned x) { return (x + 1 + (x >> 8)) >> 8; };
+  // ARGB8888 words lie in memory as bytes B, G, R, A.
+  const uint16_t add[4] = {static_cast<uint16_t>(mul255(color.b * a)), static_cast<uint16_t>(mul255(color.g * a)),
+                           static_cast<uint16_t>(mul255(color.r * a)), static_cast<uint16_t>(a)};
+  // Sixteen bytes (four pixels) at a time, a loop the compiler turns into vector code.
+  uint16_t pattern[16];
+  for (int i = 0; i < 16; ++i) pattern[i] = add[i & 3];
+  const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+  const auto blendBytes = [&](uint8_t* p, size_t n, const uint16_t* plus) {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned v = p[i] * keep;
+      p[i] = static_cast<uint8_t>(((v + 1 + (v >> 8)) >> 8) + plus[i]);
+    }
+  };
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(m_canvas->pixels) + static_cast<size_t>(y) * m_canvas->pitch + x0 * 4;
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+      uint8_t* p = row + i;
+      for (int k = 0; k < 16; ++k) {
+        const uint16_t v = static_cast<uint16_t>(p[k] * keep);
+        p[k] = static_cast<uint8_t>(((v + 1 + (v >> 8)) >> 8) + pattern[k]);
+      }
+    }
+    blendBytes(row + i, bytes - i, pattern);
+  }
+  return true;
 }
 
 void Renderer::pushClipRect(const Rect& world) {

@@ -1,0 +1,209 @@
+// The headless canvas takes short cuts for the costly drawing of SDL's software renderer: its
+// own blended fills, plain copies of opaque pictures, copies trimmed to what is visible and
+// stretches done before blending. Each case is drawn through the renderer and once more with
+// SDL's own calls on an equal canvas, over the same noise, and the two must agree.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "engine/RenderSurface.h"
+#include "engine/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 960;
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Every byte different from its neighbours, alpha included, so any wrong blend shows.
+Surface noise() {
+  Surface s(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ABGR8888));
+  uint32_t state = 12345;
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+    for (int i = 0; i < kWidth * 4; ++i) {
+      state = state * 1664525u + 1013904223u;
+      row[i] = static_cast<uint8_t>(state >> 24);
+    }
+  }
+  return s;
+}
+
+// 64 x 48: ten transparent pixels all round, then a ring of rising alpha, then an opaque core;
+// the colours run across it.
+Surface framedPicture() {
+  Surface s(SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ABGR8888));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      const int edge = std::min({x, y, 63 - x, 47 - y});
+      p[0] = static_cast<uint8_t>(x * 4);
+      p[1] = static_cast<uint8_t>(y * 5);
+      p[2] = static_cast<uint8_t>(255 - x * 3);
+      p[3] = edge < 10 ? 0 : edge < 16 ? static_cast<uint8_t>((edge - 9) * 36) : 255;
+    }
+  return s;
+}
+
+struct Fill {
+  SDL_FRect rect;  // pixels, y down
+  Color4B color;
+};
+struct Copy {
+  SDL_Rect src;    // texels of the framed picture
+  SDL_FRect dst;   // pixels, y down
+  Color4B tint;
+  BlendMode blend;
+};
+struct CanvasCase {
+  const char* name;
+  std::optional<SDL_Rect> clip;
+  std::optional<Fill> fill;
+  std::optional<Copy> copy;
+  // SDL rounds its unscaled blending of untinted pictures its own way, up to two levels off its
+  // scaled blending; a stretch done first shows that.
+  int tolerance = 0;
+};
+void PrintTo(const CanvasCase& c, std::ostream* os) { *os << c.name; }
+
+Vec2 design(float px, float py) { return {px / 2, (kHeight - py) / 2}; }
+
+// The case through the engine's renderer on a headless canvas.
+Surface drawnByRenderer(const CanvasCase& c, Texture* picture, SDL_Surface* background) {
+  std::unique_ptr<RenderSurface> canvas = RenderSurface::createHeadless(kWidth, kHeight);
+  Renderer& r = canvas->renderer();
+  r.beginFrame();
+  r.writePixels(background, 0, 0);
+  if (c.clip) r.pushClipRectPixels(Rect(c.clip->x, c.clip->y, c.clip->w, c.clip->h));
+  if (c.fill) {
+    const SDL_FRect& f = c.fill->rect;
+    const Vec2 corners[4] = {design(f.x, f.y + f.h), design(f.x + f.w, f.y + f.h), design(f.x, f.y),
+                             design(f.x + f.w, f.y)};
+    r.fillQuad(corners, c.fill->color, BlendMode::Alpha);
+  }
+  if (c.copy) {
+    const Copy& k = *c.copy;
+    const float u0 = k.src.x / 64.0f, u1 = (k.src.x + k.src.w) / 64.0f;
+    const float v0 = k.src.y / 48.0f, v1 = (k.src.y + k.src.h) / 48.0f;
+    const Vertex quad[4] = {{design(k.dst.x, k.dst.y + k.dst.h), {u0, v1}, k.tint},
+                            {design(k.dst.x + k.dst.w, k.dst.y + k.dst.h), {u1, v1}, k.tint},
+                            {design(k.dst.x, k.dst.y), {u0, v0}, k.tint},
+                            {design(k.dst.x + k.dst.w, k.dst.y), {u1, v0}, k.tint}};
+    r.drawQuad(picture, quad, k.blend);
+  }
+  if (c.clip) r.popClipRect();
+  r.endFrame();
+  return Surface(r.readPixels());
+}
+
+// The same with SDL's own calls, as a renderer without short cuts would make them.
+Surface drawnBySdl(const CanvasCase& c, SDL_Surface* pictureRgba, SDL_Surface* background) {
+  Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target.get());
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+  SDL_RenderClear(sdl);
+  SDL_Texture* back = SDL_CreateTextureFromSurface(sdl, background);
+  SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(sdl, back, nullptr, nullptr);
+  // A clip only hides: what shows inside it is what the unclipped drawing has there. (SDL's own
+  // clipped stretch moves the picture by a pixel within the clip, which a scroll view must not.)
+  if (c.clip && !c.copy) SDL_RenderSetClipRect(sdl, &*c.clip);
+  if (c.fill) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, c.fill->color.r, c.fill->color.g, c.fill->color.b, c.fill->color.a);
+    SDL_RenderFillRectF(sdl, &c.fill->rect);
+  }
+  SDL_Texture* picture = nullptr;
+  if (c.copy) {
+    Surface argb(SDL_ConvertSurfaceFormat(pictureRgba, SDL_PIXELFORMAT_ARGB8888, 0));
+    picture = SDL_CreateTextureFromSurface(sdl, argb.get());
+    const Copy& k = *c.copy;
+    SDL_SetTextureBlendMode(picture, k.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(picture, k.tint.r, k.tint.g, k.tint.b);
+    SDL_SetTextureAlphaMod(picture, k.tint.a);
+    const SDL_Rect dst{static_cast<int>(std::lround(k.dst.x)), static_cast<int>(std::lround(k.dst.y)),
+                       static_cast<int>(std::lround(k.dst.w)), static_cast<int>(std::lround(k.dst.h))};
+    SDL_RenderCopy(sdl, picture, &k.src, &dst);
+  }
+  SDL_RenderFlush(sdl);
+  Surface pixels(SDL_ConvertSurfaceFormat(target.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+  if (c.clip && c.copy) {
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const SDL_Point at{x, y};
+        if (SDL_PointInRect(&at, &*c.clip)) continue;
+        const size_t offset = static_cast<size_t>(y) * pixels->pitch + x * 4;
+        std::memcpy(static_cast<uint8_t*>(pixels->pixels) + offset,
+                    static_cast<const uint8_t*>(background->pixels) + y * background->pitch + x * 4, 4);
+      }
+  }
+  if (picture) SDL_DestroyTexture(picture);
+  SDL_DestroyTexture(back);
+  SDL_DestroyRenderer(sdl);
+  return pixels;
+}
+
+class CanvasDrawing : public ::testing::TestWithParam<CanvasCase> {};
+
+TEST_P(CanvasDrawing, MatchesSdlsOwnSoftwareDrawing) {
+  const CanvasCase& c = GetParam();
+  const Surface background = noise();
+  const Surface picture = framedPicture();
+  RefPtr<Texture> texture = Texture::createFromSurface(picture.get());
+  const Surface ours = drawnByRenderer(c, texture.get(), background.get());
+  const Surface theirs = drawnBySdl(c, picture.get(), background.get());
+  ASSERT_TRUE(ours && theirs);
+  int differing = 0, worst = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < kHeight; ++y) {
+    const auto* a = static_cast<const uint8_t*>(ours->pixels) + y * ours->pitch;
+    const auto* b = static_cast<const uint8_t*>(theirs->pixels) + y * theirs->pitch;
+    for (int i = 0; i < kWidth * 4; ++i) {
+      const int d = std::abs(a[i] - b[i]);
+      if (d == 0) continue;
+      if (differing++ == 0) firstX = i / 4, firstY = y;
+      worst = std::max(worst, d);
+    }
+  }
+  if (worst <= c.tolerance) return;
+  EXPECT_EQ(differing, 0) << "worst difference " << worst << ", first at pixel (" << firstX << ", " << firstY << ")";
+}
+
+const Color4B kWhite{255, 255, 255, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, CanvasDrawing,
+    testing::Values(
+        CanvasCase{"darkening_over_the_whole_canvas", {}, Fill{{0, 0, kWidth, kHeight}, {0, 0, 0, 150}}, {}},
+        CanvasCase{"coloured_fill_on_fractional_pixels", {}, Fill{{10.6f, 20.4f, 301.7f, 99.5f}, {200, 90, 30, 77}}, {}},
+        CanvasCase{"fill_half_off_the_canvas", {}, Fill{{-50, 900, 200, 200}, {20, 240, 180, 200}}, {}},
+        CanvasCase{"fill_inside_a_clip", SDL_Rect{100, 100, 50, 70}, Fill{{0, 0, kWidth, kHeight}, {255, 255, 255, 128}}, {}},
+        CanvasCase{"transparent_and_opaque_fills", {}, Fill{{5, 5, 40, 40}, {255, 0, 0, 0}}, {}},
+        CanvasCase{"opaque_fill", {}, Fill{{5, 5, 40, 40}, {12, 34, 56, 255}}, {}},
+        CanvasCase{"unscaled_tinted_picture_with_margins", {}, {}, Copy{{0, 0, 64, 48}, {101, 203, 64, 48}, {250, 200, 40, 255}, BlendMode::Alpha}},
+        CanvasCase{"unscaled_half_faded_picture", {}, {}, Copy{{0, 0, 64, 48}, {300, 500, 64, 48}, {255, 255, 255, 120}, BlendMode::Alpha}},
+        CanvasCase{"unscaled_additive_picture", {}, {}, Copy{{0, 0, 64, 48}, {40, 40, 64, 48}, kWhite, BlendMode::Additive}},
+        CanvasCase{"opaque_core_stretched", {}, {}, Copy{{20, 20, 24, 8}, {30, 300, 476, 580}, kWhite, BlendMode::Alpha}},
+        CanvasCase{"tinted_opaque_core_stretched", {}, {}, Copy{{20, 20, 24, 8}, {30, 300, 200, 100}, {90, 180, 250, 255}, BlendMode::Alpha}},
+        CanvasCase{"soft_edge_stretched", {}, {}, Copy{{0, 10, 20, 28}, {32, 190, 50, 580}, kWhite, BlendMode::Alpha}, 2},
+        CanvasCase{"soft_edge_stretched_tinted_and_faded", {}, {}, Copy{{0, 10, 20, 28}, {332, 190, 77, 301}, {100, 200, 255, 180}, BlendMode::Alpha}},
+        CanvasCase{"whole_picture_shrunk", {}, {}, Copy{{0, 0, 64, 48}, {10, 10, 37, 29}, kWhite, BlendMode::Alpha}, 2},
+        CanvasCase{"stretched_additive", {}, {}, Copy{{0, 0, 64, 48}, {200, 600, 192, 144}, kWhite, BlendMode::Additive}},
+        CanvasCase{"stretched_inside_a_clip", SDL_Rect{60, 320, 100, 90}, {}, Copy{{0, 10, 20, 28}, {32, 190, 150, 580}, kWhite, BlendMode::Alpha}, 2},
+        CanvasCase{"fully_transparent_part", {}, {}, Copy{{0, 0, 64, 10}, {0, 0, 640, 100}, kWhite, BlendMode::Alpha}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
