@@ -96,6 +96,12 @@ template <typename Open>
 void openToFirstFrame(benchmark::State& state, Open open) {
   MapBench bench;
   engine::Director& director = engine::Director::getInstance();
+  // draw 2: over the level map, as the player opens it, the map's own drawing included.
+  engine::RefPtr<LevelLayer> map = state.range(0) == 2 ? LevelLayer::getLayer() : nullptr;
+  if (map) {
+    bench.scene()->addChild(map.get());
+    director.mainLoop(engine::Director::kFrameInterval);
+  }
   for (auto _ : state) {
     engine::RefPtr<engine::Node> popup = open();
     if (!popup) {
@@ -103,7 +109,7 @@ void openToFirstFrame(benchmark::State& state, Open open) {
       break;
     }
     bench.scene()->addChild(popup.get(), 200);
-    // draw 0: the document alone; 1: and its first frame.
+    // draw 0: the document alone; 1: and its first frame; 2: that frame over the map.
     if (state.range(0) == 0) state.PauseTiming();
     director.drawScene();
     if (state.range(0) == 0) state.ResumeTiming();
@@ -121,6 +127,7 @@ BENCHMARK(BM_OpenLevelDetailPopup)
     ->ArgName("draw")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -132,6 +139,7 @@ BENCHMARK(BM_OpenSettingsPopup)
     ->ArgName("draw")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -203,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
         CanvasCase{"whole_picture_shrunk", {}, {}, Copy{{0, 0, 64, 48}, {10, 10, 37, 29}, kWhite, BlendMode::Alpha}, 2},
         CanvasCase{"stretched_additive", {}, {}, Copy{{0, 0, 64, 48}, {200, 600, 192, 144}, kWhite, BlendMode::Additive}},
         CanvasCase{"stretched_inside_a_clip", SDL_Rect{60, 320, 100, 90}, {}, Copy{{0, 10, 20, 28}, {32, 190, 150, 580}, kWhite, BlendMode::Alpha}, 2},
+        CanvasCase{"opaque_core_stretched_past_the_canvas", {}, {}, Copy{{20, 20, 24, 8}, {-80, -230, 800, 1420}, kWhite, BlendMode::Alpha}},
+        CanvasCase{"opaque_core_shrunk_unevenly", {}, {}, Copy{{16, 16, 32, 16}, {600, 940, 13, 7}, kWhite, BlendMode::Alpha}},
+        CanvasCase{"opaque_core_stretched_inside_a_clip", SDL_Rect{60, 320, 100, 90}, {}, Copy{{20, 20, 24, 8}, {32, 190, 150, 580}, kWhite, BlendMode::Alpha}},
         CanvasCase{"fully_transparent_part", {}, {}, Copy{{0, 0, 64, 10}, {0, 0, 640, 100}, kWhite, BlendMode::Alpha}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -28,7 +28,7 @@ struct Vertex {
 };
 
 struct RenderStats {
-  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0, canvasFills = 0, stretchedCopies = 0;
+  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0, canvasFills = 0, stretchedCopies = 0, canvasStretches = 0;
 };
 
 // How shapes reach the target. Stencils are drawn in one of the mask modes.
@@ -116,6 +116,8 @@ class Renderer {
   void setBlend(Texture* texture, BlendMode blend);
   bool copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend);
   void copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SDL_Rect dst, Color4B c, BlendMode blend);
+  // Stretches an opaque picture's own pixels onto the canvas; false when SDL must do it.
+  bool stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst);
   // Makes the scratch target for stretched copies at least w x h pixels.
   bool prepareStretch(int w, int h);
   // True when nothing of a shape with these pixel bounds can reach the target.

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -192,6 +193,8 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
   if (alpha.w == 0) return;  // fully transparent pixels neither blend nor add anything
   // An opaque picture at full opacity blends to itself: a plain copy.
   if (blend == BlendMode::Alpha && c.a == 255 && alpha.opaque) {
+    const bool white = c.r == 255 && c.g == 255 && c.b == 255;
+    if (white && (src.w != dst.w || src.h != dst.h) && stretchOntoCanvas(texture, src, dst)) return;
     SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(m_sdl, gpu, &src, &dst);
     return;
@@ -224,6 +227,60 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
     return;
   }
   SDL_RenderCopy(m_sdl, gpu, &src, &dst);
+}
+
+// Nearest-pixel stretch of the texture's own pixels straight onto the canvas, only where the
+// picture shows: a map background larger than the screen is not stretched whole first. Each
+// column and row samples the texel SDL's stretch would: steps of (src << 16) / dst, starting
+// half a step in.
+bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
+  const SDL_Surface* pixels = texture->getSurface();
+  if (!m_canvas || !m_targets.empty() || !pixels || m_canvas->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      SDL_MUSTLOCK(m_canvas) || src.x < 0 || src.y < 0 || src.x + src.w > pixels->w || src.y + src.h > pixels->h ||
+      src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || src.w >= 32768 || src.h >= 32768)
+    return false;
+  int x0 = std::max(dst.x, 0), y0 = std::max(dst.y, 0);
+  int x1 = std::min(dst.x + dst.w, m_canvas->w), y1 = std::min(dst.y + dst.h, m_canvas->h);
+  if (!m_clipStack.empty()) {
+    const Rect& c = m_clipStack.back();
+    x0 = std::max(x0, static_cast<int>(std::lround(c.minX())));
+    y0 = std::max(y0, static_cast<int>(std::lround(c.minY())));
+    x1 = std::min(x1, static_cast<int>(std::lround(c.maxX())));
+    y1 = std::min(y1, static_cast<int>(std::lround(c.maxY())));
+  }
+  ++m_stats.canvasStretches;
+  if (x1 <= x0 || y1 <= y0) return true;
+  SDL_RenderFlush(m_sdl);  // what is queued lands first
+  const uint32_t stepX = (static_cast<uint32_t>(src.w) << 16) / static_cast<uint32_t>(dst.w);
+  const uint32_t stepY = (static_cast<uint32_t>(src.h) << 16) / static_cast<uint32_t>(dst.h);
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    columns[x - x0] =
+        src.x + static_cast<int>((stepX / 2 + static_cast<uint64_t>(x - dst.x) * stepX) >> 16);
+  const int* cols = columns.data();
+  const int width = x1 - x0;
+  int lastRow = -1;
+  const uint32_t* lastOut = nullptr;
+  for (int y = y0; y < y1; ++y) {
+    const int sy = src.y + static_cast<int>((stepY / 2 + static_cast<uint64_t>(y - dst.y) * stepY) >> 16);
+    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_canvas->pixels) +
+                                           static_cast<size_t>(y) * m_canvas->pitch) + x0;
+    if (sy == lastRow) {  // a row stretched taller repeats the row above
+      std::memcpy(to, lastOut, static_cast<size_t>(width) * 4);
+      continue;
+    }
+    // The texture's bytes R, G, B, A, read as a little-endian word, become the canvas's ARGB.
+    const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                                         static_cast<size_t>(sy) * pixels->pitch);
+    for (int i = 0; i < width; ++i) {
+      const uint32_t v = from[cols[i]];
+      to[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+    }
+    lastRow = sy;
+    lastOut = to;
+  }
+  return true;
 }
 
 bool Renderer::prepareStretch(int w, int h) {
