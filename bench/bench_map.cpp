@@ -90,6 +90,22 @@ void BM_TurnMapPage(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnMapPage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// One frame of the level map alone, the screen a popup usually opens over: its background, the
+// pages' buttons and the current level's turning light.
+void BM_DrawMapFrame(benchmark::State& state) {
+  MapBench bench;
+  engine::RefPtr<LevelLayer> map = LevelLayer::getLayer();
+  if (!map) {
+    state.SkipWithError("the level map did not load");
+    return;
+  }
+  bench.scene()->addChild(map.get());
+  engine::Director& director = engine::Director::getInstance();
+  director.mainLoop(engine::Director::kFrameInterval);
+  for (auto _ : state) director.drawScene();
+}
+BENCHMARK(BM_DrawMapFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // Opening a popup: its layout document read from disk, its nodes bound and localized, added over the
 // screen and the first frame drawn; closed again outside the timing.
 template <typename Open>
