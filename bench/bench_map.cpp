@@ -70,16 +70,23 @@ class MapBench {
   engine::RefPtr<engine::Scene> m_scene;
 };
 
+// The level map on the bench's screen, or null (and the benchmark skipped) when it does not load.
+engine::RefPtr<LevelLayer> openMap(MapBench& bench, benchmark::State& state) {
+  engine::RefPtr<LevelLayer> map = LevelLayer::getLayer();
+  if (!map) {
+    state.SkipWithError("the level map did not load");
+    return nullptr;
+  }
+  bench.scene()->addChild(map.get());
+  return map;
+}
+
 // One page turn as the map does it when a swipe lands on the next page: the page that falls out of
 // the three kept is removed and the one coming into reach is built (its 16 buttons, stars, locks).
 void BM_TurnMapPage(benchmark::State& state) {
   MapBench bench;
-  engine::RefPtr<LevelLayer> map = LevelLayer::getLayer();
-  if (!map) {
-    state.SkipWithError("the level map did not load");
-    return;
-  }
-  bench.scene()->addChild(map.get());
+  engine::RefPtr<LevelLayer> map = openMap(bench, state);
+  if (!map) return;
   const int page = 4;  // a middle page: levels 65..80, a mix of won, open and locked buttons
   map->addPageSprite(page);
   for (auto _ : state) {
@@ -94,12 +101,7 @@ BENCHMARK(BM_TurnMapPage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 // pages' buttons and the current level's turning light.
 void BM_DrawMapFrame(benchmark::State& state) {
   MapBench bench;
-  engine::RefPtr<LevelLayer> map = LevelLayer::getLayer();
-  if (!map) {
-    state.SkipWithError("the level map did not load");
-    return;
-  }
-  bench.scene()->addChild(map.get());
+  if (!openMap(bench, state)) return;
   engine::Director& director = engine::Director::getInstance();
   director.mainLoop(engine::Director::kFrameInterval);
   for (auto _ : state) director.drawScene();
@@ -113,9 +115,8 @@ void openToFirstFrame(benchmark::State& state, Open open) {
   MapBench bench;
   engine::Director& director = engine::Director::getInstance();
   // draw 2: over the level map, as the player opens it, the map's own drawing included.
-  engine::RefPtr<LevelLayer> map = state.range(0) == 2 ? LevelLayer::getLayer() : nullptr;
-  if (map) {
-    bench.scene()->addChild(map.get());
+  if (state.range(0) == 2) {
+    if (!openMap(bench, state)) return;
     director.mainLoop(engine::Director::kFrameInterval);
   }
   for (auto _ : state) {

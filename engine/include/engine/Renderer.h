@@ -113,6 +113,10 @@ class Renderer {
   // Blends a solid colour over whole pixels of the canvas as SDL's software fill would; false
   // when the canvas is not the target or the surface is not ARGB8888, and SDL must do it.
   bool blendFillOnCanvas(const SDL_FRect& rect, Color4B color);
+  // Whether drawing lands on the software canvas, which the renderer may then write itself.
+  bool drawsOnCanvas() const;
+  // The part of the canvas pixels [x0, x1) x [y0, y1) inside the clip and the canvas (may be empty).
+  SDL_Rect canvasWindow(int x0, int y0, int x1, int y1) const;
   void setBlend(Texture* texture, BlendMode blend);
   bool copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend);
   void copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SDL_Rect dst, Color4B c, BlendMode blend);

@@ -209,7 +209,7 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
   }
   // Scaled and blended onto the canvas: stretched first as a plain copy into scratch, then
   // blended unscaled. Pictures larger than the canvas go SDL's own way.
-  if (m_canvas && m_targets.empty() && static_cast<long>(dst.w) * dst.h <= static_cast<long>(m_width) * m_height &&
+  if (drawsOnCanvas() && static_cast<long>(dst.w) * dst.h <= static_cast<long>(m_width) * m_height &&
       prepareStretch(dst.w, dst.h)) {
     SDL_SetTextureColorMod(gpu, 255, 255, 255);
     SDL_SetTextureAlphaMod(gpu, 255);
@@ -235,21 +235,14 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
 // half a step in.
 bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
   const SDL_Surface* pixels = texture->getSurface();
-  if (!m_canvas || !m_targets.empty() || !pixels || m_canvas->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-      SDL_MUSTLOCK(m_canvas) || src.x < 0 || src.y < 0 || src.x + src.w > pixels->w || src.y + src.h > pixels->h ||
-      src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || src.w >= 32768 || src.h >= 32768)
+  if (!drawsOnCanvas() || !pixels || src.x < 0 || src.y < 0 || src.x + src.w > pixels->w ||
+      src.y + src.h > pixels->h || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || src.w >= 32768 ||
+      src.h >= 32768)
     return false;
-  int x0 = std::max(dst.x, 0), y0 = std::max(dst.y, 0);
-  int x1 = std::min(dst.x + dst.w, m_canvas->w), y1 = std::min(dst.y + dst.h, m_canvas->h);
-  if (!m_clipStack.empty()) {
-    const Rect& c = m_clipStack.back();
-    x0 = std::max(x0, static_cast<int>(std::lround(c.minX())));
-    y0 = std::max(y0, static_cast<int>(std::lround(c.minY())));
-    x1 = std::min(x1, static_cast<int>(std::lround(c.maxX())));
-    y1 = std::min(y1, static_cast<int>(std::lround(c.maxY())));
-  }
   ++m_stats.canvasStretches;
-  if (x1 <= x0 || y1 <= y0) return true;
+  const SDL_Rect shown = canvasWindow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+  if (shown.w <= 0 || shown.h <= 0) return true;
+  const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.w, y1 = shown.y + shown.h;
   SDL_RenderFlush(m_sdl);  // what is queued lands first
   const uint32_t stepX = (static_cast<uint32_t>(src.w) << 16) / static_cast<uint32_t>(dst.w);
   const uint32_t stepY = (static_cast<uint32_t>(src.h) << 16) / static_cast<uint32_t>(dst.h);
@@ -348,15 +341,14 @@ void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
   drawTriangles(nullptr, v, 4, kQuadIndices, 6, blend);
 }
 
-bool Renderer::blendFillOnCanvas(const SDL_FRect& rect, Color4B color) {
-  if (!m_canvas || !m_targets.empty() || m_canvas->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-      SDL_MUSTLOCK(m_canvas))
-    return false;
-  // The rectangle in whole pixels as SDL's software renderer takes it: truncated, at least one
-  // pixel each way; then cut to the clip and the canvas.
-  int x0 = static_cast<int>(rect.x), y0 = static_cast<int>(rect.y);
-  int x1 = x0 + std::max(static_cast<int>(rect.w), 1), y1 = y0 + std::max(static_cast<int>(rect.h), 1);
+bool Renderer::drawsOnCanvas() const {
+  return m_canvas && m_targets.empty() && m_canvas->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+         !SDL_MUSTLOCK(m_canvas);
+}
+
+SDL_Rect Renderer::canvasWindow(int x0, int y0, int x1, int y1) const {
   if (!m_clipStack.empty()) {
+    // Whole pixels, rounded the way applyClip rounds them for SDL.
     const Rect& c = m_clipStack.back();
     x0 = std::max(x0, static_cast<int>(std::lround(c.minX())));
     y0 = std::max(y0, static_cast<int>(std::lround(c.minY())));
@@ -365,8 +357,19 @@ bool Renderer::blendFillOnCanvas(const SDL_FRect& rect, Color4B color) {
   }
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, m_canvas->w), y1 = std::min(y1, m_canvas->h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Renderer::blendFillOnCanvas(const SDL_FRect& rect, Color4B color) {
+  if (!drawsOnCanvas()) return false;
+  // The rectangle in whole pixels as SDL's software renderer takes it: truncated, at least one
+  // pixel each way; then cut to the clip and the canvas.
+  const int left = static_cast<int>(rect.x), top = static_cast<int>(rect.y);
+  const SDL_Rect shown = canvasWindow(left, top, left + std::max(static_cast<int>(rect.w), 1),
+                                      top + std::max(static_cast<int>(rect.h), 1));
   ++m_stats.canvasFills;
-  if (x1 <= x0 || y1 <= y0) return true;
+  if (shown.w <= 0 || shown.h <= 0) return true;
+  const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.w, y1 = shown.y + shown.h;
   // What is queued must land first.
   SDL_RenderFlush(m_sdl);
   // SDL's blend: each channel becomes dst * (255 - a) / 255 + src * a / 255, alpha blending the
