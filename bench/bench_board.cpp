@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
 #include "engine/Director.h"
@@ -31,37 +32,10 @@ namespace {
 
 const std::string kBusyMap = std::string(LUMORA_TEST_FIXTURES) + "/board/share/map/busy.tmx";
 
-// A headless director over the game's assets, with scratch stored settings.
+// A headless director over the game's assets, drawing on a software canvas of its own.
 struct Headless {
-  std::unique_ptr<engine::RenderSurface> surface;
-  std::string dataDir;
-  ScopedRecordingTransport transport;
-
-  Headless() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::setLogThreshold(engine::LogLevel::Error);
-    engine::initMediaLibraries();
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    const char* assets = std::getenv("LUMORA_ASSETS");
-    files.setAssetRoot(assets ? assets : LUMORA_SOURCE_ASSETS);
-    char pattern[] = "/tmp/lumora-bench-board-XXXXXX";
-    if (mkdtemp(pattern)) dataDir = pattern;
-    files.setWritablePath(dataDir);
-    surface = engine::RenderSurface::createHeadless(640, 960);
-    engine::Director& director = engine::Director::getInstance();
-    director.reset();
-    director.setFrameSize(640, 960);
-    director.setRenderer(&surface->renderer());
-    HostBridge::markMainThread();
-    RandomSource::setFixedSeed(5);
-  }
-  ~Headless() {
-    engine::Director::getInstance().reset();
-    engine::Director::getInstance().setRenderer(nullptr);
-    engine::SettingsStore::getInstance().close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
-  }
+  std::unique_ptr<engine::RenderSurface> surface = engine::RenderSurface::createHeadless(640, 960);
+  BenchGame game{"board", &surface->renderer()};
 };
 
 std::shared_ptr<LevelItem> busyLevel() {

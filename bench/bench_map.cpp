@@ -137,29 +137,20 @@ void openToFirstFrame(benchmark::State& state, Open open) {
   }
 }
 
+// Each popup is timed with its document alone, with its first frame and with that frame over the map.
+void popupRuns(benchmark::internal::Benchmark* b) {
+  b->ArgName("draw")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 void BM_OpenLevelDetailPopup(benchmark::State& state) {
   openToFirstFrame(state, [] { return engine::RefPtr<engine::Node>(LevelDetailLayer::getLayer(12)); });
 }
-BENCHMARK(BM_OpenLevelDetailPopup)
-    ->ArgName("draw")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenLevelDetailPopup)->Apply(popupRuns);
 
 void BM_OpenSettingsPopup(benchmark::State& state) {
   openToFirstFrame(state, [] { return engine::RefPtr<engine::Node>(PauseLayer::getLayer()); });
 }
-BENCHMARK(BM_OpenSettingsPopup)
-    ->ArgName("draw")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenSettingsPopup)->Apply(popupRuns);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "board/BoardScenario.h"
 #include "board/RandomSource.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -26,6 +27,30 @@ std::string dump(const json_t* value) {
   std::string out = text ? text : "?";
   std::free(text);
   return out;
+}
+
+std::string boardRowsJson(const std::vector<std::string>& rowsFromBottom) {
+  std::string board = "[";
+  for (int y = 8; y >= 0; --y) {
+    std::string row = y < static_cast<int>(rowsFromBottom.size()) ? rowsFromBottom[y] : "";
+    int tokens = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i] != ' ' && (i == 0 || row[i - 1] == ' ')) ++tokens;
+    }
+    for (; tokens < 9; ++tokens) row += row.empty() ? "." : " .";
+    board += std::string(y == 8 ? "\"" : ", \"") + row + "\"";
+  }
+  return board + "]";
+}
+
+bool playScenarioFile(const std::string& folder, const std::string& name, std::vector<std::string>& lines,
+                      std::string& error) {
+  std::optional<BoardScenario> scenario =
+      BoardScenario::parseFile(std::string(LUMORA_TEST_FIXTURES) + "/" + folder + "/" + name + ".json", error);
+  if (!scenario) return false;
+  ScenarioRun run;
+  lines.clear();
+  return run.run(*scenario, [&](const std::string& line) { lines.push_back(line); }, error) == ScenarioRun::kOk;
 }
 
 std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves) {

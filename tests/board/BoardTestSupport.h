@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/GameScene.h"
 #include "progress/LevelItem.h"
@@ -21,6 +22,15 @@ namespace boardtest {
 using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
 JsonPtr parseJson(const std::string& text);
 std::string dump(const json_t* value);
+
+// The "board" array of a scenario: the rows given (bottom row first, tokens of
+// docs/scenario-format.md), each padded with holes to nine cells; rows not given are all holes.
+std::string boardRowsJson(const std::vector<std::string>& rowsFromBottom);
+
+// Plays the scenario file tests/fixtures/FOLDER/NAME.json through the runner and collects its report
+// lines; false, with the reason in `error`, when it cannot be read or does not run through.
+bool playScenarioFile(const std::string& folder, const std::string& name, std::vector<std::string>& lines,
+                      std::string& error);
 
 // A level record with the given goal type and the usual thresholds (1000 / 2000 / 3000).
 std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves = 20);

@@ -19,15 +19,7 @@ class EffectSafetyTest : public boardtest::BoardFixture {
  protected:
   // A playable screen of the given rows (bottom row first, the rest holes).
   GameScene* play(const std::vector<std::string>& rowsFromBottom) {
-    std::string board = "[";
-    for (int y = 8; y >= 0; --y) {
-      std::string row = y < static_cast<int>(rowsFromBottom.size()) ? rowsFromBottom[y] : "";
-      int tokens = row.empty() ? 0 : 1;
-      for (char ch : row) tokens += ch == ' ';
-      for (; tokens < 9; ++tokens) row += row.empty() ? "." : " .";
-      board += std::string(y == 8 ? "" : ", ") + "\"" + row + "\"";
-    }
-    board += "]";
+    const std::string board = boardtest::boardRowsJson(rowsFromBottom);
     const std::string text =
         R"({"level": {"stageid": 50, "move": 20, "onestar": 1000, "twostar": 2000, "threestar": 3000,
             "passtype": 1, "fruit": "0,0", "candy": "0", "candynum": 6}, "seed": 3, "board": )" +

@@ -40,13 +40,8 @@ class PlayScenarioTest : public boardtest::BoardFixture, public ::testing::WithP
 TEST_P(PlayScenarioTest, EndsAsExpected) {
   const PlayCase& c = GetParam();
   std::string error;
-  std::optional<BoardScenario> scenario =
-      BoardScenario::parseFile(std::string(LUMORA_TEST_FIXTURES) + "/board2/" + c.name + ".json", error);
-  ASSERT_TRUE(scenario) << error;
-  ScenarioRun run;
   std::vector<std::string> lines;
-  ASSERT_EQ(run.run(*scenario, [&](const std::string& line) { lines.push_back(line); }, error), ScenarioRun::kOk)
-      << error;
+  ASSERT_TRUE(boardtest::playScenarioFile("board2", c.name, lines, error)) << error;
   ASSERT_FALSE(lines.empty());
   JsonPtr last = parseJson(lines.back());
   JsonPtr expect = parseJson(c.expect);

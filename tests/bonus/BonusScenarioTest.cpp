@@ -39,13 +39,8 @@ class BonusScenarioTest : public boardtest::BoardFixture, public ::testing::With
 TEST_P(BonusScenarioTest, LastReportShowsTheBonus) {
   const BonusCase& c = GetParam();
   std::string error;
-  std::optional<BoardScenario> scenario =
-      BoardScenario::parseFile(std::string(LUMORA_TEST_FIXTURES) + "/bonus/" + c.name + ".json", error);
-  ASSERT_TRUE(scenario) << error;
-  ScenarioRun run;
   std::vector<std::string> lines;
-  ASSERT_EQ(run.run(*scenario, [&](const std::string& line) { lines.push_back(line); }, error), ScenarioRun::kOk)
-      << error;
+  ASSERT_TRUE(boardtest::playScenarioFile("bonus", c.name, lines, error)) << error;
   ASSERT_FALSE(lines.empty());
   JsonPtr last = parseJson(lines.back());
   JsonPtr expect = parseJson(c.expect);

@@ -22,6 +22,7 @@
 #include "engine/LabelAtlas.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 
 namespace bonustest {
 
@@ -35,29 +36,7 @@ struct Rules {
   std::string candy = "0";
 };
 
-// Every debug line while it lives.
-class LogCapture {
- public:
-  LogCapture() : m_previous(engine::logThreshold()) {
-    engine::setLogThreshold(engine::LogLevel::Debug);
-    engine::setLogSink([this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() {
-    engine::setLogSink(nullptr);
-    engine::setLogThreshold(m_previous);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  int count(const std::string& start) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
-  }
-  std::vector<std::string> lines;
-
- private:
-  engine::LogLevel m_previous;
-};
+using testsupport::LogCapture;
 
 inline std::string labelText(engine::Node* label) {
   if (auto* ttf = dynamic_cast<engine::Label*>(label)) return ttf->getString();
@@ -72,15 +51,7 @@ class EndBonusTest : public boardtest::BoardFixture {
   // `iceFromBottom`: rows of digits (0, 1 or 2 layers), bottom row first; cells not given have none.
   GameScene* play(const Rules& rules, const std::vector<std::string>& rowsFromBottom,
                   const std::vector<std::string>& iceFromBottom = {}) {
-    std::string board = "[";
-    for (int y = 8; y >= 0; --y) {
-      std::string row = y < static_cast<int>(rowsFromBottom.size()) ? rowsFromBottom[y] : "";
-      int tokens = row.empty() ? 0 : 1;
-      for (char ch : row) tokens += ch == ' ';
-      for (; tokens < 9; ++tokens) row += row.empty() ? "." : " .";
-      board += std::string(y == 8 ? "" : ", ") + "\"" + row + "\"";
-    }
-    board += "]";
+    std::string board = boardtest::boardRowsJson(rowsFromBottom);
     if (!iceFromBottom.empty()) {
       board += R"(, "ice": [)";
       for (int y = 8; y >= 0; --y) {

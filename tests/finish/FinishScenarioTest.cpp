@@ -29,17 +29,11 @@ class FinishScenarioTest : public finishtest::FinishFixture, public ::testing::W
 TEST_P(FinishScenarioTest, ReportsTheDecidedResultAndItsPopup) {
   const EndingCase& c = GetParam();
   std::string error;
-  std::optional<BoardScenario> scenario =
-      BoardScenario::parseFile(std::string(LUMORA_TEST_FIXTURES) + "/finish/" + c.name + ".json", error);
-  ASSERT_TRUE(scenario) << error;
-  ScenarioRun run;
   std::vector<std::string> lines;
-  ASSERT_EQ(run.run(*scenario, [&](const std::string& line) { lines.push_back(line); }, error), ScenarioRun::kOk)
-      << error;
+  ASSERT_TRUE(boardtest::playScenarioFile("finish", c.name, lines, error)) << error;
   ASSERT_GE(lines.size(), 2u);
-  json_error_t parseError;
-  std::unique_ptr<json_t, decltype(&json_decref)> first(json_loads(lines.front().c_str(), 0, &parseError), &json_decref);
-  std::unique_ptr<json_t, decltype(&json_decref)> last(json_loads(lines.back().c_str(), 0, &parseError), &json_decref);
+  boardtest::JsonPtr first = boardtest::parseJson(lines.front());
+  boardtest::JsonPtr last = boardtest::parseJson(lines.back());
   ASSERT_TRUE(first && last) << lines.back();
   EXPECT_TRUE(json_is_null(json_object_get(first.get(), "won"))) << "undecided before the step";
   EXPECT_TRUE(json_is_true(json_object_get(last.get(), "finished"))) << lines.back();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
+#include "support/LogCapture.h"
 
 namespace hinttest {
 
@@ -27,13 +29,10 @@ class HintFixture : public boardtest::BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    m_threshold = engine::logThreshold();
-    engine::setLogThreshold(engine::LogLevel::Debug);
-    engine::setLogSink([this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
+    m_log.emplace();
   }
   void TearDown() override {
-    engine::setLogSink(nullptr);
-    engine::setLogThreshold(m_threshold);
+    m_log.reset();
     BoardFixture::TearDown();
   }
 
@@ -41,17 +40,7 @@ class HintFixture : public boardtest::BoardFixture {
   // until its intro has ended; `level` holds extra fields of the level record ("passtype", "move" ...).
   GameScene* play(const std::vector<std::string>& rowsFromBottom, const std::string& level = "",
                   const std::string& extra = "") {
-    std::string board = "[";
-    for (int y = 8; y >= 0; --y) {
-      std::string row = y < static_cast<int>(rowsFromBottom.size()) ? rowsFromBottom[y] : "";
-      int tokens = 0;
-      for (size_t i = 0; i < row.size(); ++i) {
-        if (row[i] != ' ' && (i == 0 || row[i - 1] == ' ')) ++tokens;
-      }
-      for (; tokens < 9; ++tokens) row += row.empty() ? "." : " .";
-      board += std::string(y == 8 ? "\"" : ", \"") + row + "\"";
-    }
-    board += "]";
+    const std::string board = boardtest::boardRowsJson(rowsFromBottom);
     const std::string text = R"({"level": {"stageid": 50, "move": 20, "onestar": 1000, "twostar": 2000,
         "threestar": 3000, "fruit": "0,0", "candy": "0")" +
                              (level.find("passtype") == std::string::npos ? std::string(R"(, "passtype": 1)") : "") +
@@ -87,13 +76,7 @@ class HintFixture : public boardtest::BoardFixture {
     }
     return count;
   }
-  int logged(const std::string& prefix) const {
-    int count = 0;
-    for (const std::string& line : logLines) {
-      if (line.rfind(prefix, 0) == 0) ++count;
-    }
-    return count;
-  }
+  int logged(const std::string& prefix) const { return m_log->count(prefix); }
   bool bannerShown() const { return screen->topLayer && screen->topLayer->getChildByName("noSwapBanner"); }
 
   // A finger dragged from the centre of cell (x, y) by (dx, dy) screen points, as the host delivers it.
@@ -110,10 +93,9 @@ class HintFixture : public boardtest::BoardFixture {
     return engine::Director::getInstance().advanceUntil(condition, limit);
   }
 
-  std::vector<std::string> logLines;
 
  private:
-  engine::LogLevel m_threshold = engine::LogLevel::Info;
+  std::optional<testsupport::LogCapture> m_log;  // every debug line of the test
   int m_nextTouch = 1;
 };
 

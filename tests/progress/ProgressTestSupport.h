@@ -12,6 +12,7 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/SettingsStore.h"
 #include "files/FilesTestSupport.h"
+#include "support/LogCapture.h"
 #include "progress/WallClock.h"
 
 namespace progress_test {
@@ -41,40 +42,7 @@ class ProgressFixture : public ::testing::Test {
   files_test::TempDir dir;
 };
 
-// Every line logged at or above a level while it lives.
-class LogCapture {
- public:
-  explicit LogCapture(engine::LogLevel from = engine::LogLevel::Debug) {
-    m_previous = engine::logThreshold();
-    engine::setLogThreshold(engine::LogLevel::Debug);
-    engine::setLogSink([this, from](engine::LogLevel level, const std::string& line) {
-      if (level >= from) lines.push_back(line);
-    });
-  }
-  ~LogCapture() {
-    engine::setLogSink(nullptr);
-    engine::setLogThreshold(m_previous);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  bool mentions(const std::string& text) const {
-    for (const std::string& line : lines) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string all() const {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  engine::LogLevel m_previous;
-};
+using testsupport::LogCapture;
 
 // Names a table row for ctest: letters and digits kept, everything else as '_'.
 inline std::string testName(const std::string& label) {

@@ -28,7 +28,7 @@ struct Vertex {
 };
 
 struct RenderStats {
-  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0, canvasFills = 0, stretchedCopies = 0, canvasStretches = 0;
+  size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0;
 };
 
 // How shapes reach the target. Stencils are drawn in one of the mask modes.

@@ -44,7 +44,6 @@ class Texture : public Ref {
     int x = 0, y = 0, w = 0, h = 0;  // the visible part
   };
   AlphaSummary alphaSummary(int x, int y, int w, int h) const;
-  bool isOpaque(int x, int y, int w, int h) const { return alphaSummary(x, y, w, h).opaque; }
   // The GPU copy for this renderer, made on first use, in the pixel order renderers blend fastest
   // (ARGB8888, as the headless canvas).
   SDL_Texture* sdlTexture(SDL_Renderer* renderer);

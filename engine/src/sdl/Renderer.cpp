@@ -30,6 +30,9 @@ bool sameColor(const Vertex* v, int n) {
 
 bool nearly(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
+// x / 255, truncated, for every x up to 255 * 255, without a division.
+constexpr uint16_t div255(unsigned x) { return static_cast<uint16_t>((x + 1 + (x >> 8)) >> 8); }
+
 // SDL's software triangles truncate vertex positions to whole pixels; half a pixel more makes
 // that rounding, so the two triangles of a slightly turned quad meet instead of tearing apart.
 constexpr float kGeometryNudge = 0.5f;
@@ -223,7 +226,6 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
     SDL_SetTextureAlphaMod(m_stretch, c.a);
     SDL_SetTextureBlendMode(m_stretch, sdlBlend(blend));
     SDL_RenderCopy(m_sdl, m_stretch, &at, &dst);
-    ++m_stats.stretchedCopies;
     return;
   }
   SDL_RenderCopy(m_sdl, gpu, &src, &dst);
@@ -239,7 +241,6 @@ bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SD
       src.y + src.h > pixels->h || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || src.w >= 32768 ||
       src.h >= 32768)
     return false;
-  ++m_stats.canvasStretches;
   const SDL_Rect shown = canvasWindow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
   if (shown.w <= 0 || shown.h <= 0) return true;
   const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.w, y1 = shown.y + shown.h;
@@ -367,40 +368,25 @@ bool Renderer::blendFillOnCanvas(const SDL_FRect& rect, Color4B color) {
   const int left = static_cast<int>(rect.x), top = static_cast<int>(rect.y);
   const SDL_Rect shown = canvasWindow(left, top, left + std::max(static_cast<int>(rect.w), 1),
                                       top + std::max(static_cast<int>(rect.h), 1));
-  ++m_stats.canvasFills;
   if (shown.w <= 0 || shown.h <= 0) return true;
   const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.w, y1 = shown.y + shown.h;
   // What is queued must land first.
   SDL_RenderFlush(m_sdl);
   // SDL's blend: each channel becomes dst * (255 - a) / 255 + src * a / 255, alpha blending the
-  // same way with src alpha a, every division truncating. x / 255 == (x + 1 + (x >> 8)) >> 8
-  // holds for every x up to 255 * 255, so no division is left in the loop.
+  // same way with src alpha a, every division truncating.
   const unsigned a = color.a, keep = 255 - a;
-  const auto mul255 = [](unsigned x) { return (x + 1 + (x >> 8)) >> 8; };
-  // ARGB8888 words lie in memory as bytes B, G, R, A.
-  const uint16_t add[4] = {static_cast<uint16_t>(mul255(color.b * a)), static_cast<uint16_t>(mul255(color.g * a)),
-                           static_cast<uint16_t>(mul255(color.r * a)), static_cast<uint16_t>(a)};
-  // Sixteen bytes (four pixels) at a time, a loop the compiler turns into vector code.
+  // ARGB8888 words lie in memory as bytes B, G, R, A; sixteen bytes (four pixels) at a time make a
+  // loop the compiler turns into vector code.
+  const uint16_t add[4] = {div255(color.b * a), div255(color.g * a), div255(color.r * a), static_cast<uint16_t>(a)};
   uint16_t pattern[16];
   for (int i = 0; i < 16; ++i) pattern[i] = add[i & 3];
   const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
-  const auto blendBytes = [&](uint8_t* p, size_t n, const uint16_t* plus) {
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned v = p[i] * keep;
-      p[i] = static_cast<uint8_t>(((v + 1 + (v >> 8)) >> 8) + plus[i]);
-    }
-  };
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = static_cast<uint8_t*>(m_canvas->pixels) + static_cast<size_t>(y) * m_canvas->pitch + x0 * 4;
     size_t i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-      uint8_t* p = row + i;
-      for (int k = 0; k < 16; ++k) {
-        const uint16_t v = static_cast<uint16_t>(p[k] * keep);
-        p[k] = static_cast<uint8_t>(((v + 1 + (v >> 8)) >> 8) + pattern[k]);
-      }
-    }
-    blendBytes(row + i, bytes - i, pattern);
+    for (; i + 16 <= bytes; i += 16)
+      for (int k = 0; k < 16; ++k) row[i + k] = static_cast<uint8_t>(div255(row[i + k] * keep) + pattern[k]);
+    for (; i < bytes; ++i) row[i] = static_cast<uint8_t>(div255(row[i] * keep) + pattern[i & 15]);
   }
   return true;
 }
