@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BenchGame.h"
-#include "board/AutoPlay.h"
+#include "runners/AutoPlay.h"
 #include "engine/Director.h"
 
 namespace {

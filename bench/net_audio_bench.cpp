@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "../tests/net/LoopbackHttpServer.h"
+#include "../tests/support/LoopbackHttpServer.h"
 #include "engine/Audio.h"
 #include "engine/HttpClient.h"
 #include "engine/MainThreadQueue.h"

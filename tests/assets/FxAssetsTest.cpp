@@ -30,7 +30,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/TextureCache.h"
-#include "labels/LabelsTestSupport.h"
+#include "engine/LabelsTestSupport.h"
 #include "support/HeadlessFixture.h"
 
 using namespace engine;

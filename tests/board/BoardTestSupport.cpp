@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "board/BoardScenario.h"
+#include "runners/BoardScenario.h"
 #include "board/RandomSource.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"

@@ -10,7 +10,7 @@
 #include "services/AnalyticsBackend.h"
 #include "services/RecordingAnalytics.h"
 #include "services/RecordingTransport.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 namespace challengetest {
 

@@ -22,7 +22,7 @@
 #include "engine/HttpClient.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SettingsStore.h"
-#include "net/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "popups/CoinsDisplay.h"
 #include "progress/GameData.h"
 #include "screens/AppDelegate.h"
@@ -32,7 +32,7 @@
 #include "services/RecordingAnalytics.h"
 #include "services/RecordingTransport.h"
 #include "services/Toast.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 namespace coinstest {
 

@@ -12,7 +12,7 @@
 #include "popups/AddHeartLayer.h"
 #include "progress/GameData.h"
 #include "screens/AppDelegate.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 using engine::RefPtr;
 

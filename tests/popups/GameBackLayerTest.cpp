@@ -4,8 +4,8 @@
 
 #include "coins/NoCoinsLayout.h"
 #include "engine/Sprite.h"
-#include "finish/FinishTestSupport.h"
-#include "finish/ResultPopupFixture.h"
+#include "board/FinishTestSupport.h"
+#include "popups/ResultPopupFixture.h"
 #include "popups/GameBackLayer.h"
 #include "progress/GameData.h"
 #include "services/LocalizedText.h"

@@ -3,7 +3,7 @@
 
 #include "board/GameScene.h"
 #include "popups/GameFailLayer.h"
-#include "finish/ResultPopupFixture.h"
+#include "popups/ResultPopupFixture.h"
 #include "progress/GameData.h"
 #include "screens/LevelLayer.h"
 

@@ -6,7 +6,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
-#include "finish/ResultPopupFixture.h"
+#include "popups/ResultPopupFixture.h"
 #include "popups/GameWinLayer.h"
 #include "progress/GameData.h"
 #include "screens/LevelLayer.h"

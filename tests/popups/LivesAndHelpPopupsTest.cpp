@@ -18,7 +18,7 @@
 #include "services/Analytics.h"
 #include "services/LocalizedText.h"
 #include "services/RecordingAnalytics.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 using engine::RefPtr;
 

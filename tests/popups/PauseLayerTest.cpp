@@ -15,7 +15,7 @@
 #include "screens/AppDelegate.h"
 #include "screens/MainScene.h"
 #include "services/OnlineParams.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 using engine::RefPtr;
 

@@ -11,7 +11,7 @@
 #include "engine/SettingsStore.h"
 #include "popups/PopupLayer.h"
 #include "progress/GameData.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 using engine::RefPtr;
 using engine::Vec2;

@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SettingsStore.h"
-#include "files/FilesTestSupport.h"
+#include "support/FilesTestSupport.h"
 #include "support/LogCapture.h"
 #include "progress/WallClock.h"
 

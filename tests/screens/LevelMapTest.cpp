@@ -20,7 +20,7 @@
 #include "services/LocalizedText.h"
 #include "services/OnlineParams.h"
 #include "services/Toast.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 using engine::RefPtr;
 using engine::Vec2;

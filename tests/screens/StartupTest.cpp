@@ -20,7 +20,7 @@
 #include "services/HostBridge.h"
 #include "services/OnlineParams.h"
 #include "services/RecordingTransport.h"
-#include "ui/UiFixture.h"
+#include "support/UiFixture.h"
 
 using engine::RefPtr;
 

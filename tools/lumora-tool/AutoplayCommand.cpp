@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ToolCommand.h"
-#include "board/AutoPlay.h"
+#include "runners/AutoPlay.h"
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
 #include "engine/Director.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ToolCommand.h"
-#include "board/BoardScenario.h"
+#include "runners/BoardScenario.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/RenderSurface.h"

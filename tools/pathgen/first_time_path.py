@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the first-time player's path as a host script (tests/path/first_time.json).
+"""Writes the first-time player's path as a host script (tests/host/first_time.json).
 
 The path: the main menu's start -> the level map with the daily tasks over it -> close them ->
 level 1's detail popup -> play -> level 1's tutorial (each hand move dragged as shown, each text
@@ -13,7 +13,7 @@ the written script wins whenever the rules are the same; when they change, run t
 
     python3 tools/pathgen/first_time_path.py --host build/lumora
 
-Options: --seed (default 7), --out (default tests/path/first_time.json), --width (candidates tried
+Options: --seed (default 7), --out (default tests/host/first_time.json), --width (candidates tried
 per move, default 16), --jobs (host runs at once).
 """
 import argparse
@@ -163,7 +163,7 @@ def main():
     except RuntimeError as fault:
         sys.exit("first_time_path: %s" % fault)
     script = {
-        "about": "The first-time player's path, played by tests/path/FirstTimePathTest.cpp. "
+        "about": "The first-time player's path, played by tests/host/FirstTimePathTest.cpp. "
                  "Written by tools/pathgen/first_time_path.py; run it again when the rules change.",
         "seed": args.seed,
         "drawEveryFrame": False,

@@ -1,0 +1,60 @@
+// A seeded scripted game on a real level — random valid swaps chosen by a fixed generator, played
+// through the real swap, matching, effects and refill on the virtual clock — ends in the same board
+// and score on every run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runners/AutoPlay.h"
+#include "runners/BoardScenario.h"
+#include "board/BoardTestSupport.h"
+#include "engine/Director.h"
+#include "progress/GameData.h"
+
+namespace {
+
+using engine::Director;
+
+struct Outcome {
+  uint64_t hash = 0;
+  int score = 0;
+  int moves = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+class DeterminismTest : public boardtest::BoardFixture {
+ protected:
+  Outcome play(int level, uint32_t seed, int moves) {
+    ScenarioRun run;
+    std::string error;
+    EXPECT_EQ(run.runLevel(level, [](const std::string&) {}, error), ScenarioRun::kOk) << error;
+    GameScene* s = run.screen();
+    Outcome out;
+    if (!s) return out;
+    // The rules never depend on drawing: play without it, as the bot does.
+    Director::getInstance().setRenderer(nullptr);
+    autoplay::Picker picker(seed);
+    for (int move = 0; move < moves && !s->finished && !s->isFinish; ++move) {
+      const std::vector<autoplay::Swap> choices = autoplay::validSwaps(*s);
+      if (choices.empty()) break;
+      EXPECT_TRUE(autoplay::playSwap(*s, choices[picker.pick(choices.size())])) << "move " << move;
+      ++out.moves;
+    }
+    out.hash = boardHash(*s);
+    out.score = s->score;
+    return out;
+  }
+};
+
+TEST_F(DeterminismTest, SeededGameOfThirtyMovesOnAFruitLevelEndsTheSameEveryRun) {
+  GameData::getInstance()->setMaxLevel(50);
+  const Outcome first = play(45, 99, 30);
+  EXPECT_EQ(first.moves, 30);
+  EXPECT_GT(first.score, 0);
+  const Outcome second = play(45, 99, 30);
+  EXPECT_EQ(first, second) << first.hash << " vs " << second.hash;
+}
+
+}  // namespace
