@@ -2,6 +2,7 @@
 #include "board/RandomSource.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -40,6 +41,14 @@ int RandomSource::nextIndex(int count) {
 
 uint64_t RandomSource::seedForLevel(int64_t nowSeconds) {
   const uint64_t chosen = fixedSeed().value_or(static_cast<uint64_t>(nowSeconds));
+  seed(chosen);
+  return chosen;
+}
+
+uint64_t RandomSource::seedForLaunch() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const uint64_t chosen =
+      fixedSeed().value_or(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count()));
   seed(chosen);
   return chosen;
 }

@@ -24,6 +24,10 @@ class RandomSource {
   // The level set-up's seeding: the fixed seed when one is in force, else the given time.
   // Returns the seed used.
   uint64_t seedForLevel(int64_t nowSeconds);
+  // The launch's seeding, so draws made before any level (the challenge's level) differ from one
+  // launch to the next: the fixed seed when one is in force, else the clock to the nanosecond.
+  // Returns the seed used.
+  uint64_t seedForLaunch();
 
   // A seed that every level set-up uses instead of the time; nullopt returns to the time.
   static void setFixedSeed(std::optional<uint64_t> seed);

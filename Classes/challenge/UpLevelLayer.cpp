@@ -71,9 +71,10 @@ std::string UpLevelLayer::shareImagePath() {
 }
 
 int UpLevelLayer::drawChallengeLevel(int maxLevel) {
-  const uint32_t open = static_cast<uint32_t>(std::max(maxLevel, 1));
-  const uint32_t drawn = RandomSource::shared().next32() % open + 1;
-  return static_cast<int>(std::min<uint32_t>(drawn, kLastLevel));
+  // Drawn among the levels that can be played, each as likely: capping a draw over every open
+  // level would pile the levels past the last onto the last one.
+  const int playable = std::clamp(maxLevel, 1, kLastLevel);
+  return RandomSource::shared().nextIndex(playable) + 1;
 }
 
 // --- layout ------------------------------------------------------------------------------------

@@ -119,10 +119,15 @@ void CheckinLayer::onToastDismiss(Node* node) { Toast::onToastDismiss(node); }
 
 void CheckinLayer::checkin() {
   if (m_checkinPending) return;
+  const std::string& base = AppConfig::getInstance().checkinBaseUrl();
+  if (base.empty()) {
+    // Without an address the request would go to a host named after the path.
+    LOG_WARN("check-in: no service address is set (%s); nothing sent", AppConfig::kCheckinBaseUrl);
+    showToast(LocalizedText("checkin_network_fail"), kToastSeconds);
+    return;
+  }
   m_checkinPending = true;
   setButtonEnable(false);
-  const std::string& base = AppConfig::getInstance().checkinBaseUrl();
-  if (base.empty()) LOG_WARN("check-in: no service address is set (%s)", AppConfig::kCheckinBaseUrl);
 
   engine::HttpRequest request;
   request.url = base + kServicePath;
@@ -138,8 +143,9 @@ void CheckinLayer::onCheckinReply(const HttpResponse& response) {
   m_checkinPending = false;
   std::optional<int> day;
   if (response.succeeded) {
-    if (std::optional<int64_t> now = parseServiceTime(response.body)) day = dayStamp(*now);
-    if (!day) LOG_WARN("check-in: the service's reply is not a time (%zu bytes)", response.body.size());
+    const std::optional<int64_t> now = parseServiceTime(response.body);
+    if (now && *now >= kEarliestServiceTime) day = dayStamp(*now);
+    if (!day) LOG_WARN("check-in: the service's reply is not a plausible time (%zu bytes)", response.body.size());
   } else {
     LOG_WARN("check-in failed: %ld %s", response.responseCode, response.errorText.c_str());
   }
@@ -149,7 +155,8 @@ void CheckinLayer::onCheckinReply(const HttpResponse& response) {
     return;
   }
 
-  if (*day == store().getIntegerForKey(kCheckinKey, 0)) {
+  // Only a later day pays: a stale or replayed reply for the day paid, or one before it, does not.
+  if (*day <= store().getIntegerForKey(kCheckinKey, 0)) {
     showToast(LocalizedText("checkin_had"), kToastSeconds);
   } else {
     GameData::getInstance()->addCoinsCount(kReward);

@@ -31,6 +31,8 @@ class CheckinLayer : public PopupLayer {
   static constexpr double kToastSeconds = 1;
   static constexpr const char* kServicePath = "checkin.php";
   static constexpr const char* kRequestTag = "checkin";
+  // A service time before 2020-01-01 00:00 UTC is no real answer (a broken clock, "0", "1").
+  static constexpr int64_t kEarliestServiceTime = 1577836800;
   // How long a check-in may wait for the service before it counts as a network failure.
   static constexpr std::chrono::milliseconds kDefaultReplyTimeout{15000};
 
@@ -39,7 +41,8 @@ class CheckinLayer : public PopupLayer {
 
   bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;
 
-  // Asks the time service for the day; the check-in button stays disabled until the reply is handled.
+  // Asks the time service for the day; the check-in button stays disabled until the reply is
+  // handled. Without a service address nothing is sent and the network message shows at once.
   void checkin();
   // Sends "startShare" with the share text.
   void startShare();

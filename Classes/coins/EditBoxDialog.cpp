@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
+#include <cstdio>
 
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -36,6 +36,25 @@ std::string trimmed(const std::string& text) {
   const auto first = std::find_if_not(text.begin(), text.end(), blank);
   const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
   return first < last ? std::string(first, last) : std::string();
+}
+
+// The start of a reply for the log, control and non-ASCII bytes escaped, so a hostile reply
+// can neither fill the log nor forge lines in it.
+std::string printableExcerpt(const std::string& text) {
+  constexpr size_t kMost = 64;
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kMost; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= ' ' && c <= '~' && c != '\\' && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  if (text.size() > kMost) out += "...";
+  return out;
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
@@ -128,7 +147,7 @@ void EditBoxDialog::onButtonTag(int tag, Node*) {
       break;
     case kConfirm: {
       const std::string code = textField ? textField->getText() : std::string();
-      if (code.size() == kCodeLength)
+      if (isWellFormedCode(code))
         useCoupon(code);
       else
         showToast(LocalizedText("code_length_invalid"), kToastSeconds);
@@ -140,21 +159,27 @@ void EditBoxDialog::onButtonTag(int tag, Node*) {
 }
 
 void EditBoxDialog::useCoupon(const std::string& code) {
+  // One code, one credit: a confirm pressed again before the reply sends nothing.
+  if (m_redeemPending) return;
   if (sameIgnoringCase(code, store().getStringForKey(kMyCodeKey, ""))) {
     showToast(LocalizedText("code_not_use_self"), kToastSeconds);
     return;
   }
-  send(redeemUrl(AppConfig::getInstance().couponBaseUrl(), code, AppConfig::getInstance().applicationId()),
-       kRedeemTag);
+  m_redeemPending =
+      send(redeemUrl(AppConfig::getInstance().couponBaseUrl(), code, AppConfig::getInstance().applicationId()),
+           kRedeemTag);
 }
 
 void EditBoxDialog::getCoupon() {
+  if (m_issuePending) return;
   const std::string myCode = store().getStringForKey(kMyCodeKey, "");
   if (!myCode.empty()) {
     updateLabel(myCode);
     return;
   }
-  send(issueUrl(AppConfig::getInstance().couponBaseUrl(), AppConfig::getInstance().applicationId()), kIssueTag);
+  m_issuePending =
+      send(issueUrl(AppConfig::getInstance().couponBaseUrl(), AppConfig::getInstance().applicationId()), kIssueTag);
+  if (!m_issuePending) updateLabel(LocalizedText("code_network_err"));
 }
 
 void EditBoxDialog::updateLabel(const std::string& text) {
@@ -178,9 +203,13 @@ std::string EditBoxDialog::redeemUrl(const std::string& base, const std::string&
          "&app=" + HttpClient::urlEncode(appId);
 }
 
-void EditBoxDialog::send(const std::string& url, const char* tag) {
-  if (AppConfig::getInstance().couponBaseUrl().empty())
-    LOG_WARN("invite codes: no service address is set (%s)", AppConfig::kCouponBaseUrl);
+bool EditBoxDialog::send(const std::string& url, const char* tag) {
+  if (AppConfig::getInstance().couponBaseUrl().empty()) {
+    // Without an address the request would go to a host named after the path.
+    LOG_WARN("invite codes: no service address is set (%s); nothing sent", AppConfig::kCouponBaseUrl);
+    showNetworkError();
+    return false;
+  }
   engine::HttpRequest request;
   request.url = url;
   request.tag = tag;
@@ -189,13 +218,20 @@ void EditBoxDialog::send(const std::string& url, const char* tag) {
   request.totalTimeout = g_replyTimeout;
   request.onComplete = [this](const HttpResponse& response) { onServiceReply(response); };
   HttpClient::getInstance().send(std::move(request));
+  return true;
 }
 
+void EditBoxDialog::showNetworkError() { showToast(LocalizedText("code_network_err"), kToastSeconds); }
+
 void EditBoxDialog::onServiceReply(const HttpResponse& response) {
+  if (response.tag == kRedeemTag) m_redeemPending = false;
+  if (response.tag == kIssueTag) m_issuePending = false;
   if (!response.succeeded) {
     LOG_WARN("invite codes: %s failed: %ld %s", response.tag.c_str(), response.responseCode,
              response.errorText.c_str());
-    showToast(LocalizedText("code_network_err"), kToastSeconds);
+    showNetworkError();
+    // The own code's place says why it is missing rather than loading for ever.
+    if (response.tag == kIssueTag) updateLabel(LocalizedText("code_network_err"));
     return;
   }
   if (response.tag == kRedeemTag)
@@ -207,9 +243,10 @@ void EditBoxDialog::onServiceReply(const HttpResponse& response) {
 void EditBoxDialog::onRedeemReply(const std::string& body) {
   const RedeemAnswer answer = readRedeemReply(body);
   switch (answer.kind) {
-    case RedeemAnswer::Kind::Malformed:
-      LOG_WARN("invite codes: the redeem reply is not an answer (%zu bytes)", body.size());
-      showToast(LocalizedText("code_network_err"), kToastSeconds);
+    case RedeemAnswer::Kind::NotAGrant:
+      LOG_WARN("invite codes: refused the redeem reply \"%s\" (%zu bytes; a grant is 1..%d coins)",
+               printableExcerpt(body).c_str(), body.size(), kMaxRedeemCoins);
+      showToast(LocalizedText("code_invalid"), kToastSeconds);
       break;
     case RedeemAnswer::Kind::Rejected:
       showToast(LocalizedText("code_invalid"), kToastSeconds);
@@ -236,14 +273,18 @@ void EditBoxDialog::onIssueReply(const std::string& body) {
 
 EditBoxDialog::RedeemAnswer EditBoxDialog::readRedeemReply(const std::string& body) {
   const std::string answer = trimmed(body);
-  if (answer.empty() || !std::isdigit(static_cast<unsigned char>(answer[0]))) return {RedeemAnswer::Kind::Malformed};
-  int64_t coins = 0;
-  for (size_t i = 0; i < answer.size() && std::isdigit(static_cast<unsigned char>(answer[i])); ++i) {
-    coins = coins * 10 + (answer[i] - '0');
-    if (coins > std::numeric_limits<int>::max()) return {RedeemAnswer::Kind::Malformed};
-  }
-  if (coins == 0) return {RedeemAnswer::Kind::Rejected};
-  return {RedeemAnswer::Kind::Accepted, static_cast<int>(coins)};
+  if (answer == "0") return {RedeemAnswer::Kind::Rejected};
+  const bool digitsOnly = !answer.empty() && answer.size() <= 5 &&
+                          std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int coins = digitsOnly ? std::stoi(answer) : 0;
+  if (coins < 1 || coins > kMaxRedeemCoins) return {RedeemAnswer::Kind::NotAGrant};
+  return {RedeemAnswer::Kind::Accepted, coins};
+}
+
+bool EditBoxDialog::isWellFormedCode(const std::string& code) {
+  return code.size() == kCodeLength && std::all_of(code.begin(), code.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
 }
 
 std::optional<std::string> EditBoxDialog::readIssuedCode(const std::string& body) {

@@ -23,6 +23,8 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   // The player's own code as the service last issued it; "" means none yet.
   static constexpr const char* kMyCodeKey = "mycode";
   static constexpr size_t kCodeLength = 8;
+  // A redeem reply credits at most this many coins, the bound of the host's own grants.
+  static constexpr int kMaxRedeemCoins = 10000;
   static constexpr double kToastSeconds = 1;
   static constexpr const char* kServicePath = "coupon.php";
   static constexpr const char* kIssueTag = "coupon_create";
@@ -39,9 +41,9 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   void onTouchEnded(engine::Touch* touch) override;
   void onTouchCancelled(engine::Touch* touch) override;
 
-  // Redeems a code, unless it is the player's own.
+  // Redeems a code, unless it is the player's own or a redeem is already on its way.
   void useCoupon(const std::string& code);
-  // Shows the stored own code, or asks the service for one.
+  // Shows the stored own code, or asks the service for one unless it is already asked.
   void getCoupon();
   // Label 3 shows "code_promote" followed by the text.
   void updateLabel(const std::string& text);
@@ -53,20 +55,24 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   void onServiceReply(const engine::HttpResponse& response);
 
   engine::TextField* getTextField() const { return textField.get(); }
+  bool isRedeemPending() const { return m_redeemPending; }
+  bool isIssuePending() const { return m_issuePending; }
   engine::Label* getCodeLabel() const { return codeLabel.get(); }
 
   // The service's addresses; every value is percent-encoded.
   static std::string issueUrl(const std::string& base, const std::string& appId);
   static std::string redeemUrl(const std::string& base, const std::string& code, const std::string& appId);
 
-  // A redeem reply read: rejected ("0"), accepted with its coins, or not an answer at all.
+  // A redeem reply read: rejected ("0"), accepted with its coins, or no grant the game pays.
   struct RedeemAnswer {
-    enum class Kind { Rejected, Accepted, Malformed } kind;
+    enum class Kind { Rejected, Accepted, NotAGrant } kind;
     int coins = 0;
   };
-  // Surrounding blanks and line ends are no part of the answer; the leading decimal digits are
-  // the coins; zero coins is a rejection, no digits (or too many for a coin count) no answer.
+  // Surrounding blanks and line ends are no part of the answer; a grant is a whole number of
+  // coins in 1..kMaxRedeemCoins and nothing else, so a broken or hostile service mints nothing.
   static RedeemAnswer readRedeemReply(const std::string& body);
+  // A code the service could have issued: eight visible ASCII letters or digits.
+  static bool isWellFormedCode(const std::string& code);
   // The issued code without surrounding blanks and line ends; nullopt unless it is a code the
   // field could hold (eight visible ASCII characters), since it is kept for ever.
   static std::optional<std::string> readIssuedCode(const std::string& body);
@@ -84,7 +90,9 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   EditBoxDialog() = default;
 
   void createTextField();
-  void send(const std::string& url, const char* tag);
+  // Sends a request unless the service has no address; false (with the network message) then.
+  bool send(const std::string& url, const char* tag);
+  void showNetworkError();
   void onRedeemReply(const std::string& body);
   void onIssueReply(const std::string& body);
 
@@ -92,6 +100,8 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   engine::RefPtr<engine::TextField> textField;
   engine::RefPtr<engine::Label> codeLabel;
   bool m_fieldTouched = false;
+  bool m_redeemPending = false;
+  bool m_issuePending = false;
 };
 
 class EditBoxDialogLoader {

@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "board/GameScene.h"
+#include "board/RandomSource.h"
 #include "progress/GameData.h"
 #include "screens/MainScene.h"
 #include "services/Analytics.h"
@@ -25,6 +26,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   engine::Application& app = engine::Application::getInstance();
   const std::string language = app.getCurrentLanguage();
   GameData* data = GameData::getInstance();
+  RandomSource::shared().seedForLaunch();
 
   Analytics::startUp(data->getMaxLevel(), language);
   if (CommunityAccountManager::isLoggedIn()) {

@@ -2,6 +2,9 @@
 // open-levels limit, the drawn level), the share of the standing, the lives tick and the way back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
@@ -185,10 +188,21 @@ TEST(ChallengeDraw, StaysWithinTheOpenLevelsAndTheLastLevel) {
     lowest = std::min({lowest, wide, narrow});
     highest3 = std::max(highest3, narrow);
   }
-  EXPECT_EQ(highest500, UpLevelLayer::kLastLevel) << "levels above 400 fold onto 400";
+  EXPECT_EQ(highest500, UpLevelLayer::kLastLevel);
   EXPECT_EQ(lowest, 1);
   EXPECT_EQ(highest3, 3);
   EXPECT_EQ(UpLevelLayer::drawChallengeLevel(0), 1) << "no open level still gives level 1";
+}
+
+TEST(ChallengeDraw, IsUniformOverThePlayableLevelsWhenMoreAreOpen) {
+  RandomSource::shared().seed(20261225);
+  constexpr int kDraws = 400 * 100;
+  std::vector<int> counts(UpLevelLayer::kLastLevel + 1, 0);
+  for (int i = 0; i < kDraws; ++i) ++counts[UpLevelLayer::drawChallengeLevel(500)];
+  // Each of 400 levels is drawn about 100 times; level 400 takes no share of the levels above it.
+  EXPECT_LT(counts[UpLevelLayer::kLastLevel], 160);
+  EXPECT_GT(*std::min_element(counts.begin() + 1, counts.end()), 50);
+  EXPECT_LT(*std::max_element(counts.begin() + 1, counts.end()), 160);
 }
 
 TEST_F(ChallengeMap, TheDetailPopupGivesWayToTheGameScreenAtTheNextFrame) {

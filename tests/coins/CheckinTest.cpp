@@ -23,6 +23,8 @@ namespace {
 // 2014-03-05 12:00:00 UTC.
 constexpr int64_t kMarch5Noon = 1394020800;
 constexpr int64_t kHour = 3600;
+// 2024-03-05 12:00:00 UTC: the service's "now" in the popup's tests (day stamp 1240205 in UTC).
+constexpr int64_t kServiceNoon = 1709640000;
 
 // --- day stamps and the service's reply, without a screen -------------------------------------
 
@@ -113,13 +115,13 @@ TEST_F(DailyTasks, TwoCheckInsOnOneServiceDayPayOnce) {
   ScopedTimeZone zone("CST-8");
   RefPtr<CheckinLayer> tasks = open();
   ASSERT_TRUE(tasks);
-  checkInAt(tasks.get(), kMarch5Noon);
+  checkInAt(tasks.get(), kServiceNoon);
   EXPECT_EQ(data()->getCoinsCount(), 125);
-  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1140205);
+  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1240205);
   EXPECT_TRUE(checkinEnabled(tasks.get()));
   EXPECT_EQ(screen->refreshes, 1) << "the map's coin label follows";
 
-  checkInAt(tasks.get(), kMarch5Noon + 3 * kHour + 59 * 60);  // 23:59 local
+  checkInAt(tasks.get(), kServiceNoon + 3 * kHour + 59 * 60);  // 23:59 local
   EXPECT_EQ(data()->getCoinsCount(), 125);
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("checkin_success"), LocalizedText("checkin_had")}));
   EXPECT_EQ(rewards(), (std::vector<std::string>{"25 签到"}));
@@ -130,22 +132,22 @@ TEST_F(DailyTasks, TwoCheckInsOnOneServiceDayPayOnce) {
 TEST_F(DailyTasks, JustAfterLocalMidnightPaysAgainWhateverTheDeviceClockSays) {
   ScopedTimeZone zone("CST-8");
   // The device clock is days away; only the service's time counts.
-  WallClock::setNow(kMarch5Noon + 40 * 24 * kHour);
+  WallClock::setNow(kServiceNoon + 40 * 24 * kHour);
   RefPtr<CheckinLayer> tasks = open();
   ASSERT_TRUE(tasks);
-  const int64_t localMidnight = kMarch5Noon + 4 * kHour;  // 6 March 00:00 in the zone
+  const int64_t localMidnight = kServiceNoon + 4 * kHour;  // 6 March 00:00 in the zone
   checkInAt(tasks.get(), localMidnight - 120);
   checkInAt(tasks.get(), localMidnight + 60);
   WallClock::clearNow();
   EXPECT_EQ(data()->getCoinsCount(), 150);
-  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1140206);
+  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1240206);
   EXPECT_EQ(rewards(), (std::vector<std::string>{"25 签到", "25 签到"}));
 }
 
 TEST_F(DailyTasks, TheButtonWaitsForTheReplyAndASecondPressSendsNothing) {
   RefPtr<CheckinLayer> tasks = open();
   ASSERT_TRUE(tasks);
-  setReply(200, std::to_string(kMarch5Noon), 300ms);
+  setReply(200, std::to_string(kServiceNoon), 300ms);
   press(tasks.get(), CheckinLayer::kCheckin);
   EXPECT_FALSE(checkinEnabled(tasks.get()));
   press(tasks.get(), CheckinLayer::kCheckin);
@@ -159,7 +161,7 @@ TEST_F(DailyTasks, ClosedBeforeTheReplyStillPaysWithoutAToast) {
   ScopedTimeZone zone("UTC0");
   RefPtr<CheckinLayer> tasks = open();
   ASSERT_TRUE(tasks);
-  setReply(200, std::to_string(kMarch5Noon), 200ms);
+  setReply(200, std::to_string(kServiceNoon), 200ms);
   press(tasks.get(), CheckinLayer::kCheckin);
   engine::WeakPtr<CheckinLayer> watch(tasks.get());
   press(tasks.get(), CheckinLayer::kClose);
@@ -168,7 +170,7 @@ TEST_F(DailyTasks, ClosedBeforeTheReplyStillPaysWithoutAToast) {
   EXPECT_TRUE(watch.get()) << "the request in flight keeps the popup";
   ASSERT_TRUE(runUntil([&] { return engine::HttpClient::getInstance().pendingCount() == 0 && !watch.get(); }));
   EXPECT_EQ(data()->getCoinsCount(), 125);
-  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1140205);
+  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1240205);
   EXPECT_TRUE(toasts().empty());
   EXPECT_EQ(rewards(), (std::vector<std::string>{"25 签到"}));
 }
@@ -187,7 +189,7 @@ class CheckinFailures : public DailyTasks, public testing::WithParamInterface<Fa
 TEST_P(CheckinFailures, TellTheNetworkFailedPayNothingAndLetThePlayerRetry) {
   const FailureCase& c = GetParam();
   CheckinLayer::setReplyTimeout(300ms);
-  store().setIntegerForKey(CheckinLayer::kCheckinKey, 1140204);
+  store().setIntegerForKey(CheckinLayer::kCheckinKey, 1240204);
   if (c.serverDown)
     AppConfig::getInstance().set(AppConfig::kCheckinBaseUrl, "http://127.0.0.1:" + std::to_string(closedPort()) + "/");
   setReply(c.status, c.body, std::chrono::milliseconds(c.delayMs));
@@ -197,7 +199,7 @@ TEST_P(CheckinFailures, TellTheNetworkFailedPayNothingAndLetThePlayerRetry) {
   ASSERT_TRUE(runUntil([&] { return !tasks->isCheckinPending(); }));
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("checkin_network_fail")}));
   EXPECT_EQ(data()->getCoinsCount(), 100);
-  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1140204);
+  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1240204);
   EXPECT_TRUE(rewards().empty());
   EXPECT_TRUE(checkinEnabled(tasks.get()));
 }
@@ -210,15 +212,70 @@ INSTANTIATE_TEST_SUITE_P(Coins, CheckinFailures,
                                          FailureCase{"TimedOut", 200, "1394020800", 3000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DailyTasks, WithoutAServiceAddressTheCheckInFailsLikeTheNetwork) {
+TEST_F(DailyTasks, WithoutAServiceAddressNothingIsSentAndTheNetworkMessageShowsAtOnce) {
   AppConfig::getInstance().set(AppConfig::kCheckinBaseUrl, "");
   RefPtr<CheckinLayer> tasks = open();
   ASSERT_TRUE(tasks);
   press(tasks.get(), CheckinLayer::kCheckin);
-  ASSERT_TRUE(runUntil([&] { return !tasks->isCheckinPending(); }));
+  EXPECT_FALSE(tasks->isCheckinPending());
+  EXPECT_EQ(engine::HttpClient::getInstance().pendingCount(), 0u) << "no request, not even a name look-up";
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("checkin_network_fail")}));
   EXPECT_EQ(data()->getCoinsCount(), 100);
   EXPECT_TRUE(checkinEnabled(tasks.get()));
+}
+
+// Only a plausible time on a day later than the one paid pays.
+struct DayReplyCase {
+  const char* name;
+  int storedDay;  // 0: never checked in
+  const char* body;
+  int coinsAfter;
+  const char* toastKey;
+  int storedAfter;
+};
+void PrintTo(const DayReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckinDays : public DailyTasks, public testing::WithParamInterface<DayReplyCase> {};
+
+TEST_P(CheckinDays, PayOnlyForALaterDay) {
+  const DayReplyCase& c = GetParam();
+  ScopedTimeZone zone("UTC0");
+  if (c.storedDay) store().setIntegerForKey(CheckinLayer::kCheckinKey, c.storedDay);
+  RefPtr<CheckinLayer> tasks = open();
+  ASSERT_TRUE(tasks);
+  setReply(200, c.body);
+  press(tasks.get(), CheckinLayer::kCheckin);
+  ASSERT_TRUE(runUntil([&] { return !tasks->isCheckinPending(); }));
+  EXPECT_EQ(data()->getCoinsCount(), c.coinsAfter);
+  EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText(c.toastKey)}));
+  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), c.storedAfter);
+  EXPECT_TRUE(checkinEnabled(tasks.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Coins, CheckinDays,
+    testing::Values(DayReplyCase{"TheNextDayPays", 1240204, "1709640000", 125, "checkin_success", 1240205},
+                    DayReplyCase{"TheSameDayDoesNot", 1240205, "1709640000", 100, "checkin_had", 1240205},
+                    DayReplyCase{"AnEarlierDayDoesNot", 1240206, "1709640000", 100, "checkin_had", 1240206},
+                    DayReplyCase{"TheFirstDayOf2020Pays", 0, "1577836800", 125, "checkin_success", 1200001},
+                    DayReplyCase{"JustBefore2020IsNoTime", 0, "1577836799", 100, "checkin_network_fail", 0},
+                    DayReplyCase{"ZeroIsNoTime", 0, "0", 100, "checkin_network_fail", 0},
+                    DayReplyCase{"OneIsNoTime", 0, "1\n", 100, "checkin_network_fail", 0},
+                    DayReplyCase{"ZeroAfterADayPaid", 1240205, "0", 100, "checkin_network_fail", 1240205}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DailyTasks, TodayThenAReplayFrom2011ThenTodayAgainPaysOnce) {
+  ScopedTimeZone zone("UTC0");
+  RefPtr<CheckinLayer> tasks = open();
+  ASSERT_TRUE(tasks);
+  checkInAt(tasks.get(), kServiceNoon);
+  checkInAt(tasks.get(), 1306929600);  // 1 June 2011
+  checkInAt(tasks.get(), kServiceNoon + kHour);
+  EXPECT_EQ(data()->getCoinsCount(), 125);
+  EXPECT_EQ(store().getIntegerForKey(CheckinLayer::kCheckinKey, 0), 1240205);
+  EXPECT_EQ(rewards(), (std::vector<std::string>{"25 签到"}));
+  EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("checkin_success"), LocalizedText("checkin_network_fail"),
+                                                LocalizedText("checkin_had")}));
 }
 
 TEST_F(DailyTasks, ANotANumberReplyNeverPaysEvenTheFirstTime) {
@@ -366,7 +423,7 @@ T* childOf(engine::Node* parent) {
 
 TEST_F(DailyTasks, OpensOnEveryEntryToTheLevelMapCheckedInOrNot) {
   MainScene::initLevels();
-  store().setIntegerForKey(CheckinLayer::kCheckinKey, 1140205);
+  store().setIntegerForKey(CheckinLayer::kCheckinKey, 1240205);
   for (int entry = 0; entry < 2; ++entry) {
     RefPtr<LevelLayer> map = LevelLayer::getLayer();
     ASSERT_TRUE(map);

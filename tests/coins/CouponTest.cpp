@@ -45,10 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RedeemCase{"Zero", "0", Kind::Rejected, 0}, RedeemCase{"ZeroWithLineEnd", "0\n", Kind::Rejected, 0},
                     RedeemCase{"Coins", "150", Kind::Accepted, 150},
                     RedeemCase{"CoinsWithLineEnd", " 150\r\n", Kind::Accepted, 150},
-                    RedeemCase{"CoinsThenText", "30 coins", Kind::Accepted, 30},
-                    RedeemCase{"Text", "error", Kind::Malformed, 0}, RedeemCase{"Empty", "", Kind::Malformed, 0},
-                    RedeemCase{"Negative", "-50", Kind::Malformed, 0},
-                    RedeemCase{"MoreThanACoinCount", "99999999999", Kind::Malformed, 0}),
+                    RedeemCase{"One", "1", Kind::Accepted, 1}, RedeemCase{"TheBound", "10000", Kind::Accepted, 10000},
+                    RedeemCase{"PastTheBound", "10001", Kind::NotAGrant, 0},
+                    RedeemCase{"AMillion", "1000000", Kind::NotAGrant, 0},
+                    RedeemCase{"IntMax", "2147483647", Kind::NotAGrant, 0},
+                    RedeemCase{"CoinsThenText", "30 coins", Kind::NotAGrant, 0},
+                    RedeemCase{"Fraction", "1.5", Kind::NotAGrant, 0},
+                    RedeemCase{"Text", "error", Kind::NotAGrant, 0}, RedeemCase{"Empty", "", Kind::NotAGrant, 0},
+                    RedeemCase{"Negative", "-50", Kind::NotAGrant, 0},
+                    RedeemCase{"MoreThanACoinCount", "99999999999", Kind::NotAGrant, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CouponAddresses, CarryTheKeysInOrderAndEncodeEveryValue) {
@@ -186,15 +191,49 @@ INSTANTIATE_TEST_SUITE_P(
     Coins, OwnCodeFailures,
     testing::Values(IssueFailCase{"NoCodeIssued", 200, "", "code_get_fail", nullptr},
                     IssueFailCase{"ReplyIsNoCode", 200, "<html>maintenance</html>", "code_get_fail", nullptr},
-                    IssueFailCase{"ServerError", 503, "ABCD1234", "code_get_loading", "code_network_err"}),
+                    IssueFailCase{"ServerError", 503, "ABCD1234", "code_network_err", "code_network_err"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InviteCodes, AShortCodeIsRefusedAndNothingIsSent) {
+// Codes are counted in characters and are ASCII letters and digits: anything else is refused
+// before it is sent.
+class MalformedCodes : public InviteCodes, public testing::WithParamInterface<const char*> {};
+
+TEST_P(MalformedCodes, AreRefusedAndNothingIsSent) {
   RefPtr<EditBoxDialog> dialog = open();
   ASSERT_TRUE(dialog);
-  redeem(dialog.get(), "ABCDEFG");
+  redeem(dialog.get(), GetParam());
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("code_length_invalid")}));
   EXPECT_TRUE(server->targets().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Coins, MalformedCodes,
+                         testing::Values("ABCDEFG", "\u00c4\u00d6\u00dc\u00df\u00c4\u00d6\u00dc\u00df",
+                                         "\u4e2d\u6587ab", "ABCD 123", "ABCD-123", "x&app=y#", ""));
+
+TEST_F(InviteCodes, AConfirmPressedAgainWhileTheRedeemIsOnItsWaySendsNothing) {
+  RefPtr<EditBoxDialog> dialog = open();
+  ASSERT_TRUE(dialog);
+  setReply(200, "150", 300ms);
+  dialog->getTextField()->setText("FRND2024");
+  press(dialog.get(), EditBoxDialog::kConfirm);
+  press(dialog.get(), EditBoxDialog::kConfirm);
+  EXPECT_TRUE(dialog->isRedeemPending());
+  drainRequests();
+  EXPECT_EQ(server->targets().size(), 1u);
+  EXPECT_EQ(data()->getCoinsCount(), 250) << "a 150-coin code pays 150 once";
+  EXPECT_FALSE(dialog->isRedeemPending());
+}
+
+TEST_F(InviteCodes, TheOwnCodeIsAskedForOnceWhileTheAnswerIsOnItsWay) {
+  setOnline(R"({"showMyCode":"1"})");
+  setReply(200, "Kq7Zp2Xa", 300ms);
+  RefPtr<EditBoxDialog> dialog = open();
+  ASSERT_TRUE(dialog);
+  dialog->getCoupon();
+  EXPECT_TRUE(dialog->isIssuePending());
+  drainRequests();
+  EXPECT_EQ(server->targets().size(), 1u);
+  EXPECT_EQ(label(dialog.get()), LocalizedText("code_promote") + "Kq7Zp2Xa");
 }
 
 TEST_F(InviteCodes, TheOwnCodeInTheOtherCaseIsRefused) {
@@ -258,29 +297,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RedeemFlowCase{"Accepted", 200, "150", 0, false, 250, "code_success", 150, true},
                     RedeemFlowCase{"Rejected", 200, "0", 0, false, 100, "code_invalid", 0, false},
                     RedeemFlowCase{"RejectedWithLineEnd", 200, "0\n", 0, false, 100, "code_invalid", 0, false},
-                    RedeemFlowCase{"ReplyIsNoAnswer", 200, "Fatal error", 0, false, 100, "code_network_err", 0, false},
+                    RedeemFlowCase{"TheBound", 200, "10000", 0, false, 10100, "code_success", 10000, true},
+                    // A reply that is no grant of 1..10000 coins credits nothing, whatever it says.
+                    RedeemFlowCase{"IntMax", 200, "2147483647", 0, false, 100, "code_invalid", 0, false},
+                    RedeemFlowCase{"AMillion", 200, "1000000", 0, false, 100, "code_invalid", 0, false},
+                    RedeemFlowCase{"Negative", 200, "-5", 0, false, 100, "code_invalid", 0, false},
+                    RedeemFlowCase{"Junk", 200, "junk", 0, false, 100, "code_invalid", 0, false},
+                    RedeemFlowCase{"Empty", 200, "", 0, false, 100, "code_invalid", 0, false},
+                    RedeemFlowCase{"ErrorPage", 200, "Fatal error", 0, false, 100, "code_invalid", 0, false},
                     RedeemFlowCase{"ServerError", 500, "150", 0, false, 100, "code_network_err", 0, false},
                     RedeemFlowCase{"ServerDown", 200, "", 0, true, 100, "code_network_err", 0, false},
                     RedeemFlowCase{"TimedOut", 200, "150", 3000, false, 100, "code_network_err", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InviteCodes, WithoutAServiceAddressARedeemFailsLikeTheNetwork) {
+TEST_F(InviteCodes, WithoutAServiceAddressNothingIsSentAndTheNetworkMessageShowsAtOnce) {
   AppConfig::getInstance().set(AppConfig::kCouponBaseUrl, "");
+  setOnline(R"({"showMyCode":"1"})");
   RefPtr<EditBoxDialog> dialog = open();
   ASSERT_TRUE(dialog);
-  redeem(dialog.get(), "FRND2024");
+  EXPECT_EQ(label(dialog.get()), LocalizedText("code_promote") + LocalizedText("code_network_err"));
+  dialog->getTextField()->setText("FRND2024");
+  press(dialog.get(), EditBoxDialog::kConfirm);
+  EXPECT_EQ(engine::HttpClient::getInstance().pendingCount(), 0u) << "no request, not even a name look-up";
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("code_network_err")}));
+  EXPECT_FALSE(dialog->isRedeemPending());
   EXPECT_EQ(data()->getCoinsCount(), 100);
   EXPECT_EQ(dialog->getParent(), screen.get());
-}
-
-TEST_F(InviteCodes, ACodeThatWouldChangeTheQueryIsSentEncoded) {
-  RefPtr<EditBoxDialog> dialog = open();
-  ASSERT_TRUE(dialog);
-  setReply(200, "0");
-  redeem(dialog.get(), "x&app=y#");
-  EXPECT_EQ(server->targets(),
-            (std::vector<std::string>{std::string("/coupon.php?action=use_coupon&code=x%26app%3Dy%23&") + kAppQuery}));
 }
 
 TEST_F(InviteCodes, ClosedBeforeTheReplyStillCreditsWithoutAMessage) {

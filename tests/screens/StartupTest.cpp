@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/RandomSource.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -90,6 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartupAlarm,
                                          AlarmCase{"NoLives", 0, true, {"7500"}},
                                          AlarmCase{"ReminderOff", 2, false, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, EachLaunchSeedsTheRandomSourceFromTheClockUnlessASeedIsFixed) {
+  if (RandomSource::fixedSeed()) GTEST_SKIP() << "LUMORA_SEED fixes the seed";
+  AppDelegate delegate;
+  auto firstDrawAfterLaunch = [&] {
+    RandomSource::shared().seed(0);  // the state every process starts from
+    EXPECT_TRUE(delegate.applicationDidFinishLaunching());
+    return RandomSource::shared().next32();
+  };
+  // The first challenge after a launch is drawn before any level seeds the source.
+  EXPECT_NE(firstDrawAfterLaunch(), firstDrawAfterLaunch());
+  RandomSource::setFixedSeed(42);
+  EXPECT_EQ(firstDrawAfterLaunch(), firstDrawAfterLaunch());
+  RandomSource::setFixedSeed(std::nullopt);
+}
 
 TEST_F(Startup, ForegroundResumesMusicOnlyWhenTheSwitchIsOn) {
   engine::Audio& audio = engine::Audio::getInstance();
