@@ -20,15 +20,15 @@ std::string formatted(const char* format, int code) {
 // The picture of an obstacle (power -2) by type.
 std::string obstacleName(int type) {
   switch (type) {
-    case 100: return "k_nl.png";
-    case 101: return "k_nl_1.png";
-    case 102: return "k_nl_2.png";
-    case 103: return "k_nl_3.png";
-    case 104: return "k_nl_4.png";
-    case 105: return "box.png";
-    case 106: return "K_qkl.png";
-    case 107: return "qiaokeliji.png";
-    case 110: return "machine.png";
+    case PieceType::kBlockerOneLayer: return "k_nl.png";
+    case PieceType::kBlockerTwoLayers: return "k_nl_1.png";
+    case PieceType::kBlockerThreeLayers: return "k_nl_2.png";
+    case PieceType::kBlockerFourLayers: return "k_nl_3.png";
+    case PieceType::kBlockerFiveLayers: return "k_nl_4.png";
+    case PieceType::kMysteryBox: return "box.png";
+    case PieceType::kChocolate: return "K_qkl.png";
+    case PieceType::kChocolateMachine: return "qiaokeliji.png";
+    case PieceType::kMachine: return "machine.png";
     default: return "";
   }
 }
@@ -42,33 +42,33 @@ RefPtr<Candy> Candy::create(int type, int power) {
 }
 
 std::string Candy::getSpriteName(int type, int power) {
-  if (type == 11) return "xr.png";
-  if (type == 12) return "cm.png";
-  if (type == 99) return "k_wx.png";
-  if (type == 109) return power == 20 ? "dog_sleep.png" : "dog.png";
+  if (type == PieceType::kFruitA) return "xr.png";
+  if (type == PieceType::kFruitB) return "cm.png";
+  if (type == PieceType::kOneHitBlocker) return "k_wx.png";
+  if (type == PieceType::kDog) return power == Power::kSleepingDog ? "dog_sleep.png" : "dog.png";
   switch (power) {
-    case 0:
-    case 101:
-    case 102:
-    case 103:
-    case -1: return formatted("candy%d.png", type);
-    case POWER_DL: return formatted("candy%d_dl.png", type);
-    case POWER_BZ: return formatted("candy%d_bz.png", type);
-    case POWER_CS: return "candy8.png";
-    case POWER_S: return formatted("candy%d_s.png", type);
-    case POWER_H: return formatted("candy%d_h.png", type);
-    case 11: return "zhenzi.png";
-    case -2: return obstacleName(type);
+    case Power::kPlain:
+    case Power::kLockFirstKind:
+    case Power::kLockSecondKind:
+    case Power::kBothLocks:
+    case Power::kBonusTime: return formatted("candy%d.png", type);
+    case Power::kTimeBomb: return formatted("candy%d_dl.png", type);
+    case Power::kBomb: return formatted("candy%d_bz.png", type);
+    case Power::kColourBomb: return "candy8.png";
+    case Power::kColumnStripe: return formatted("candy%d_s.png", type);
+    case Power::kRowStripe: return formatted("candy%d_h.png", type);
+    case Power::kAwardMarker: return "zhenzi.png";
+    case Power::kObstacle: return obstacleName(type);
     default: return "";
   }
 }
 
 std::string Candy::getOverlayName(int power) {
   switch (power) {
-    case -1: return "j5.png";
-    case 101: return "k_bz.png";
-    case 102: return "k_bzz.png";
-    case 103: return "k_bz_bzz.png";
+    case Power::kBonusTime: return "j5.png";
+    case Power::kLockFirstKind: return "k_bz.png";
+    case Power::kLockSecondKind: return "k_bzz.png";
+    case Power::kBothLocks: return "k_bz_bzz.png";
     default: return "";
   }
 }
@@ -116,12 +116,12 @@ void Candy::setType(int type_, int power_) {
 void Candy::setToNormal() {
   removeAllChildren();
   countDownLabel = nullptr;
-  power = 0;
+  power = Power::kPlain;
 }
 
 void Candy::setCountDown(int n) {
   countDown = n;
-  if (n < 0 || power != POWER_DL) return;
+  if (n < 0 || power != Power::kTimeBomb) return;
   if (!countDownLabel) {
     RefPtr<LabelBMFont> label = LabelBMFont::create("", "font/font_bomb.fnt");
     if (!label) return;

@@ -4,17 +4,19 @@
 
 #include <string>
 
+#include "board/PieceCodes.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Sprite.h"
 
 class Candy : public engine::Sprite {
  public:
-  // Power codes with names of their own.
-  static constexpr int POWER_BZ = 1;  // bomb
-  static constexpr int POWER_CS = 2;  // colour bomb
-  static constexpr int POWER_S = 3;   // stripe that clears its column
-  static constexpr int POWER_H = 4;   // stripe that clears its row
-  static constexpr int POWER_DL = 7;  // time bomb
+  // The system's own names of five powers (log lines and older notes use them); the code says
+  // Power::kBomb and the rest (board/PieceCodes.h).
+  static constexpr int POWER_BZ = Power::kBomb;
+  static constexpr int POWER_CS = Power::kColourBomb;
+  static constexpr int POWER_S = Power::kColumnStripe;
+  static constexpr int POWER_H = Power::kRowStripe;
+  static constexpr int POWER_DL = Power::kTimeBomb;
 
   // Makes a piece; null when it has no picture or its frame is not loaded.
   static engine::RefPtr<Candy> create(int type, int power);
@@ -24,11 +26,13 @@ class Candy : public engine::Sprite {
   // The overlay picture a power adds on top of the piece, or "" for none.
   static std::string getOverlayName(int power);
 
+  // Stores both codes and shows their picture with its overlay; false when there is no picture.
   bool init(int type, int power);
   // Changes both codes in place and shows the matching frame; lock and bonus powers get their overlay anew.
   void setType(int type, int power);
   // Drops overlays and the count label and makes the piece plain; the frame stays.
   void setToNormal();
+  // Stores a time bomb's count and, on a time bomb, shows it (the label is made on first use).
   void setCountDown(int n);
   int getCountDown() const { return countDown; }
   // Fades and shrinks for 0.3 s, then leaves its parent; the caller empties the cell itself.
@@ -39,23 +43,47 @@ class Candy : public engine::Sprite {
   // The cell's index in the board arrays (column * 9 + row).
   int getIdx() const { return getY() + getX() * 9; }
 
-  bool canMove() const { return type < 100 && power != 101 && power != 102 && power != 103; }
-  bool isBasicType() const { return type >= 1 && type <= 6; }
-  bool isTransportType() const { return type == 11 || type == 12; }
-  bool canBePowerPop() const { return type <= 10 || (type >= 100 && type <= 106) || type == 99; }
-  bool canRemove() const {
-    return type < 107 && (power == 0 || power == -2 || power == 101 || power == 102 || power == 103 || power == 7);
+  // May be swapped; the same pieces fall and travel through portals: no obstacle, no lock.
+  bool canMove() const { return type < PieceType::kBlockerOneLayer && !PieceCodes::isLock(power); }
+  // Falls into an empty cell below it (the pieces that can be swapped).
+  bool canFall() const { return canMove(); }
+  // One of the six colours, whatever its power ("basic" piece).
+  bool isBasicType() const { return PieceCodes::isColour(type); }
+  // A colour piece with no power, lock or mark: what chocolate, machines, the dog and the hammer take.
+  bool isPlainColour() const { return isBasicType() && power == Power::kPlain; }
+  // A fruit, carried down to a fruit exit ("transport" piece).
+  bool isTransportType() const { return PieceCodes::isFruit(type); }
+  // A special effect (stripe, bomb, colour bomb) may hit it: colours, blockers, boxes, chocolate.
+  bool canBePowerPop() const {
+    return type <= PieceType::kLastColourCode ||
+           (type >= PieceType::kBlockerOneLayer && type <= PieceType::kChocolate) ||
+           type == PieceType::kOneHitBlocker;
   }
+  // A removal takes it (or a layer or lock of it): no machine, no dog, no special that fires instead.
+  bool canRemove() const {
+    return type < PieceType::kChocolateMachine &&
+           (power == Power::kPlain || power == Power::kObstacle || PieceCodes::isLock(power) ||
+            power == Power::kTimeBomb);
+  }
+  // Carries one of the three locks.
+  bool isLocked() const { return PieceCodes::isLock(power); }
+  // A bomb, colour bomb or stripe.
+  bool isSpecial() const { return PieceCodes::isSpecial(power); }
 
   int getType() const { return type; }
   int getPower() const { return power; }
 
+  // Moving or animating (swap, fall, clear): removals, matches and hints skip a busy piece.
   bool busy = false;
+  // The cell: x the column, y the row from the bottom.
   engine::Vec2 boardPos;
-  int type = 0;
-  int power = 0;
+  int type = PieceType::kNone;  // PieceType
+  int power = Power::kPlain;    // Power
+  // 0..8 while the piece is one of the scene's hint pieces, else -1.
   int hintSlot = -1;
+  // A small per-piece counter: the sleeping dog's turns left; 1 for a bomb waiting for its second blast.
   int state = 0;
+  // A time bomb's moves left; -1 for none.
   int countDown = -1;
   engine::LabelBMFont* countDownLabel = nullptr;
 

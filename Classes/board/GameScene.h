@@ -98,7 +98,7 @@ class GameScene : public engine::Layer,
   static int posYToTileCoorY(int row) { return 8 - row; }
   static bool isValidXY(int x, int y) { return x >= 0 && x <= 8 && y >= 0 && y <= 8; }
   static int cellIndex(int x, int y) { return x * kBoardSize + y; }
-  bool isValidCandyXY(int x, int y) const { return isValidXY(x, y) && cellMask[cellIndex(x, y)] > 0; }
+  bool isValidCandyXY(int x, int y) const { return isValidXY(x, y) && cellMask[cellIndex(x, y)] > CellMask::kHole; }
 
   // --- board operations ---
   // Puts a new piece into an empty cell; an occupied cell (or a pair with no picture) is left as it is.
@@ -233,7 +233,7 @@ class GameScene : public engine::Layer,
   // A score popup on the cell, then the points added.
   void showScore(int x, int y, int type, int points);
   void addScore(int points);
-  // Counts a pair combination (77, 78, 79, 88, 89, 99) towards the collect goal.
+  // Counts a pair of specials swapped together (a CollectCode such as kBombAndBomb) towards the collect goal.
   void updateRationPower(int code);
 
   // --- touch and swapping (GameSceneTouch.cpp) ---
@@ -386,7 +386,7 @@ class GameScene : public engine::Layer,
   // Shows the award banner in topLayer; its end calls next with the banner.
   void showAwardBanner(std::function<void(engine::Node*)> next);
   static constexpr int kAwardPoints = 3000;
-  static constexpr int kAwardMarkerPower = 11;
+  static constexpr int kAwardMarkerPower = Power::kAwardMarker;
   // --- end of end bonus ---
 
   // --- end of turn and obstacles (GameSceneTurn.cpp) ---

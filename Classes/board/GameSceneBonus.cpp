@@ -33,7 +33,6 @@ constexpr double kDropStagger = 0.1;
 constexpr double kDropBase = 1.0;
 constexpr int kStripesPerRound = 3;
 
-bool isSpecialPower(int power) { return power >= Candy::POWER_BZ && power <= Candy::POWER_H; }
 
 }  // namespace
 
@@ -80,7 +79,7 @@ bool GameScene::awardTime() {
 
 bool GameScene::hasPowerCandy() const {
   for (const Candy* piece : board) {
-    if (piece && isSpecialPower(piece->power)) return true;
+    if (piece && piece->isSpecial()) return true;
   }
   return false;
 }
@@ -110,7 +109,7 @@ bool GameScene::popAllPower(Node* banner) {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       Candy* piece = board[cellIndex(x, y)];
-      if (piece && isSpecialPower(piece->power)) specials.emplace_back(piece);
+      if (piece && piece->isSpecial()) specials.emplace_back(piece);
     }
   }
   int fired = 0;
@@ -118,14 +117,14 @@ bool GameScene::popAllPower(Node* banner) {
   ++m_chainDepth;
   for (const WeakPtr<Candy>& weak : specials) {
     Candy* piece = weak.get();
-    if (!piece || !isObjectValid(piece) || !isSpecialPower(piece->power)) continue;
+    if (!piece || !isObjectValid(piece) || !piece->isSpecial()) continue;
     const int x = piece->getX();
     const int y = piece->getY();
     switch (piece->power) {
-      case Candy::POWER_BZ: popBZ(x, y); break;
-      case Candy::POWER_CS: popCS(x, y, 1 + RandomSource::shared().nextIndex(colourCount)); break;
-      case Candy::POWER_S: popS(x, y); break;
-      case Candy::POWER_H: popH(x, y); break;
+      case Power::kBomb: popBZ(x, y); break;
+      case Power::kColourBomb: popCS(x, y, PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount)); break;
+      case Power::kColumnStripe: popS(x, y); break;
+      case Power::kRowStripe: popH(x, y); break;
       default: break;
     }
     ++fired;
@@ -200,7 +199,7 @@ void GameScene::popAwardDropCandy() {
     const int y = idx % kBoardSize;
     const Candy* piece = board[idx];
     // The marker takes the piece's colour; a piece without one (a block, the dog) gives the first.
-    const int colour = piece && piece->isBasicType() ? piece->type : 1;
+    const int colour = piece && piece->isBasicType() ? piece->type : PieceType::kFirstColour;
     RefPtr<Candy> marker = Candy::create(colour, kAwardMarkerPower);
     if (!marker || !effectLayer) {
       // Nothing to show it with: the strike lands at once, worth the same.
@@ -274,7 +273,7 @@ void GameScene::popAwardHSCandy() {
 
 void GameScene::onChangeType(Candy* candy) {
   if (!isObjectValid(candy) || candy->busy) return;
-  const int power = leftStep % 2 == 1 ? Candy::POWER_S : Candy::POWER_H;
+  const int power = leftStep % 2 == 1 ? Power::kColumnStripe : Power::kRowStripe;
   // A lock or a count goes with the piece's old self.
   candy->setToNormal();
   candy->setType(candy->type, power);
@@ -287,9 +286,9 @@ void GameScene::onPowerPop(Candy* candy) {
   const int x = candy->getX();
   const int y = candy->getY();
   LOG_DEBUG("onPowerPop power: %d, x: %d, y: %d", candy->power, x, y);
-  if (candy->power == Candy::POWER_H) {
+  if (candy->power == Power::kRowStripe) {
     popH(x, y);
-  } else if (candy->power == Candy::POWER_S) {
+  } else if (candy->power == Power::kColumnStripe) {
     popS(x, y);
   }
 }

@@ -138,9 +138,9 @@ bool GameScene::useArmedProp(Candy* candy) {
     return true;
   }
   if (m_propType == kPropFruit) {
-    if (!candy->isBasicType() || candy->power != 0) return false;
+    if (!candy->isPlainColour()) return false;
     LOG_DEBUG("PROP_FRUIT");
-    candy->setType(candy->type, Candy::POWER_H);
+    candy->setType(candy->type, Power::kRowStripe);
     touchedCandy.reset();
     m_propType = kPropNone;
     updatePropButtonEnable(kTagFruit, true);

@@ -128,7 +128,7 @@ void GameScene::initScoreLabels() {
   if (digits.empty()) return;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      if (cellMask[cellIndex(x, y)] <= 0) continue;
+      if (cellMask[cellIndex(x, y)] <= CellMask::kHole) continue;
       RefPtr<LabelAtlas> label = LabelAtlas::create("12", digits, 15, 20, U'0');
       if (!label) return;
       label->setAnchorPoint({0.5f, 0.5f});

@@ -66,7 +66,7 @@ void GameScene::showParticle(const std::string& file, int x, int y, int colour) 
   if (!effectLayer) return;
   RefPtr<ParticleSystem> particle = makeParticle(file);
   if (!particle) return;
-  if (colour >= 1 && colour <= 6) {
+  if (PieceCodes::isColour(colour)) {
     particle->setStartColor(kTints[colour - 1]);
     particle->setEndColor(kTints[colour - 1]);
   }
@@ -124,10 +124,10 @@ void GameScene::popChain(int originX, int originY, int x, int y) {
     if (spent.get() == candy) return;
   }
   switch (candy->power) {
-    case Candy::POWER_H: popH(x, y); break;
-    case Candy::POWER_S: popS(x, y); break;
-    case Candy::POWER_BZ: popBZ(x, y); break;
-    case Candy::POWER_CS: popCS(x, y, 1 + RandomSource::shared().nextIndex(colourCount)); break;
+    case Power::kRowStripe: popH(x, y); break;
+    case Power::kColumnStripe: popS(x, y); break;
+    case Power::kBomb: popBZ(x, y); break;
+    case Power::kColourBomb: popCS(x, y, PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount)); break;
     default: break;  // a bonus piece and the like stay
   }
 }
@@ -173,7 +173,7 @@ void GameScene::popBZ(int x, int y) {
   popArea(x, y, 1);
   // The waiting bomb goes only into a cell the blast left empty: never over another piece.
   if (!candyAt(x, y)) {
-    addCandy(x, y, colour, Candy::POWER_BZ);
+    addCandy(x, y, colour, Power::kBomb);
     if (Candy* bomb = candyAt(x, y)) {
       bomb->state = 1;
       bomb->runAction(RepeatForever::create(Blink::create(1.0, 1)));
@@ -217,7 +217,7 @@ void GameScene::popCS(int x, int y, int colour) {
           glow->setEndSize(10);
           glow->setEndSizeVar(0);
           glow->setPosVar(Vec2(3, 3));
-          if (colour >= 1 && colour <= 6) {
+          if (PieceCodes::isColour(colour)) {
             glow->setStartColor(kTints[colour - 1]);
             glow->setEndColor(kTints[colour - 1]);
           }
@@ -277,7 +277,7 @@ void GameScene::onCandyHBiged(Candy* stripe) {
 void GameScene::onCandyHPoped(Candy* stripe) {
   const int cx = stripe->getX();
   const int cy = stripe->getY();
-  RefPtr<Candy> column = Candy::create(stripe->type, Candy::POWER_S);
+  RefPtr<Candy> column = Candy::create(stripe->type, Power::kColumnStripe);
   stripe->removeFromParent();
   if (!column || !effectLayer) {
     finishTimedEffect();

@@ -206,7 +206,7 @@ void GameScene::shuffleCandys() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       Candy* piece = isValidCandyXY(x, y) ? candyAt(x, y) : nullptr;
-      if (!piece || !isObjectValid(piece) || !piece->isBasicType() || piece->power != 0) continue;
+      if (!piece || !isObjectValid(piece) || !piece->isPlainColour()) continue;
       // A colour is forbidden where two pieces of it already stand in a row next to this cell; cells
       // visited earlier show their new colours.
       bool forbidden[7] = {};
@@ -219,10 +219,10 @@ void GameScene::shuffleCandys() {
       }
       int allowed[6];
       int count = 0;
-      for (int colour = 1; colour <= colourCount && colour <= 6; ++colour) {
+      for (int colour = PieceType::kFirstColour; colour <= colourCount && colour <= PieceType::kLastColour; ++colour) {
         if (!forbidden[colour]) allowed[count++] = colour;
       }
-      if (count > 0) piece->setType(allowed[random.nextIndex(count)], 0);
+      if (count > 0) piece->setType(allowed[random.nextIndex(count)], Power::kPlain);
     }
   }
   for (int idx = 0; idx < kCellCount; ++idx) {

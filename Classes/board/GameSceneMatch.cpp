@@ -27,23 +27,22 @@ constexpr int kBombBonus = 200;
 constexpr int kStripeBonus = 120;
 constexpr int kLineBonus = 60;
 constexpr int kBonusSeconds = 5;
-constexpr uint32_t kSingleIceTile = 4;
+constexpr int kDogSleepTurns = 3;
 constexpr double kScorePopupSeconds = 1.5;
-
-bool isLock(int power) { return power >= 101 && power <= 103; }
 
 // A piece a line removes directly rather than setting it off.
 bool isPlainLinePiece(const Candy* candy) {
   const int p = candy->power;
-  return candy->isBasicType() && (p == 0 || p == -1 || p == Candy::POWER_DL || isLock(p));
+  return candy->isBasicType() &&
+         (p == Power::kPlain || p == Power::kBonusTime || p == Power::kTimeBomb || PieceCodes::isLock(p));
 }
 
 // Whether a collect target's code counts this piece.
 bool collectCodeMatches(int code, int type, int power, int state) {
-  if (code >= 1 && code <= 6) return type == code;
-  if (code == 7) return power == Candy::POWER_S || power == Candy::POWER_H;
-  if (code == 8) return power == Candy::POWER_CS;
-  if (code == 9) return power == Candy::POWER_BZ && state == 0;
+  if (PieceCodes::isColour(code)) return type == code;
+  if (code == CollectCode::kStripe) return PieceCodes::isStripe(power);
+  if (code == CollectCode::kColourBomb) return power == Power::kColourBomb;
+  if (code == CollectCode::kBomb) return power == Power::kBomb && state == 0;
   return false;
 }
 
@@ -97,11 +96,11 @@ bool GameScene::getResult(Candy* candy, int combo) {
     if (!piece || piece != cell.piece.get()) continue;
     if (isPlainLinePiece(piece)) {
       total += removeCandy(cell.x, cell.y, false);
-    } else if (piece->power == Candy::POWER_BZ) {
+    } else if (piece->power == Power::kBomb) {
       popBZ(cell.x, cell.y);
-    } else if (piece->power == Candy::POWER_S) {
+    } else if (piece->power == Power::kColumnStripe) {
       popS(cell.x, cell.y);
-    } else if (piece->power == Candy::POWER_H) {
+    } else if (piece->power == Power::kRowStripe) {
       popH(cell.x, cell.y);
     }
     // A colour bomb inside the line stays where it is.
@@ -112,19 +111,19 @@ bool GameScene::getResult(Candy* candy, int combo) {
   int created = 0;
   if (h == 5 || v == 5) {
     LOG_DEBUG("getResult create POWER_CS");
-    created = Candy::POWER_CS;
+    created = Power::kColourBomb;
     total += kColourBombBonus;
   } else if (h >= 3 && v >= 3) {
     LOG_DEBUG("getResult create POWER_BZ");
-    created = Candy::POWER_BZ;
+    created = Power::kBomb;
     total += kBombBonus;
   } else if (h == 4) {
     LOG_DEBUG("getResult create POWER_S");
-    created = Candy::POWER_S;
+    created = Power::kColumnStripe;
     total += kStripeBonus * combo;
   } else if (v == 4) {
     LOG_DEBUG("getResult create POWER_H");
-    created = Candy::POWER_H;
+    created = Power::kRowStripe;
     total += kStripeBonus * combo;
   } else if (h == 3 || v == 3) {
     total += kLineBonus * combo;
@@ -149,57 +148,66 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
   const int state = candy->state;
   int own = kPiecePoints;
 
-  if (cellMask[idx] == 3) {
-    if (mapIceLayer) mapIceLayer->setTileGID(kSingleIceTile, x, posYToTileCoorY(y));
-    cellMask[idx] = 2;
+  if (cellMask[idx] == CellMask::kIceTwoLayers) {
+    if (mapIceLayer) mapIceLayer->setTileGID(IceTile::kOneLayerGid, x, posYToTileCoorY(y));
+    cellMask[idx] = CellMask::kIceOneLayer;
     --leftJelly;
     own += kIceTwoLayersPoints;
-  } else if (cellMask[idx] == 2) {
+  } else if (cellMask[idx] == CellMask::kIceOneLayer) {
     if (mapIceLayer) mapIceLayer->removeTileAt(x, posYToTileCoorY(y));
-    cellMask[idx] = 1;
+    cellMask[idx] = CellMask::kPlain;
     --leftJelly;
     own += kIceOneLayerPoints;
   }
-  if (type == 100 || type == 101 || type == 102) own += kObstaclePoints;
-  if (type == 106) {
+  if (type == PieceType::kBlockerOneLayer || type == PieceType::kBlockerTwoLayers ||
+      type == PieceType::kBlockerThreeLayers) {
+    own += kObstaclePoints;
+  }
+  if (type == PieceType::kChocolate) {
     own += kObstaclePoints;
     chocolateHit = true;
   }
-  if (power == Candy::POWER_DL) {
+  if (power == Power::kTimeBomb) {
     LOG_DEBUG("removeCandy POWER_DL: %d, %d", x, y);
     ++dlToSpawn;
     own += kTimeBombPoints;
-  } else if (isLock(power)) {
+  } else if (PieceCodes::isLock(power)) {
     own += kLockPoints;
   }
   // A bonus piece adds time only while the clock still runs; after time is up it stays up.
-  if (power == -1 && !awarding && !clockRanOut) lefttime += kBonusSeconds;
+  if (power == Power::kBonusTime && !awarding && !clockRanOut) lefttime += kBonusSeconds;
 
   // Neighbours' points: with showScore each neighbour has shown and added its own already.
   int neighbours = 0;
-  if (m_propType == 0 && candy->isBasicType() && !isLock(power)) {
+  if (m_propType == kPropNone && candy->isBasicType() && !PieceCodes::isLock(power)) {
     const int around[4][2] = {{x, y + 1}, {x + 1, y}, {x, y - 1}, {x - 1, y}};
     for (const auto& cell : around) {
       Candy* next = candyAt(cell[0], cell[1]);
       if (!next || m_inRun[cellIndex(cell[0], cell[1])]) continue;
-      if (next->type == 100 || next->type == 106 || next->type == 99 || next->power == 102 || next->power == 103) {
+      if (next->type == PieceType::kBlockerOneLayer || next->type == PieceType::kChocolate ||
+          next->type == PieceType::kOneHitBlocker || next->power == Power::kLockSecondKind ||
+          next->power == Power::kBothLocks) {
         neighbours += removeCandy(cell[0], cell[1], showScorePopup);
         continue;
       }
       switch (next->type) {
-        case 101: next->setType(100, -2); break;
-        case 102: next->setType(101, -2); break;
-        case 103: next->setType(102, -2); break;
-        case 104: next->setType(103, -2); break;
-        case 105: {
-          static constexpr int kBoxContents[] = {100, 101, 102, 106, 99};
-          next->setType(kBoxContents[RandomSource::shared().nextIndex(5)], -2);
+        case PieceType::kBlockerTwoLayers:
+        case PieceType::kBlockerThreeLayers:
+        case PieceType::kBlockerFourLayers:
+        case PieceType::kBlockerFiveLayers:
+          next->setType(PieceCodes::blockerWithOneLayerLess(next->type), Power::kObstacle);
+          break;
+        case PieceType::kMysteryBox: {
+          static constexpr int kBoxContents[] = {PieceType::kBlockerOneLayer, PieceType::kBlockerTwoLayers,
+                                                 PieceType::kBlockerThreeLayers, PieceType::kChocolate,
+                                                 PieceType::kOneHitBlocker};
+          next->setType(kBoxContents[RandomSource::shared().nextIndex(5)], Power::kObstacle);
           break;
         }
-        case 109:
-          if (next->power == -2) {
-            next->setType(109, 20);
-            next->state = 3;
+        case PieceType::kDog:
+          if (next->power == Power::kObstacle) {
+            next->setType(PieceType::kDog, Power::kSleepingDog);
+            next->state = kDogSleepTurns;
           }
           break;
         default: break;
@@ -213,15 +221,13 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
   if (showScorePopup) showScore(x, y, type, own);
   showParticle("share/particle/bzbase.plist", x, y, 0);
 
-  if (type == 101) {
-    candy->setType(100, -2);
-  } else if (type == 102) {
-    candy->setType(101, -2);
-  } else if (power == 101 || power == 102) {
+  if (type == PieceType::kBlockerTwoLayers || type == PieceType::kBlockerThreeLayers) {
+    candy->setType(PieceCodes::blockerWithOneLayerLess(type), Power::kObstacle);
+  } else if (power == Power::kLockFirstKind || power == Power::kLockSecondKind) {
     candy->setToNormal();
-    candy->setType(type, 0);
-  } else if (power == 103) {
-    candy->setType(type, 101);
+    candy->setType(type, Power::kPlain);
+  } else if (power == Power::kBothLocks) {
+    candy->setType(type, Power::kLockFirstKind);
   } else {
     board[idx] = nullptr;
     if (dogCandy.get() == candy) dogCandy.reset();  // the dog has left the board

@@ -114,7 +114,7 @@ bool GameScene::clearResult(int x, int top, int bottom, int combo) {
     }
     if (above >= 0) {
       Candy* piece = board[cellIndex(x, above)];
-      if (!piece->canMove()) continue;
+      if (!piece->canFall()) continue;
       if (piece->getActionByTag(kTagSlide) || piece->getActionByTag(kTagPortal)) {
         piece->stopActionByTag(kTagSlide);
         piece->stopActionByTag(kTagPortal);
@@ -142,7 +142,7 @@ bool GameScene::clearResult(int x, int top, int bottom, int combo) {
         if (static_cast<int>(to.x) != x || static_cast<int>(to.y) != top) continue;
         Candy* entering = candyAt(static_cast<int>(from.x), static_cast<int>(from.y));
         // Only a piece that can fall travels: a lock or a block stays at the entrance.
-        if (entering && !entering->busy && entering->canMove() && !board[cellIndex(x, top)]) {
+        if (entering && !entering->busy && entering->canFall() && !board[cellIndex(x, top)]) {
           board[entering->getIdx()] = nullptr;
           entering->boardPos = Vec2(static_cast<float>(x), static_cast<float>(top));
           board[cellIndex(x, top)] = entering;
@@ -174,22 +174,24 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
     const int left = leftFruit[0] + leftFruit[1];
     if (inMapFruitCount < std::min(left, levelMinFruitCount)) {
       if (leftFruit[0] <= 0 && leftFruit[1] > 0) {
-        type = 12;
+        type = PieceType::kFruitB;
         fruit = true;
       } else if (leftFruit[1] <= 0 && leftFruit[0] > 0) {
-        type = 11;
+        type = PieceType::kFruitA;
         fruit = true;
       } else if (leftFruit[0] > 0 && leftFruit[1] > 0) {
-        type = random.nextIndex(2) == 0 ? 11 : 12;
+        type = random.nextIndex(2) == 0 ? PieceType::kFruitA : PieceType::kFruitB;
         fruit = true;
       }
     }
   }
-  int power = 0;
-  if (levelItem && levelItem->getPassType() == LevelItem::kPassTime && random.nextDouble() > 0.98) power = -1;
+  int power = Power::kPlain;
+  if (levelItem && levelItem->getPassType() == LevelItem::kPassTime && random.nextDouble() > 0.98) {
+    power = Power::kBonusTime;
+  }
   if (dlToSpawn > 0) {
     --dlToSpawn;
-    power = Candy::POWER_DL;
+    power = Power::kTimeBomb;
   }
   RefPtr<Candy> candy = Candy::create(type, power);
   if (!candy || !candyLayer) return false;
@@ -223,7 +225,7 @@ bool GameScene::checkMove() {
         const int fromY = y + 1;
         if (!isValidCandyXY(fromX, fromY)) continue;
         Candy* piece = board[cellIndex(fromX, fromY)];
-        if (!piece || !piece->canMove() || piece->busy || piece->getNumberOfRunningActions() > 0) continue;
+        if (!piece || !piece->canFall() || piece->busy || piece->getNumberOfRunningActions() > 0) continue;
         if (isSegmentBottom(cellRole[cellIndex(fromX, fromY)])) continue;
         addMoving(piece);
         moveCandy(fromX, fromY, x, y, 0);
@@ -259,7 +261,7 @@ bool GameScene::isUpperCanProduce(int x, int y) const {
     const int role = cellRole[cellIndex(x, yy)];
     if (isSegmentBottom(role)) return false;
     const Candy* piece = board[cellIndex(x, yy)];
-    if (piece && !piece->canMove()) return false;
+    if (piece && !piece->canFall()) return false;
     if (role == kRoleStart || role == kRolePortalOut) return true;
   }
   return false;
@@ -304,7 +306,7 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
 bool GameScene::removeXR(int x, int y) {
   Candy* candy = candyAt(x, y);
   if (!candy || !candy->isTransportType() || candy->busy || cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
-  const int kind = candy->type == 11 ? 0 : 1;
+  const int kind = candy->type == PieceType::kFruitA ? 0 : 1;
   removeCandy(x, y);
   --inMapFruitCount;
   if (leftFruit[kind] > 0) --leftFruit[kind];
@@ -343,7 +345,7 @@ void GameScene::blastWaitingBombs(std::list<WeakPtr<Candy>>& bombs, int half, co
   for (auto it = bombs.rbegin(); it != bombs.rend(); ++it) {
     Candy* bomb = it->get();
     // Only a bomb still holding its cell blasts: one matched or struck since has gone.
-    if (!bomb || !isObjectValid(bomb) || bomb->power != Candy::POWER_BZ) continue;
+    if (!bomb || !isObjectValid(bomb) || bomb->power != Power::kBomb) continue;
     const int bx = bomb->getX();
     const int by = bomb->getY();
     const int colour = bomb->type;

@@ -22,8 +22,6 @@ namespace {
 
 // "title", "start" and the rest: layer names of the level maps.
 constexpr const char* kMapFormat = "share/map/%d.tmx";
-constexpr int kIceTwoLayersGid = 3;
-constexpr int kIceOneLayerGid = 4;
 constexpr int kLockFirstGid = 7;
 constexpr int kLockSecondGid = 8;
 constexpr int kDoubleLockGid = 55;
@@ -35,9 +33,19 @@ constexpr float kScreenMargins = 50 + 50 + 50 + 10;
 struct BlockPiece {
   int gid, type, power;
 };
+// The block layer's tiles that stand for an obstacle.
 constexpr BlockPiece kBlockPieces[] = {
-    {2, 100, -2},  {5, 106, -2},  {6, 99, 0},    {9, 105, -2},  {10, 107, -2}, {11, 101, -2},
-    {12, 102, -2}, {13, 103, -2}, {14, 104, -2}, {15, 109, -2}, {16, 110, -2},
+    {2, PieceType::kBlockerOneLayer, Power::kObstacle},
+    {5, PieceType::kChocolate, Power::kObstacle},
+    {6, PieceType::kOneHitBlocker, Power::kPlain},
+    {9, PieceType::kMysteryBox, Power::kObstacle},
+    {10, PieceType::kChocolateMachine, Power::kObstacle},
+    {11, PieceType::kBlockerTwoLayers, Power::kObstacle},
+    {12, PieceType::kBlockerThreeLayers, Power::kObstacle},
+    {13, PieceType::kBlockerFourLayers, Power::kObstacle},
+    {14, PieceType::kBlockerFiveLayers, Power::kObstacle},
+    {15, PieceType::kDog, Power::kObstacle},
+    {16, PieceType::kMachine, Power::kObstacle},
 };
 
 bool hasProperty(const TMXProperties& properties, const char* name) { return properties.count(name) != 0; }
@@ -192,7 +200,7 @@ void GameScene::placeBoardNodes() {
 void GameScene::resetCells() {
   board.fill(nullptr);
   cellRole.fill(kRoleNone);
-  cellMask.fill(0);
+  cellMask.fill(CellMask::kHole);
   for (auto& pair : portals) pair = {Vec2(-1, -1), Vec2(-1, -1)};
   m_firstColumn = 9;
   m_endColumn = -1;
@@ -208,12 +216,12 @@ void GameScene::readCell(int x, int row) {
   const int y = tileCoorYToPosY(row);
   const int idx = cellIndex(x, y);
   applyStartRole(x, row);
-  cellMask[idx] = mapTitleLayer->tileGIDAt(x, row) != 0 ? 1 : 0;
+  cellMask[idx] = mapTitleLayer->tileGIDAt(x, row) != 0 ? CellMask::kPlain : CellMask::kHole;
   if (cellMask[idx]) markCellShape(x, y);
   applyIce(x, row);
   const int lockPower = applyBlock(x, row);
   applyPortal(x, row);
-  if (cellMask[idx] == 0) {
+  if (cellMask[idx] == CellMask::kHole) {
     board[idx] = nullptr;
     return;
   }
@@ -265,29 +273,29 @@ void GameScene::applyIce(int x, int row) {
   if (!mapIceLayer) return;
   const int idx = cellIndex(x, tileCoorYToPosY(row));
   const uint32_t gid = mapIceLayer->tileGIDAt(x, row);
-  if (gid == kIceTwoLayersGid) {
-    cellMask[idx] = 3;
+  if (gid == IceTile::kTwoLayersGid) {
+    cellMask[idx] = CellMask::kIceTwoLayers;
     leftJelly += 2;
-  } else if (gid == kIceOneLayerGid) {
-    cellMask[idx] = 2;
+  } else if (gid == IceTile::kOneLayerGid) {
+    cellMask[idx] = CellMask::kIceOneLayer;
     leftJelly += 1;
   }
 }
 
 int GameScene::applyBlock(int x, int row) {
-  if (!mapBlockLayer) return 0;
+  if (!mapBlockLayer) return Power::kPlain;
   const uint32_t gid = mapBlockLayer->tileGIDAt(x, row);
-  if (gid == kLockFirstGid) return 101;
-  if (gid == kLockSecondGid) return 102;
+  if (gid == kLockFirstGid) return Power::kLockFirstKind;
+  if (gid == kLockSecondGid) return Power::kLockSecondKind;
   const int y = tileCoorYToPosY(row);
   for (const BlockPiece& piece : kBlockPieces) {
     if (static_cast<uint32_t>(piece.gid) != gid) continue;
     mapBlockLayer->removeTileAt(x, row);
     addCandy(x, y, piece.type, piece.power);
-    if (piece.type == 109) dogCandy = board[cellIndex(x, y)];
+    if (piece.type == PieceType::kDog) dogCandy = board[cellIndex(x, y)];
     break;
   }
-  return 0;
+  return Power::kPlain;
 }
 
 void GameScene::applyPortal(int x, int row) {
@@ -320,8 +328,13 @@ bool GameScene::placeFixedCandy(int x, int row) {
     const char* property;
     int type, power;
   };
-  const FixedPiece pieces[] = {{"color", 0, 0}, {"t", 1, Candy::POWER_H}, {"b", 1, Candy::POWER_BZ},
-                               {"cs", 1, Candy::POWER_CS}, {"xr", 11, 0}, {"cm", 12, 0}};
+  // A type of kNone takes the colour of the tile's "color" property.
+  const FixedPiece pieces[] = {{"color", PieceType::kNone, Power::kPlain},
+                               {"t", PieceType::kFirstColour, Power::kRowStripe},
+                               {"b", PieceType::kFirstColour, Power::kBomb},
+                               {"cs", PieceType::kFirstColour, Power::kColourBomb},
+                               {"xr", PieceType::kFruitA, Power::kPlain},
+                               {"cm", PieceType::kFruitB, Power::kPlain}};
   for (const FixedPiece& piece : pieces) {
     if (!hasProperty(properties, piece.property)) continue;
     mapCandyLayer->removeTileAt(x, row);
@@ -329,12 +342,12 @@ bool GameScene::placeFixedCandy(int x, int row) {
     const bool wasEmpty = board[idx] == nullptr;
     addCandy(x, y, type, piece.power);
     // Only a fruit that really took the cell counts as on the board.
-    if (wasEmpty && board[idx] && (type == 11 || type == 12)) ++inMapFruitCount;
+    if (wasEmpty && board[idx] && PieceCodes::isFruit(type)) ++inMapFruitCount;
   }
   if (hasProperty(properties, "dlcolor") && hasProperty(properties, "time")) {
     mapCandyLayer->removeTileAt(x, row);
     const int time = propertyInt(properties, "time");
-    addCandy(x, y, propertyInt(properties, "dlcolor"), Candy::POWER_DL, time);
+    addCandy(x, y, propertyInt(properties, "dlcolor"), Power::kTimeBomb, time);
     dlCountDown = time;
   }
   return true;
@@ -342,8 +355,10 @@ bool GameScene::placeFixedCandy(int x, int row) {
 
 void GameScene::placeRandomCandy(int x, int row, int lockPower) {
   const int y = tileCoorYToPosY(row);
-  std::array<bool, 7> allowed{};
-  for (int colour = 1; colour <= std::min(colourCount, 6); ++colour) allowed[colour] = true;
+  std::array<bool, PieceType::kLastColour + 1> allowed{};
+  for (int colour = PieceType::kFirstColour; colour <= std::min<int>(colourCount, PieceType::kLastColour); ++colour) {
+    allowed[colour] = true;
+  }
   const int directions[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   for (const auto& d : directions) {
     if (!isValidXY(x + 2 * d[0], y + 2 * d[1])) continue;
@@ -352,20 +367,20 @@ void GameScene::placeRandomCandy(int x, int row, int lockPower) {
     if (near && far && far->isBasicType() && near->type == far->type) allowed[far->type] = false;
   }
   const uint32_t candyGid = mapCandyLayer ? mapCandyLayer->tileGIDAt(x, row) : 0;
-  if (candyGid == kDoubleLockGid) lockPower = 103;
+  if (candyGid == kDoubleLockGid) lockPower = Power::kBothLocks;
 
-  int choices[6];
+  int choices[PieceType::kLastColour];
   int count = 0;
-  for (int colour = 1; colour <= 6; ++colour) {
+  for (int colour = PieceType::kFirstColour; colour <= PieceType::kLastColour; ++colour) {
     if (allowed[colour]) choices[count++] = colour;
   }
   if (count == 0) return;
   const int colour = choices[RandomSource::shared().nextIndex(count)];
   addCandy(x, y, colour, lockPower);
   if (!board[cellIndex(x, y)]) return;
-  if (lockPower == 103) {
+  if (lockPower == Power::kBothLocks) {
     mapCandyLayer->removeTileAt(x, row);
-  } else if (lockPower == 101 || lockPower == 102) {
+  } else if (lockPower == Power::kLockFirstKind || lockPower == Power::kLockSecondKind) {
     mapBlockLayer->removeTileAt(x, row);
   }
 }

@@ -19,8 +19,7 @@ constexpr float kDragThreshold = 35;
 constexpr double kSwapSeconds = 0.2;
 constexpr double kSwapBackPause = 0.1;
 
-bool isPairPower(int power) { return power >= Candy::POWER_BZ && power <= Candy::POWER_H; }
-bool isStripe(int power) { return power == Candy::POWER_S || power == Candy::POWER_H; }
+using PieceCodes::isStripe;
 
 }  // namespace
 
@@ -41,7 +40,7 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
   if (!candy) return;
   LOG_DEBUG("touchCandy: x: %d, y :%d, m_propType: %d", x, y, m_propType);
   // An armed hammer or fruit booster is used by this touch instead of starting a swap.
-  if (m_propType != 0 && useArmedProp(candy)) touchedCandy.reset();
+  if (m_propType != kPropNone && useArmedProp(candy)) touchedCandy.reset();
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {
@@ -125,11 +124,11 @@ void GameScene::onSwapEnd(Candy* a, Candy* b) {
   m_turnCombo = 1;
   a->busy = false;
   b->busy = false;
-  if (isPairPower(a->power) && isPairPower(b->power)) {
+  if (a->isSpecial() && b->isSpecial()) {
     popPair(a, b);
     return;
   }
-  Candy* colourBomb = a->power == Candy::POWER_CS ? a : (b->power == Candy::POWER_CS ? b : nullptr);
+  Candy* colourBomb = a->power == Power::kColourBomb ? a : (b->power == Power::kColourBomb ? b : nullptr);
   Candy* other = colourBomb == a ? b : a;
   if (colourBomb && other->isBasicType()) {
     LOG_DEBUG("onSwapEnd double POWER_CS");
@@ -184,23 +183,23 @@ void GameScene::popPair(Candy* a, Candy* b) {
     if (reach(x, y)) popChain(cx, cy, x, y);
   };
   ++m_chainDepth;
-  const bool bothBombs = powerA == Candy::POWER_BZ && powerB == Candy::POWER_BZ;
-  const bool bothColour = powerA == Candy::POWER_CS && powerB == Candy::POWER_CS;
+  const bool bothBombs = powerA == Power::kBomb && powerB == Power::kBomb;
+  const bool bothColour = powerA == Power::kColourBomb && powerB == Power::kColourBomb;
   const bool bothStripes = isStripe(powerA) && isStripe(powerB);
-  const bool colourAndBomb = (powerA == Candy::POWER_CS && powerB == Candy::POWER_BZ) ||
-                             (powerA == Candy::POWER_BZ && powerB == Candy::POWER_CS);
+  const bool colourAndBomb = (powerA == Power::kColourBomb && powerB == Power::kBomb) ||
+                             (powerA == Power::kBomb && powerB == Power::kColourBomb);
   const bool bombAndStripe =
-      (powerA == Candy::POWER_BZ && isStripe(powerB)) || (isStripe(powerA) && powerB == Candy::POWER_BZ);
+      (powerA == Power::kBomb && isStripe(powerB)) || (isStripe(powerA) && powerB == Power::kBomb);
   bool refillNow = true;
   if (bothBombs) {
-    updateRationPower(99);
+    updateRationPower(CollectCode::kBombAndBomb);
     for (int x = cx - 2; x <= cx + 2; ++x) {
       for (int y = cy - 2; y <= cy + 2; ++y) popIfReachable(x, y);
     }
     playSoundEffect("sounds/bz.wav");
     showParticle("share/particle/baozhuangbaozha2.plist", cx, cy, 0);
     if (!candyAt(cx, cy)) {
-      addCandy(cx, cy, colourA, Candy::POWER_BZ);
+      addCandy(cx, cy, colourA, Power::kBomb);
       if (Candy* bomb = candyAt(cx, cy)) {
         bomb->state = 1;
         bomb->runAction(RepeatForever::create(Blink::create(1.0, 1)));
@@ -209,25 +208,25 @@ void GameScene::popPair(Candy* a, Candy* b) {
       }
     }
   } else if (bothColour) {
-    updateRationPower(88);
+    updateRationPower(CollectCode::kColourBombAndColourBomb);
     playSoundEffect("sounds/cs.wav");
     for (int x = 0; x < kBoardSize; ++x) {
       for (int y = 0; y < kBoardSize; ++y) popIfReachable(x, y);
     }
   } else if (bothStripes) {
-    updateRationPower(77);
+    updateRationPower(CollectCode::kStripeAndStripe);
     playSoundEffect("sounds/tiao.wav");
     for (int x = 0; x < kBoardSize; ++x) popIfReachable(x, cy);
     showParticle("share/particle/hengbaozha.plist", cx, cy, colourA);
     for (int y = 0; y < kBoardSize; ++y) popIfReachable(cx, y);
     showParticle("share/particle/shubaozha.plist", cx, cy, colourA);
   } else if (colourAndBomb) {
-    updateRationPower(89);
+    updateRationPower(CollectCode::kColourBombAndBomb);
     playSoundEffect("sounds/cs.wav");
-    const int c1 = powerA == Candy::POWER_CS ? colourA : colourB;
-    const int c2 = 1 + RandomSource::shared().nextIndex(colourCount);
-    const int bombX = powerA == Candy::POWER_BZ ? cx : bx;
-    const int bombY = powerA == Candy::POWER_BZ ? cy : by;
+    const int c1 = powerA == Power::kColourBomb ? colourA : colourB;
+    const int c2 = PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount);
+    const int bombX = powerA == Power::kBomb ? cx : bx;
+    const int bombY = powerA == Power::kBomb ? cy : by;
     std::vector<int> cells;
     for (int x = 0; x < kBoardSize; ++x) {
       for (int y = 0; y < kBoardSize; ++y) {
@@ -259,11 +258,11 @@ void GameScene::popPair(Candy* a, Candy* b) {
     });
     refillNow = false;
   } else if (bombAndStripe) {
-    updateRationPower(79);
+    updateRationPower(CollectCode::kBombAndStripe);
     playSoundEffect("sounds/tiao.wav");
     refillNow = false;
     if (effectLayer) {
-      if (RefPtr<Candy> stripe = Candy::create(colourA, Candy::POWER_H)) {
+      if (RefPtr<Candy> stripe = Candy::create(colourA, Power::kRowStripe)) {
         stripe->boardPos = Vec2(static_cast<float>(cx), static_cast<float>(cy));
         stripe->setPosition(cellInLayer(effectLayer, cx, cy));
         effectLayer->addChild(stripe.get());
@@ -275,7 +274,7 @@ void GameScene::popPair(Candy* a, Candy* b) {
     }
   } else {
     // Colour bomb + stripe: every piece of the stripe's colour becomes a stripe and fires.
-    updateRationPower(78);
+    updateRationPower(CollectCode::kColourBombAndStripe);
     const int colour = isStripe(powerA) ? colourA : colourB;
     bool column = true;
     for (int x = 0; x < kBoardSize; ++x) {
@@ -283,7 +282,7 @@ void GameScene::popPair(Candy* a, Candy* b) {
         Candy* piece = candyAt(x, y);
         if (!piece || piece->type != colour || piece->busy || !piece->canBePowerPop()) continue;
         piece->setToNormal();
-        piece->setType(colour, column ? Candy::POWER_S : Candy::POWER_H);
+        piece->setType(colour, column ? Power::kColumnStripe : Power::kRowStripe);
         if (column) {
           popS(x, y);
         } else {

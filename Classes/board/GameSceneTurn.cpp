@@ -26,14 +26,10 @@ constexpr double kBombGrowSeconds = 1.0;
 constexpr double kMachineFadeSeconds = 0.3;
 constexpr double kDogMoveSeconds = 0.5;
 constexpr double kObstacleWaitSeconds = 1.0;  // the search waits for a machine's change or the dog's move
-constexpr int kDogAsleep = 20;
-constexpr int kObstaclePower = -2;
-constexpr int kChocolate = 106;
-constexpr int kChocolateMachine = 107;
-constexpr int kDog = 109;
-constexpr int kMachine = 110;
 // What a machine makes of its neighbour, each as likely.
-constexpr int kMachineBlockers[] = {100, 101, 102, 106, 99};
+constexpr int kMachineBlockers[] = {PieceType::kBlockerOneLayer, PieceType::kBlockerTwoLayers,
+                                    PieceType::kBlockerThreeLayers, PieceType::kChocolate,
+                                    PieceType::kOneHitBlocker};
 
 bool isPortalRole(int role) { return role == GameScene::kRolePortalIn || role == GameScene::kRolePortalOut; }
 
@@ -117,7 +113,7 @@ bool GameScene::countDownTimeBombs() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       Candy* bomb = board[cellIndex(x, y)];
-      if (!bomb || bomb->power != Candy::POWER_DL) continue;
+      if (!bomb || bomb->power != Power::kTimeBomb) continue;
       // A time bomb without a count (a negative one) never goes off.
       if (bomb->countDown < 0) continue;
       if (bomb->countDown <= kTimeBombPulseFrom && !bomb->getActionByTag(kTagTimeBombPulse)) {
@@ -152,7 +148,7 @@ Candy* GameScene::eligibleNeighbour(const Candy* candy) const {
   std::vector<Candy*> around;
   getAroundCandies(candy, around);
   for (Candy* next : around) {
-    if (!next->isBasicType() || next->power != 0 || next->busy) continue;
+    if (!next->isPlainColour() || next->busy) continue;
     if (isPortalRole(cellRole[next->getIdx()])) continue;
     return next;
   }
@@ -163,9 +159,11 @@ void GameScene::addQKL() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const Candy* source = board[cellIndex(x, y)];
-      if (!source || (source->type != kChocolate && source->type != kChocolateMachine)) continue;
+      if (!source || (source->type != PieceType::kChocolate && source->type != PieceType::kChocolateMachine)) {
+        continue;
+      }
       if (Candy* next = eligibleNeighbour(source)) {
-        next->setType(kChocolate, kObstaclePower);
+        next->setType(PieceType::kChocolate, Power::kObstacle);
         return;
       }
     }
@@ -176,7 +174,7 @@ bool GameScene::checkMachine() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const Candy* machine = board[cellIndex(x, y)];
-      if (!machine || machine->type != kMachine) continue;
+      if (!machine || machine->type != PieceType::kMachine) continue;
       Candy* target = eligibleNeighbour(machine);
       if (!target) continue;
       poping = true;
@@ -199,25 +197,25 @@ void GameScene::onCheckMachineChangeType(Candy* candy) {
   machineTarget.reset();
   if (!candy || !isObjectValid(candy)) return;
   const int pick = RandomSource::shared().nextIndex(static_cast<int>(std::size(kMachineBlockers)));
-  candy->setType(kMachineBlockers[pick], kObstaclePower);
+  candy->setType(kMachineBlockers[pick], Power::kObstacle);
   candy->busy = false;
 }
 
 bool GameScene::checkBear() {
   if (!isObjectValid(dogCandy)) return false;
   Candy* dog = dogCandy.get();
-  if (dog->power == kDogAsleep) {
+  if (dog->power == Power::kSleepingDog) {
     --dog->state;
-    if (dog->state < 1) dog->setType(kDog, kObstaclePower);
+    if (dog->state < 1) dog->setType(PieceType::kDog, Power::kObstacle);
     return false;
   }
-  if (dog->power != kObstaclePower) return false;
+  if (dog->power != Power::kObstacle) return false;
 
   std::vector<int> candidates;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const Candy* piece = board[cellIndex(x, y)];
-      if (!piece || !piece->isBasicType() || piece->power != 0) continue;
+      if (!piece || !piece->isPlainColour()) continue;
       // A piece on its way somewhere, or the one a machine is changing, is not the dog's.
       if (piece->busy || piece == machineTarget.get()) continue;
       candidates.push_back(cellIndex(x, y));

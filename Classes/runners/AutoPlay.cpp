@@ -10,8 +10,6 @@ namespace autoplay {
 
 namespace {
 
-bool isPairPower(int power) { return power >= Candy::POWER_BZ && power <= Candy::POWER_H; }
-
 using Types = std::array<int, GameScene::kCellCount>;
 
 // The colour of each resting piece, -1 for empty cells and moving pieces.
@@ -31,8 +29,8 @@ bool swapWorks(const GameScene& s, Types& types, int ax, int ay, int bx, int by)
   const Candy* a = s.candyAt(ax, ay);
   const Candy* b = s.candyAt(bx, by);
   if (!a || !b || a->busy || b->busy || !a->canMove() || !b->canMove()) return false;
-  if (isPairPower(a->power) && isPairPower(b->power)) return true;
-  if ((a->power == Candy::POWER_CS && b->isBasicType()) || (b->power == Candy::POWER_CS && a->isBasicType())) {
+  if (a->isSpecial() && b->isSpecial()) return true;
+  if ((a->power == Power::kColourBomb && b->isBasicType()) || (b->power == Power::kColourBomb && a->isBasicType())) {
     return true;
   }
   const int ia = GameScene::cellIndex(ax, ay), ib = GameScene::cellIndex(bx, by);

@@ -122,47 +122,69 @@ bool parseNumber(const std::string& digits, int& out) {
   return true;
 }
 
+// The tokens of the pieces that are not colours, read and written the same way: a type is written
+// as its token whatever its power (the sleeping dog aside).
+struct ObstacleToken {
+  const char* token;
+  int type, power;
+};
+constexpr ObstacleToken kObstacleTokens[] = {
+    {"X", PieceType::kOneHitBlocker, Power::kPlain},
+    {"B1", PieceType::kBlockerOneLayer, Power::kObstacle},
+    {"B2", PieceType::kBlockerTwoLayers, Power::kObstacle},
+    {"B3", PieceType::kBlockerThreeLayers, Power::kObstacle},
+    {"B4", PieceType::kBlockerFourLayers, Power::kObstacle},
+    {"B5", PieceType::kBlockerFiveLayers, Power::kObstacle},
+    {"Q", PieceType::kMysteryBox, Power::kObstacle},
+    {"C", PieceType::kChocolate, Power::kObstacle},
+    {"CM", PieceType::kChocolateMachine, Power::kObstacle},
+    {"D", PieceType::kDog, Power::kObstacle},
+    {"M", PieceType::kMachine, Power::kObstacle},
+    {"FA", PieceType::kFruitA, Power::kObstacle},
+    {"FB", PieceType::kFruitB, Power::kObstacle},
+};
+// The sleeping dog: "Dz" and its turns left.
+constexpr const char* kSleepingDogToken = "Dz";
+
+// The suffix a colour's power adds to its digit; the time bomb's "t" carries its count.
+struct PowerSuffix {
+  const char* text;
+  int power;
+};
+constexpr PowerSuffix kPowerSuffixes[] = {
+    {"", Power::kPlain},       {"s", Power::kColumnStripe},   {"h", Power::kRowStripe},
+    {"b", Power::kBomb},       {"c", Power::kColourBomb},     {"+", Power::kBonusTime},
+    {"l", Power::kLockFirstKind}, {"k", Power::kLockSecondKind}, {"lk", Power::kBothLocks},
+};
+constexpr char kTimeBombSuffix = 't';
+
 // One board token into a cell; false for a token outside the grammar.
 bool parseToken(const std::string& token, BoardScenario::Cell& cell) {
   cell.exists = token != ".";
   if (token == "." || token == "_") return true;
-  struct Obstacle {
-    const char* token;
-    int type, power;
-  };
-  static const Obstacle obstacles[] = {{"X", 99, 0},    {"B1", 100, -2}, {"B2", 101, -2}, {"B3", 102, -2},
-                                       {"B4", 103, -2}, {"B5", 104, -2}, {"Q", 105, -2},  {"C", 106, -2},
-                                       {"CM", 107, -2}, {"D", 109, -2},  {"M", 110, -2},  {"FA", 11, -2},
-                                       {"FB", 12, -2}};
-  for (const Obstacle& o : obstacles) {
+  for (const ObstacleToken& o : kObstacleTokens) {
     if (token == o.token) {
       cell.type = o.type;
       cell.power = o.power;
       return true;
     }
   }
-  if (token.rfind("Dz", 0) == 0) {
-    cell.type = 109;
-    cell.power = 20;
+  if (token.rfind(kSleepingDogToken, 0) == 0) {
+    cell.type = PieceType::kDog;
+    cell.power = Power::kSleepingDog;
     return parseNumber(token.substr(2), cell.state);
   }
-  if (token[0] < '1' || token[0] > '6') return false;
+  if (!PieceCodes::isColour(token[0] - '0')) return false;
   cell.type = token[0] - '0';
   const std::string suffix = token.substr(1);
-  struct Suffix {
-    const char* text;
-    int power;
-  };
-  static const Suffix suffixes[] = {{"", 0},    {"s", 3},   {"h", 4},   {"b", 1},  {"c", 2},
-                                    {"+", -1},  {"l", 101}, {"k", 102}, {"lk", 103}};
-  for (const Suffix& s : suffixes) {
+  for (const PowerSuffix& s : kPowerSuffixes) {
     if (suffix == s.text) {
       cell.power = s.power;
       return true;
     }
   }
-  if (suffix[0] == 't') {
-    cell.power = Candy::POWER_DL;
+  if (suffix[0] == kTimeBombSuffix) {
+    cell.power = Power::kTimeBomb;
     return parseNumber(suffix.substr(1), cell.countDown);
   }
   return false;
@@ -413,36 +435,22 @@ std::optional<BoardScenario> BoardScenario::parseFile(const std::string& path, s
 std::string scenarioToken(const GameScene& screen, int x, int y) {
   const int idx = GameScene::cellIndex(x, y);
   const Candy* piece = screen.board[idx];
-  if (!piece) return screen.cellMask[idx] > 0 ? "_" : ".";
+  if (!piece) return screen.cellMask[idx] > CellMask::kHole ? "_" : ".";
   const int type = piece->type;
   const int power = piece->power;
-  switch (type) {
-    case 99: return "X";
-    case 100: case 101: case 102: case 103: case 104: return "B" + std::to_string(type - 99);
-    case 105: return "Q";
-    case 106: return "C";
-    case 107: return "CM";
-    case 109: return power == 20 ? "Dz" + std::to_string(piece->state) : "D";
-    case 110: return "M";
-    case 11: return "FA";
-    case 12: return "FB";
-    default: break;
+  if (type == PieceType::kDog && power == Power::kSleepingDog) {
+    return kSleepingDogToken + std::to_string(piece->state);
   }
-  if (type < 1 || type > 6) return "?";
+  for (const ObstacleToken& o : kObstacleTokens) {
+    if (type == o.type) return o.token;
+  }
+  if (!PieceCodes::isColour(type)) return "?";
   const std::string colour = std::to_string(type);
-  switch (power) {
-    case 0: return colour;
-    case 3: return colour + "s";
-    case 4: return colour + "h";
-    case 1: return colour + "b";
-    case 2: return colour + "c";
-    case -1: return colour + "+";
-    case 101: return colour + "l";
-    case 102: return colour + "k";
-    case 103: return colour + "lk";
-    case 7: return colour + "t" + std::to_string(piece->countDown);
-    default: return "?";
+  if (power == Power::kTimeBomb) return colour + kTimeBombSuffix + std::to_string(piece->countDown);
+  for (const PowerSuffix& s : kPowerSuffixes) {
+    if (power == s.power) return colour + s.text;
   }
+  return "?";
 }
 
 uint64_t boardHash(const GameScene& screen) {

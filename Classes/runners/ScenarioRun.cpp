@@ -75,16 +75,16 @@ void fillFromScenario(const BoardScenario& scenario, GameScene& screen) {
       screen.cellRole[idx] = cell.role;
       if (!cell.exists) continue;
       screen.markCellShape(x, y);
-      screen.cellMask[idx] = 1 + cell.ice;
+      screen.cellMask[idx] = CellMask::kPlain + cell.ice;
       screen.leftJelly += cell.ice;
-      if (cell.type == 0) continue;
+      if (cell.type == PieceType::kNone) continue;
       screen.addCandy(x, y, cell.type, cell.power, cell.countDown);
       Candy* piece = screen.board[idx];
       if (!piece) continue;
       piece->state = cell.state;
-      if (cell.type == 109) screen.dogCandy = piece;
-      if (cell.type == 11 || cell.type == 12) ++screen.inMapFruitCount;
-      if (cell.power == Candy::POWER_DL) screen.dlCountDown = cell.countDown;
+      if (cell.type == PieceType::kDog) screen.dogCandy = piece;
+      if (PieceCodes::isFruit(cell.type)) ++screen.inMapFruitCount;
+      if (cell.power == Power::kTimeBomb) screen.dlCountDown = cell.countDown;
     }
   }
   for (size_t k = 0; k < scenario.portals.size(); ++k) {
@@ -288,7 +288,7 @@ std::string ScenarioRun::report(int step, bool timeout) {
   json_object_set_new(line, "board", rows([&](int x, int y) { return scenarioToken(s, x, y); }, " "));
   json_object_set_new(line, "ice", rows([&](int x, int y) {
                         const int mask = s.cellMask[GameScene::cellIndex(x, y)];
-                        return std::to_string(mask >= 2 ? mask - 1 : 0);
+                        return std::to_string(PieceCodes::iceLayers(mask));
                       }, ""));
   json_object_set_new(line, "score", json_integer(s.score));
   json_object_set_new(line, "leftStep", json_integer(s.leftStep));

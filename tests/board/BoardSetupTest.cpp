@@ -57,7 +57,7 @@ TEST_F(BoardSetupTest, AddCandyLeavesAnOccupiedCellAlone) {
   Candy* first = screen->candyAt(4, 4);
   ASSERT_NE(first, nullptr);
   const size_t pieces = screen->candyLayer->getChildrenCount();
-  screen->addCandy(4, 4, 99, 0);
+  screen->addCandy(4, 4, PieceType::kOneHitBlocker, Power::kPlain);
   EXPECT_EQ(screen->candyAt(4, 4), first);
   EXPECT_EQ(screen->candyLayer->getChildrenCount(), pieces);
   EXPECT_EQ(first->getPosition().x, GameScene::xyToBoxPos(4, 4).x);

@@ -148,7 +148,7 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
     s.board[GameScene::cellIndex(2, 8)]->removeFromParent();
     s.board[GameScene::cellIndex(2, 8)] = nullptr;
-    s.addCandy(2, 8, 11, 0);
+    s.addCandy(2, 8, PieceType::kFruitA, Power::kPlain);
   }));
   const int moves = screen->leftStep;
   screen->onBoosterButton(GameScene::kTagHammer);
@@ -167,7 +167,7 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
 
 TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
-    s.board[GameScene::cellIndex(3, 3)]->setType(plainColour(3, 3), Candy::POWER_BZ);
+    s.board[GameScene::cellIndex(3, 3)]->setType(plainColour(3, 3), Power::kBomb);
   }));
   const int moves = screen->leftStep;
   screen->onBoosterButton(GameScene::kTagFruit);
@@ -175,13 +175,13 @@ TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   EXPECT_EQ(screen->propsUsed, 100);
   EXPECT_FALSE(enabled(GameScene::kTagFruit));
   EXPECT_FALSE(screen->useArmedProp(screen->candyAt(3, 3)));
-  EXPECT_EQ(screen->candyAt(3, 3)->power, Candy::POWER_BZ);
+  EXPECT_EQ(screen->candyAt(3, 3)->power, Power::kBomb);
   EXPECT_EQ(screen->m_propType, GameScene::kPropFruit);
   Candy* plain = screen->candyAt(4, 4);
   const int colour = plain->type;
   ASSERT_TRUE(screen->useArmedProp(plain));
   EXPECT_EQ(plain->type, colour);
-  EXPECT_EQ(plain->power, Candy::POWER_H);
+  EXPECT_EQ(plain->power, Power::kRowStripe);
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_TRUE(enabled(GameScene::kTagFruit));
   EXPECT_FALSE(screen->poping);
@@ -202,12 +202,12 @@ TEST_F(Boosters, TheLastBoosterBoughtIsTheArmedOneAndBothAreSpent) {
   Candy* piece = screen->candyAt(1, 1);
   ASSERT_TRUE(screen->useArmedProp(piece));
   EXPECT_TRUE(screen->isObjectValid(piece));
-  EXPECT_EQ(piece->power, Candy::POWER_H);
+  EXPECT_EQ(piece->power, Power::kRowStripe);
 }
 
 TEST_F(Boosters, TheShuffleRecoloursPlainPiecesWithoutLinesAndKeepsSpecials) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
-    s.board[GameScene::cellIndex(0, 0)]->setType(1, Candy::POWER_S);
+    s.board[GameScene::cellIndex(0, 0)]->setType(1, Power::kColumnStripe);
   }));
   screen->onBoosterButton(GameScene::kTagShuffle);
   EXPECT_EQ(coins(), 95);
@@ -215,7 +215,7 @@ TEST_F(Boosters, TheShuffleRecoloursPlainPiecesWithoutLinesAndKeepsSpecials) {
   EXPECT_EQ(screen->propsUsed, 10000);
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_EQ(priceLabel(GameScene::kTagShufflePrice), "10");
-  EXPECT_EQ(screen->candyAt(0, 0)->power, Candy::POWER_S);
+  EXPECT_EQ(screen->candyAt(0, 0)->power, Power::kColumnStripe);
   EXPECT_EQ(screen->candyAt(0, 0)->type, 1);
   for (int x = 0; x < 9; ++x) {
     for (int y = 0; y < 9; ++y) {

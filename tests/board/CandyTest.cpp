@@ -123,7 +123,7 @@ TEST_F(CandyNodeTest, SetTypeReplacesOverlaysOnlyForOverlayPowers) {
 }
 
 TEST_F(CandyNodeTest, CountDownShowsOnlyOnTimeBombs) {
-  engine::RefPtr<Candy> bomb = Candy::create(5, Candy::POWER_DL);
+  engine::RefPtr<Candy> bomb = Candy::create(5, Power::kTimeBomb);
   ASSERT_TRUE(bomb);
   bomb->setCountDown(4);
   ASSERT_NE(bomb->countDownLabel, nullptr);

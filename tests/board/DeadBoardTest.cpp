@@ -74,7 +74,7 @@ TEST_F(DeadBoard, OnlyAColourBombSwapLeftIsShuffledUnderTheLock) {
   // The pieces grow back in, the colour bomb among them, keeping its kind; the lock is still held.
   EXPECT_EQ(colourBomb, screen->candyAt(4, 4));
   EXPECT_EQ(colourBomb->type, 5);
-  EXPECT_EQ(colourBomb->power, Candy::POWER_CS);
+  EXPECT_EQ(colourBomb->power, Power::kColourBomb);
   EXPECT_TRUE(screen->poping);
   expectEveryDragRefused("during the shuffle");
   // One second after the shuffle the search runs again and finds a move on the new colours.

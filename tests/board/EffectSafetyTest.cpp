@@ -81,7 +81,7 @@ TEST_F(EffectSafetyTest, MovingBombLeavesItsCellToTheWaitingBomb) {
   Candy* waiting = s->candyAt(1, 1);
   ASSERT_NE(waiting, nullptr);
   EXPECT_NE(waiting, bomb);
-  EXPECT_EQ(waiting->power, Candy::POWER_BZ);
+  EXPECT_EQ(waiting->power, Power::kBomb);
   EXPECT_EQ(waiting->state, 1);
   EXPECT_FALSE(s->isObjectValid(bomb));
   EXPECT_FALSE(listed(s->movingCandies, bomb));
@@ -100,7 +100,7 @@ TEST_F(EffectSafetyTest, SettleBlastsOnlyBombsStillHoldingTheirCell) {
   ASSERT_NE(s, nullptr);
   s->pendingBombs.emplace_back(s->candyAt(1, 1));
   // The bomb is matched away and another piece takes its cell before the board settles.
-  s->candyAt(1, 1)->power = 0;
+  s->candyAt(1, 1)->power = Power::kPlain;
   s->removeCandy(1, 1);
   s->addCandy(1, 1, 2, 0);
   s->poping = true;

@@ -91,7 +91,7 @@ TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheCleari
   s->removeCandy(2, 0);
   EXPECT_EQ(s->lefttime, seconds + 5) << "a bonus piece adds its time again once the level goes on";
 
-  s->candyAt(0, 0)->setType(1, Candy::POWER_S);
+  s->candyAt(0, 0)->setType(1, Power::kColumnStripe);
   ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 60));
   EXPECT_EQ(log.count("popS x: "), 1) << "the second ending clears the specials then on the board";
   EXPECT_EQ(specialsOnBoard(s), 0);
@@ -203,10 +203,10 @@ TEST_F(EndBonusTest, FruitLevelWithFiveMovesLeftPlaysRoundsOfThreeAndTwoStripes)
     for (const engine::WeakPtr<Candy>& weak : pieces) {
       const Candy* piece = weak.get();
       if (!piece || counted.count(piece)) continue;
-      if (piece->power == Candy::POWER_S || piece->power == Candy::POWER_H) {
+      if (piece->power == Power::kColumnStripe || piece->power == Power::kRowStripe) {
         counted.insert(piece);
         ++stripesByMovesLeft[s->leftStep];
-        EXPECT_EQ(piece->power, s->leftStep % 2 == 1 ? Candy::POWER_S : Candy::POWER_H);
+        EXPECT_EQ(piece->power, s->leftStep % 2 == 1 ? Power::kColumnStripe : Power::kRowStripe);
       }
     }
   }));

@@ -177,14 +177,14 @@ TEST_F(EndBonusTest, FruitRoundTurnsAtMostThreeDifferentBasicPiecesIntoStripesTh
   Director::getInstance().advanceUntil(
       [&] {
         for (const Candy* piece : s->board) {
-          if (piece && (piece->power == Candy::POWER_S || piece->power == Candy::POWER_H)) striped.insert(piece);
+          if (piece && (piece->power == Power::kColumnStripe || piece->power == Power::kRowStripe)) striped.insert(piece);
         }
         return false;
       },
       0.55);
   EXPECT_EQ(striped.size(), 3u);
   // Two moves left (even): each became a row stripe, 3000 points shown for it, and went off.
-  for (const Candy* piece : striped) EXPECT_EQ(piece->power, Candy::POWER_H);
+  for (const Candy* piece : striped) EXPECT_EQ(piece->power, Power::kRowStripe);
   // Each went off exactly once: by its own timer, or struck earlier by another one's row.
   EXPECT_EQ(log.count("popH x: "), 3);
   EXPECT_GE(log.count("onPowerPop power: 4"), 1);

@@ -169,7 +169,9 @@ TEST_F(EndOfTurnTest, TheDogSkipsBusyPiecesAndTheOneAMachineIsChanging) {
   Director::getInstance().advance(0.7);
   EXPECT_EQ(s()->machineTarget.get(), nullptr);
   EXPECT_EQ(target->power, -2);
-  EXPECT_TRUE(target->type == 99 || (target->type >= 100 && target->type <= 102) || target->type == 106);
+  EXPECT_TRUE(target->type == PieceType::kOneHitBlocker ||
+              (target->type >= PieceType::kBlockerOneLayer && target->type <= PieceType::kBlockerThreeLayers) ||
+              target->type == PieceType::kChocolate);
   EXPECT_FALSE(target->busy);
   EXPECT_EQ(target->getOpacity(), 255) << "faded back in";
   EXPECT_TRUE(s()->poping) << "the machine's change does not release the end of turn's lock";
