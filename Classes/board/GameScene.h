@@ -430,9 +430,16 @@ class GameScene : public engine::Layer,
   // The search itself, in the fixed order of its patterns, column by column; on success it starts the
   // hint on the three pieces of the move found.
   bool findSolution();
+  // Whether swapping the resting pieces of two neighbouring cells is a move the game resolves (a pair
+  // of specials, a colour bomb with a colour, a line through either piece) rather than swaps back.
+  bool swapResolves(int ax, int ay, int bx, int by) const;
+  // After the patterns: the first resolving swap of all, column by column, hinted; false when none.
+  bool hintAnyResolvingSwap();
   // Starts the idle hint (5 s wait, two blinks over 2 s, forever, tag 101) on three pieces; nothing
   // when one of them is gone or busy.
   void promptCandys(Candy* a, Candy* b, Candy* c);
+  // The same on `count` pieces (two for a pair of specials, whose move has no third piece).
+  void startHint(Candy* const* pieces, int count);
   // Stops every hint blinking, shows the pieces again and clears their hint slots.
   void cancelPromptCandys();
   // Drops the no-swap banner into topLayer (0.5 s in, 1 s shown, 0.5 s out), then onShowNoSwap.

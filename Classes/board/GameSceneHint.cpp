@@ -5,7 +5,10 @@
 //
 // The move lock `poping` is the search's from the moment it is entered until a search succeeds (or
 // the level is lost): the player cannot swap on a board that is being shuffled.
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
@@ -144,18 +147,102 @@ bool GameScene::findSolution() {
       }
     }
   }
+  // The patterns only see lines whose first piece can move, and no special pairs: a board is stuck
+  // only when no swap at all would be resolved, or the player would lose with a move in hand.
+  return hintAnyResolvingSwap();
+}
+
+namespace {
+
+using RestingTypes = std::array<int, GameScene::kCellCount>;
+
+// The colour of each resting piece, -1 for empty cells and moving pieces (a moving piece makes no line).
+RestingTypes restingTypes(const GameScene& s) {
+  RestingTypes types{};
+  for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
+    const Candy* c = s.board[idx];
+    types[idx] = c && !c->busy ? c->type : -1;
+  }
+  return types;
+}
+
+// The cells of the line of three or more through (x, y) on `types`, the cell itself first; just the
+// cell when there is no line.
+std::vector<int> lineThrough(const RestingTypes& types, int x, int y) {
+  auto at = [&](int cx, int cy) { return GameScene::isValidXY(cx, cy) ? types[GameScene::cellIndex(cx, cy)] : -1; };
+  const int t = at(x, y);
+  std::vector<int> cells{GameScene::cellIndex(x, y)};
+  if (!PieceCodes::isColour(t)) return cells;
+  std::vector<int> across, down;
+  for (int i = x - 1; at(i, y) == t; --i) across.push_back(GameScene::cellIndex(i, y));
+  for (int i = x + 1; at(i, y) == t; ++i) across.push_back(GameScene::cellIndex(i, y));
+  for (int j = y - 1; at(x, j) == t; --j) down.push_back(GameScene::cellIndex(x, j));
+  for (int j = y + 1; at(x, j) == t; ++j) down.push_back(GameScene::cellIndex(x, j));
+  if (across.size() >= 2) cells.insert(cells.end(), across.begin(), across.end());
+  if (down.size() >= 2) cells.insert(cells.end(), down.begin(), down.end());
+  return cells;
+}
+
+}  // namespace
+
+bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
+  if (!isValidXY(ax, ay) || !isValidXY(bx, by)) return false;
+  const Candy* a = candyAt(ax, ay);
+  const Candy* b = candyAt(bx, by);
+  if (!a || !b || a->busy || b->busy || !a->canMove() || !b->canMove()) return false;
+  // The same order as the swap's resolution: a pair of specials, a colour bomb with a colour, lines.
+  if (a->isSpecial() && b->isSpecial()) return true;
+  if ((a->power == Power::kColourBomb && b->isBasicType()) || (b->power == Power::kColourBomb && a->isBasicType())) {
+    return true;
+  }
+  RestingTypes types = restingTypes(*this);
+  std::swap(types[cellIndex(ax, ay)], types[cellIndex(bx, by)]);
+  return lineThrough(types, ax, ay).size() >= 3 || lineThrough(types, bx, by).size() >= 3;
+}
+
+bool GameScene::hintAnyResolvingSwap() {
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      const int neighbours[2][2] = {{x + 1, y}, {x, y + 1}};
+      for (const auto& n : neighbours) {
+        if (!swapResolves(x, y, n[0], n[1])) continue;
+        Candy* a = candyAt(x, y);
+        Candy* b = candyAt(n[0], n[1]);
+        // The two swapped pieces, and for a line one more piece of it; a pair of specials is two.
+        RestingTypes types = restingTypes(*this);
+        std::swap(types[cellIndex(x, y)], types[cellIndex(n[0], n[1])]);
+        std::vector<int> line = lineThrough(types, n[0], n[1]);
+        if (line.size() < 3) line = lineThrough(types, x, y);
+        Candy* pieces[3] = {a, b, nullptr};
+        if (line.size() >= 3) pieces[2] = board[line[1]] == a || board[line[1]] == b ? board[line[2]] : board[line[1]];
+        startHint(pieces, pieces[2] ? 3 : 2);
+        return true;
+      }
+    }
+  }
   return false;
 }
 
 void GameScene::promptCandys(Candy* a, Candy* b, Candy* c) {
-  cancelPromptCandys();
   Candy* pieces[3] = {a, b, c};
-  for (Candy* piece : pieces) {
+  startHint(pieces, 3);
+}
+
+void GameScene::startHint(Candy* const* pieces, int count) {
+  cancelPromptCandys();
+  for (int slot = 0; slot < count; ++slot) {
+    const Candy* piece = pieces[slot];
     if (!piece || !isObjectValid(piece) || piece->busy) return;
   }
-  LOG_DEBUG("promptCandys candy1: %d,%d, candy2: %d,%d, candy3: %d,%d", a->getX(), a->getY(), b->getX(), b->getY(),
-            c->getX(), c->getY());
-  for (int slot = 0; slot < 3; ++slot) {
+  const Candy* a = pieces[0];
+  const Candy* b = pieces[1];
+  if (count == 3) {
+    LOG_DEBUG("promptCandys candy1: %d,%d, candy2: %d,%d, candy3: %d,%d", a->getX(), a->getY(), b->getX(), b->getY(),
+              pieces[2]->getX(), pieces[2]->getY());
+  } else {
+    LOG_DEBUG("promptCandys candy1: %d,%d, candy2: %d,%d", a->getX(), a->getY(), b->getX(), b->getY());
+  }
+  for (int slot = 0; slot < count; ++slot) {
     Candy* piece = pieces[slot];
     hintCandies[slot] = piece;
     piece->hintSlot = slot;

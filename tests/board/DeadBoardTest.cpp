@@ -54,11 +54,12 @@ class DeadBoard : public hinttest::HintFixture {
   }
 };
 
-TEST_F(DeadBoard, OnlyAColourBombSwapLeftIsShuffledUnderTheLock) {
-  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5c"}}), R"(, "candynum": 4)"));
+TEST_F(DeadBoard, ABoardWithNoMoveIsShuffledUnderTheLock) {
+  // A lone stripe of a fifth colour among four: no line, no pair, nothing a swap would resolve.
+  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5s"}}), R"(, "candynum": 4)"));
   EXPECT_EQ(screen->noSolutionCount, 1);
   EXPECT_TRUE(screen->poping);
-  Candy* colourBomb = screen->candyAt(4, 4);
+  Candy* stripe = screen->candyAt(4, 4);
   // The banner drops in over half a second, stays a second and leaves over half a second.
   advance(0.5);
   ASSERT_TRUE(bannerShown());
@@ -71,10 +72,10 @@ TEST_F(DeadBoard, OnlyAColourBombSwapLeftIsShuffledUnderTheLock) {
   advance(1.55);
   EXPECT_FALSE(bannerShown());
   EXPECT_EQ(logged("shuffleCandys"), 1);
-  // The pieces grow back in, the colour bomb among them, keeping its kind; the lock is still held.
-  EXPECT_EQ(colourBomb, screen->candyAt(4, 4));
-  EXPECT_EQ(colourBomb->type, 5);
-  EXPECT_EQ(colourBomb->power, Power::kColourBomb);
+  // The pieces grow back in, the stripe among them, keeping its kind; the lock is still held.
+  EXPECT_EQ(stripe, screen->candyAt(4, 4));
+  EXPECT_EQ(stripe->type, 5);
+  EXPECT_EQ(stripe->power, Power::kColumnStripe);
   EXPECT_TRUE(screen->poping);
   expectEveryDragRefused("during the shuffle");
   // One second after the shuffle the search runs again and finds a move on the new colours.
@@ -107,7 +108,7 @@ TEST_F(DeadBoard, FiveFailedSearchesInARowLoseTheLevelOnceWithoutAContinueOffer)
 }
 
 TEST_F(DeadBoard, ALevelDecidedDuringTheBannerIsNotShuffled) {
-  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5c"}}), R"(, "candynum": 4)"));
+  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5s"}}), R"(, "candynum": 4)"));
   advance(1.0);
   ASSERT_TRUE(bannerShown());
   // The quit popup's 'end the level' decides the loss while the banner is still up.
@@ -120,7 +121,7 @@ TEST_F(DeadBoard, ALevelDecidedDuringTheBannerIsNotShuffled) {
 }
 
 TEST_F(DeadBoard, TimeThatRunsOutWhileTheShuffleHoldsTheLockEndsTheLevel) {
-  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5c"}}), R"(, "candynum": 4, "passtype": 4)"));
+  ASSERT_TRUE(play(fullBoard({{{4, 4}, "5s"}}), R"(, "candynum": 4, "passtype": 4)"));
   ASSERT_TRUE(screen->poping);
   screen->lefttime = 2;  // runs out during the banner
   advance(2.2);

@@ -1,5 +1,6 @@
 // The hint search: which move is shown when several exist (the fixed order of the patterns, column by
-// column), what may fill a pattern, the idle hint's five seconds and its blinking, and what clears it.
+// column), the moves beyond the patterns (locked lines, special pairs) that keep a board from being
+// shuffled, what may fill a pattern, the idle hint's five seconds and its blinking, and what clears it.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -86,8 +87,6 @@ const NoMoveCase kNoMoveCases[] = {
     {"GapHoldsALockedPiece", {". . 1", "1 1 2l 1", ". . 1"}},
     {"GapHoldsABlocker", {". . 1", "1 1 B2 1", ". . 1"}},
     {"SourceIsLocked", {"", "1 1 2 1l"}},
-    {"StartingPieceIsLocked", {". 1", "1l 2 1"}},
-    {"OnlyAColourBombSwap", {"4c 1 2 1 2 3"}},
     {"SourceAcrossAHole", {"1 1 2 . 1"}},
 };
 
@@ -107,6 +106,46 @@ TEST_P(NoMove, FindsNoHintAndHoldsTheBoard) {
 
 INSTANTIATE_TEST_SUITE_P(Hints, NoMove, ::testing::ValuesIn(kNoMoveCases),
                          [](const ::testing::TestParamInfo<NoMoveCase>& info) { return std::string(info.param.name); });
+
+// Moves the patterns cannot see, as they start from a movable piece and make lines only: the search
+// still finds them, so a board holding a swap the game resolves is never shuffled (nor lost).
+struct BeyondPatternCase {
+  const char* name;
+  std::vector<std::string> rows;  // bottom row first
+  std::vector<Cell> hint;         // the two swapped pieces, then a piece of the line ((-1, -1) for a pair)
+};
+
+void PrintTo(const BeyondPatternCase& c, std::ostream* os) { *os << c.name; }
+
+const BeyondPatternCase kBeyondPatternCases[] = {
+    {"PieceBetweenTwoLockedOfItsColour", {". 1", "1l 2 1l"}, {{1, 0}, {1, 1}, {0, 1}}},
+    {"StartingPieceIsLocked", {". 1", "1l 2 1"}, {{1, 0}, {1, 1}, {0, 1}}},
+    {"TwoAdjacentSpecials", {"1s 2b 3 4"}, {{0, 0}, {1, 0}, {-1, -1}}},
+    {"TwoColourBombs", {"2c 3c"}, {{0, 0}, {1, 0}, {-1, -1}}},
+    {"ColourBombWithAColour", {"4c 1 2 1 2 3"}, {{0, 0}, {1, 0}, {-1, -1}}},
+};
+
+class BeyondPatterns : public hinttest::HintFixture, public ::testing::WithParamInterface<BeyondPatternCase> {};
+
+TEST_P(BeyondPatterns, TheMoveIsHintedAndTheBoardIsNotShuffled) {
+  const BeyondPatternCase& c = GetParam();
+  ASSERT_TRUE(play(c.rows));
+  EXPECT_EQ(hintCells(), c.hint);
+  EXPECT_EQ(screen->noSolutionCount, 0);
+  EXPECT_FALSE(screen->poping) << "the board is the player's";
+  advance(3.0);
+  EXPECT_FALSE(bannerShown());
+  EXPECT_EQ(logged("shuffleCandys"), 0);
+  // The hinted swap is one the game resolves: it takes a move instead of going back.
+  const Cell a = c.hint[0], b = c.hint[1];
+  screen->swapCandy(screen->candyAt(a.x, a.y), screen->candyAt(b.x, b.y), false);
+  EXPECT_TRUE(advanceUntil([&] { return screen->leftStep == 19; }, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, BeyondPatterns, ::testing::ValuesIn(kBeyondPatternCases),
+                         [](const ::testing::TestParamInfo<BeyondPatternCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 using IdleHint = hinttest::HintFixture;
 
