@@ -288,6 +288,8 @@ class GameScene : public engine::Layer,
   LevelState* getLevelState();
   // Grants n more moves (ten seconds on a time level, whatever n) and reopens a decided level.
   void addStep(int n);
+  // Whether the level, ended now, would be won: one star and, by goal type, its goal.
+  bool goalReached() const;
   // The finish test, run by the end of turn right after the end-bonus decision; true when the level
   // is over (decided now or before).
   bool judgeFinish();
@@ -452,6 +454,9 @@ class GameScene : public engine::Layer,
   GameScene();
 
  private:
+  // The calibration bot's snapshot puts the turn's inner counters back after a trial swap.
+  friend class BoardSnapshot;
+
   // --- set-up (GameSceneSetup.cpp) ---
   // Builds the level; false (logged) when its record or map is missing and the screen stays empty.
   bool setupLevel();

@@ -59,21 +59,19 @@ std::string clockText(int seconds) {
   return text;
 }
 
-// Whether the level ends won: one star and, by goal type, its goal.
-bool goalReached(const GameScene& s) {
-  const LevelItem& item = *s.levelItem;
-  if (s.score < item.getOneStarScore()) return false;
-  switch (item.getPassType()) {
-    case LevelItem::kPassIce: return s.leftJelly == 0;
-    case LevelItem::kPassFruit: return s.leftFruit[0] <= 0 && s.leftFruit[1] <= 0;
-    case LevelItem::kPassCollect: return s.targetLeft[0] <= 0 && s.targetLeft[1] <= 0 && s.targetLeft[2] <= 0;
-    default: return true;
-  }
-}
-
 bool inChallengeMode() { return GameData::getInstance()->getCurrentMode() != 0; }
 
 }  // namespace
+
+bool GameScene::goalReached() const {
+  if (!levelItem || score < levelItem->getOneStarScore()) return false;
+  switch (levelItem->getPassType()) {
+    case LevelItem::kPassIce: return leftJelly == 0;
+    case LevelItem::kPassFruit: return leftFruit[0] <= 0 && leftFruit[1] <= 0;
+    case LevelItem::kPassCollect: return targetLeft[0] <= 0 && targetLeft[1] <= 0 && targetLeft[2] <= 0;
+    default: return true;
+  }
+}
 
 LevelState* GameScene::getLevelState() {
   if (!m_levelState) m_levelState = std::make_unique<LevelState>();
@@ -161,7 +159,7 @@ bool GameScene::judgeFinish() {
   } else if (leftStep != 0) {
     return false;
   }
-  const bool won = goalReached(*this);
+  const bool won = goalReached();
   decideLevel(won);
 
   const int stage = levelItem->getStageId();

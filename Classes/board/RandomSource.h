@@ -14,6 +14,8 @@ class RandomSource {
 
   // Restarts the sequence from a seed.
   void seed(uint64_t seed);
+  // Where the sequence stands: seed(state()) later goes on from here (the bot's trial swaps).
+  uint64_t state() const { return m_state; }
   // A uniformly distributed 32-bit number.
   uint32_t next32();
   // A uniformly distributed number in [0, 1) with 48 bits of precision.

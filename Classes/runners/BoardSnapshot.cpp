@@ -1,0 +1,161 @@
+// BoardSnapshot: pieces are compared cell by cell on restore; the ones that still match are reset in
+// place (actions stopped, position, opacity and scale back), the others are made again through
+// GameScene::addCandy, as the level's set-up makes them.
+#include "runners/BoardSnapshot.h"
+
+#include <algorithm>
+
+#include "board/RandomSource.h"
+
+using namespace engine;
+
+BoardSnapshot BoardSnapshot::take(const GameScene& s) {
+  BoardSnapshot snap;
+  for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
+    if (const Candy* c = s.board[idx]) snap.m_pieces[idx] = {c->type, c->power, c->state, c->countDown, true};
+    snap.m_cellMask[idx] = s.cellMask[idx];
+    if (s.mapIceLayer) {
+      snap.m_iceTiles[idx] = s.mapIceLayer->tileGIDAt(idx / GameScene::kBoardSize,
+                                                         GameScene::posYToTileCoorY(idx % GameScene::kBoardSize));
+    }
+  }
+  // Banners go to topLayer, popups (the continue offer of a lost trial) onto the screen itself.
+  if (s.topLayer) {
+    for (const auto& child : s.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
+  }
+  for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
+  snap.m_counters = {s.leftStep,      s.lefttime,       s.leftJelly,   s.inMapFruitCount, s.score,
+                     s.removedCount,  s.stepsUsed,      s.propsUsed,   s.extraCount,      s.leftFruit,
+                     s.targetLeft,    s.movingCount,    s.dropSoundCombo, s.dlToSpawn,    s.dlCountDown,
+                     s.noSolutionCount, s.lastStep,     s.m_propType,  s.poping,          s.levelStarted,
+                     s.awarding,      s.isFinish,       s.finished,    s.chocolateHit,    s.clockRanOut,
+                     s.levelWon,      s.lifeTaken,      s.m_lossBooked};
+  snap.m_random = RandomSource::shared().state();
+  return snap;
+}
+
+namespace {
+
+// Stops everything a node and its children run, so no call back of a trial reaches the screen later.
+void stopAll(Node* node) {
+  node->stopAllActions();
+  for (const auto& child : node->getChildren()) stopAll(child.get());
+}
+
+}  // namespace
+
+void BoardSnapshot::restore(GameScene& s) const {
+  s.stopAllActions();  // the screen's own timed call backs (strikes, delayed searches)
+  if (s.effectLayer) s.effectLayer->removeAllChildren();
+  if (s.scoreLayer) {
+    for (const auto& label : s.scoreLayer->getChildren()) {
+      label->stopAllActions();
+      label->setVisible(false);
+    }
+  }
+  std::vector<Node*> added;
+  auto collectAdded = [&](const Node* parent) {
+    for (const auto& child : parent->getChildren()) {
+      if (std::find(m_topChildren.begin(), m_topChildren.end(), child.get()) == m_topChildren.end()) {
+        added.push_back(child.get());
+      }
+    }
+  };
+  if (s.topLayer) collectAdded(s.topLayer);
+  collectAdded(&s);
+  for (Node* node : added) {
+    stopAll(node);
+    node->removeFromParent();
+  }
+  // Pieces off the board (fading out, taken for an effect) leave; the others are checked by cell.
+  if (s.candyLayer) {
+    std::vector<Node*> stray;
+    for (const auto& child : s.candyLayer->getChildren()) {
+      const Candy* piece = dynamic_cast<const Candy*>(child.get());
+      const bool onBoard = piece && GameScene::isValidXY(piece->getX(), piece->getY()) && s.board[piece->getIdx()] == piece;
+      if (!onBoard) stray.push_back(child.get());
+    }
+    for (Node* node : stray) {
+      stopAll(node);
+      node->removeFromParent();
+    }
+  }
+  s.dogCandy.reset();
+  for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
+    const Piece& want = m_pieces[idx];
+    Candy* have = s.board[idx];
+    const bool keep = have && want.present && have->type == want.type && have->power == want.power &&
+                      have->countDown == want.countDown;
+    if (have && !keep) {
+      stopAll(have);
+      have->removeFromParent();
+      s.board[idx] = nullptr;
+      have = nullptr;
+    }
+    const int x = idx / GameScene::kBoardSize, y = idx % GameScene::kBoardSize;
+    if (!have && want.present) {
+      s.addCandy(x, y, want.type, want.power, want.countDown);
+      have = s.board[idx];
+    }
+    if (!have) continue;
+    stopAll(have);
+    have->busy = false;
+    have->hintSlot = -1;
+    have->state = want.state;
+    have->setVisible(true);
+    have->setOpacity(255);
+    have->setScale(1.0f);
+    have->setPosition(GameScene::xyToBoxPos(x, y));
+    if (have->type == 109) s.dogCandy = have;  // the dog
+  }
+  for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
+    s.cellMask[idx] = m_cellMask[idx];
+    if (!s.mapIceLayer) continue;
+    const int x = idx / GameScene::kBoardSize, row = GameScene::posYToTileCoorY(idx % GameScene::kBoardSize);
+    if (s.mapIceLayer->tileGIDAt(x, row) == m_iceTiles[idx]) continue;
+    s.mapIceLayer->setTileGID(m_iceTiles[idx], x, row);
+  }
+  const Counters& c = m_counters;
+  s.leftStep = c.leftStep;
+  s.lefttime = c.lefttime;
+  s.leftJelly = c.leftJelly;
+  s.inMapFruitCount = c.inMapFruitCount;
+  s.score = c.score;
+  s.removedCount = c.removedCount;
+  s.stepsUsed = c.stepsUsed;
+  s.propsUsed = c.propsUsed;
+  s.extraCount = c.extraCount;
+  s.leftFruit = c.leftFruit;
+  s.targetLeft = c.targetLeft;
+  s.movingCount = c.movingCount;
+  s.dropSoundCombo = c.dropSoundCombo;
+  s.dlToSpawn = c.dlToSpawn;
+  s.dlCountDown = c.dlCountDown;
+  s.noSolutionCount = c.noSolutionCount;
+  s.lastStep = c.lastStep;
+  s.m_propType = c.propType;
+  s.poping = c.poping;
+  s.levelStarted = c.levelStarted;
+  s.awarding = c.awarding;
+  s.isFinish = c.isFinish;
+  s.finished = c.finished;
+  s.chocolateHit = c.chocolateHit;
+  s.clockRanOut = c.clockRanOut;
+  s.levelWon = c.levelWon;
+  s.lifeTaken = c.lifeTaken;
+  s.m_lossBooked = c.lossBooked;
+  // Nothing is in flight at rest.
+  s.touchedCandy.reset();
+  s.machineTarget.reset();
+  for (WeakPtr<Candy>& hint : s.hintCandies) hint.reset();
+  s.movingCandies.clear();
+  s.pendingBombs.clear();
+  s.pendingDoubleBombs.clear();
+  s.awardCandies.clear();
+  s.m_inRun.fill(false);
+  s.m_spentBombs.clear();
+  s.m_chainDepth = 0;
+  s.m_pendingEffects = 0;
+  RandomSource::shared().seed(m_random);
+  s.updateScore();
+}

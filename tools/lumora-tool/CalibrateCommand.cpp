@@ -1,0 +1,429 @@
+// lumora-tool calibrate: plays every level of a list on the real game headless, many games each, by
+// a greedy or a random bot, in worker processes, and writes one CSV row per level and policy (pass
+// rate with its Wilson interval, median moves, stars, endings, time), optionally one row per game
+// and a plot of the pass rates against the planned curve.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CalibratePlot.h"
+#include "ToolCommand.h"
+#include "board/GameScene.h"
+#include "board/RandomSource.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+#include "engine/TMXTiledMap.h"
+#include "progress/GameData.h"
+#include "progress/LevelCatalog.h"
+#include "runners/CalibrationGame.h"
+#include "runners/CalibrationTally.h"
+#include "services/HostBridge.h"
+#include "services/OnlineParams.h"
+#include "services/RecordingTransport.h"
+
+namespace {
+
+using calibration::GameResult;
+using calibration::LevelTally;
+using calibration::Policy;
+
+constexpr const char* kUsage =
+    "usage: lumora-tool calibrate LEVELS [--policy greedy|random|greedy,random] [--games N] [--seed S]\n"
+    "                             [--jobs J] [--pace S] [--trials K] [--csv FILE] [--games-csv FILE]\n"
+    "                             [--plot FILE.png] [--assets DIR]\n"
+    "       lumora-tool calibrate --map FILE.tmx --stage N [same options]\n"
+    "  LEVELS: 50, 1-400 or 3,7,9 (mixed: 1-20,50); --map plays a map file with level N's record.\n"
+    "  --games N games per level and policy (default 40); --jobs J worker processes (default the cores);\n"
+    "  --pace S game seconds per move on time levels, cascades included (default 3); --trials K the\n"
+    "  greedy bot's trial swaps per move (default 8); --games-csv one row per game.\n";
+
+struct Options {
+  std::vector<int> levels;
+  std::vector<Policy> policies{Policy::Greedy};
+  int games = 40;
+  uint64_t seed = 1;
+  int jobs = 0;
+  double pace = 3;
+  int trials = 8;
+  std::string csv, gamesCsv, plot, assets, map;
+};
+
+bool parseInt(const std::string& text, long low, long high, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && !*end && errno == 0 && out >= low && out <= high;
+}
+
+// "50", "1-400", "3,7,9" and mixes ("1-20,50"); false for anything else.
+bool parseLevels(const std::string& text, std::vector<int>& levels) {
+  std::stringstream parts(text);
+  std::string part;
+  while (std::getline(parts, part, ',')) {
+    const size_t dash = part.find('-');
+    long first = 0, last = 0;
+    if (dash == std::string::npos) {
+      if (!parseInt(part, 1, 100000, first)) return false;
+      last = first;
+    } else if (!parseInt(part.substr(0, dash), 1, 100000, first) || !parseInt(part.substr(dash + 1), 1, 100000, last) ||
+               last < first) {
+      return false;
+    }
+    for (long l = first; l <= last; ++l) levels.push_back(static_cast<int>(l));
+  }
+  return !levels.empty() && text.back() != ',';
+}
+
+bool parsePolicies(const std::string& text, std::vector<Policy>& policies) {
+  policies.clear();
+  std::stringstream parts(text);
+  std::string part;
+  while (std::getline(parts, part, ',')) {
+    if (part == "greedy") policies.push_back(Policy::Greedy);
+    else if (part == "random") policies.push_back(Policy::Random);
+    else return false;
+  }
+  return !policies.empty() && text.back() != ',';
+}
+
+// Exit 2 with one line.
+int badArgument(const std::string& what) {
+  std::fprintf(stderr, "lumora-tool calibrate: %s\n", what.c_str());
+  return 2;
+}
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  long stage = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    const bool takesValue = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+    if (takesValue && i + 1 >= argc) return badArgument(arg + " needs a value");
+    const std::string value = takesValue ? argv[++i] : "";
+    long n = 0;
+    double d = 0;
+    char* end = nullptr;
+    if (arg == "--policy") {
+      if (!parsePolicies(value, o.policies)) return badArgument("bad --policy " + value + " (greedy, random)");
+    } else if (arg == "--games") {
+      if (!parseInt(value, 1, 100000, n)) return badArgument("bad --games " + value);
+      o.games = static_cast<int>(n);
+    } else if (arg == "--seed") {
+      if (!parseInt(value, 0, 0x7fffffffL, n)) return badArgument("bad --seed " + value);
+      o.seed = static_cast<uint64_t>(n);
+    } else if (arg == "--jobs") {
+      if (!parseInt(value, 1, 256, n)) return badArgument("bad --jobs " + value);
+      o.jobs = static_cast<int>(n);
+    } else if (arg == "--trials") {
+      if (!parseInt(value, 1, 200, n)) return badArgument("bad --trials " + value);
+      o.trials = static_cast<int>(n);
+    } else if (arg == "--pace") {
+      d = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end || !(d > 0 && d <= 120)) return badArgument("bad --pace " + value + " (0 to 120 s)");
+      o.pace = d;
+    } else if (arg == "--stage") {
+      if (!parseInt(value, 1, 100000, stage)) return badArgument("bad --stage " + value);
+    } else if (arg == "--csv") {
+      o.csv = value;
+    } else if (arg == "--games-csv") {
+      o.gamesCsv = value;
+    } else if (arg == "--plot") {
+      o.plot = value;
+    } else if (arg == "--assets") {
+      o.assets = value;
+    } else if (arg == "--map") {
+      o.map = value;
+    } else if (takesValue || !o.levels.empty() || !parseLevels(arg, o.levels)) {
+      return badArgument("bad argument " + arg + " (see lumora-tool calibrate --help)");
+    }
+  }
+  if (!o.map.empty()) {
+    if (!o.levels.empty()) return badArgument("give LEVELS or --map, not both");
+    if (stage == 0) return badArgument("--map needs --stage N (the level whose record it is played with)");
+    if (!std::filesystem::is_regular_file(o.map)) return badArgument("no map file " + o.map);
+    o.levels = {static_cast<int>(stage)};
+  } else if (stage != 0) {
+    return badArgument("--stage goes with --map");
+  }
+  if (o.levels.empty()) return badArgument("give LEVELS (50, 1-400, 3,7,9) or --map FILE.tmx --stage N");
+  if (o.jobs == 0) o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::nullopt;
+}
+
+// One unit of work: some games of one level under one policy.
+struct Task {
+  int level;
+  int policy;  // index into Options::policies
+  int firstGame;
+  int gameCount;
+};
+
+std::vector<Task> makeTasks(const Options& o) {
+  // Enough pieces that every worker stays busy to the end, and no smaller than needed.
+  const long units = static_cast<long>(o.levels.size() * o.policies.size());
+  const long wanted = 3L * o.jobs;
+  const int pieces = static_cast<int>(std::clamp((wanted + units - 1) / units, 1L, static_cast<long>(o.games)));
+  const int chunk = (o.games + pieces - 1) / pieces;
+  std::vector<Task> tasks;
+  for (int level : o.levels) {
+    for (int p = 0; p < static_cast<int>(o.policies.size()); ++p) {
+      for (int g = 0; g < o.games; g += chunk) tasks.push_back({level, p, g, std::min(chunk, o.games - g)});
+    }
+  }
+  return tasks;
+}
+
+uint64_t mix(uint64_t a, uint64_t b) {
+  uint64_t z = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2));
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// The worker's world: assets, scratch settings, no sound, no host, the catalogue, no guides, no lives
+// spent. Returns the scratch folder, empty when none could be made.
+std::string prepareWorker(const Options& o, const char* argv0) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::setLogThreshold(engine::LogLevel::Error);
+  engine::initMediaLibraries();
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(o.assets, argv0));
+  char pattern[] = "/tmp/lumora-calibrate-XXXXXX";
+  if (!mkdtemp(pattern)) return "";
+  files.setWritablePath(pattern);
+  files.writeStringToFile("{\"noLife\": \"1\"}", OnlineParams::filePath());
+  OnlineParams::reload();
+  engine::Director& director = engine::Director::getInstance();
+  director.setFrameSize(640, 960);
+  director.setRenderer(nullptr);
+  HostBridge::markMainThread();
+  LevelCatalog::loadOnce();
+  GameData* data = GameData::getInstance();
+  data->setSoundOn(false);
+  data->setMusicOn(false);
+  data->setGuideLevel(1000000);
+  return pattern;
+}
+
+// One game of a level (or of the map file with the level's record); nullopt when it cannot be built.
+std::optional<GameResult> playOne(const Options& o, int level, Policy policy, int game) {
+  const uint64_t gameSeed = mix(mix(o.seed, static_cast<uint64_t>(level)), static_cast<uint64_t>(game));
+  RandomSource::setFixedSeed(gameSeed & 0x7fffffffffffULL);
+  GameData::getInstance()->setMaxLevel(level);
+  engine::RefPtr<engine::Scene> scene;
+  if (o.map.empty()) {
+    scene = GameScene::createScene(level);
+  } else {
+    const LevelItem* record = GameData::getInstance()->getLevelItem(level);
+    engine::RefPtr<engine::TMXTiledMap> map = engine::TMXTiledMap::create(o.map);
+    if (!record || !map) return std::nullopt;
+    scene = GameScene::sceneWithPreset({std::make_shared<LevelItem>(*record), map, nullptr});
+  }
+  GameScene* screen =
+      scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
+  engine::Director& director = engine::Director::getInstance();
+  std::optional<GameResult> result;
+  if (screen && screen->tileMap) {
+    director.runWithScene(scene.get());
+    calibration::GameOptions options;
+    options.policy = policy;
+    options.seed = mix(gameSeed, 0x5eed);
+    options.pace = o.pace;
+    options.trials = o.trials;
+    result = calibration::playGame(*screen, options);
+  }
+  director.reset();
+  return result;
+}
+
+// A worker: reads task numbers from `tasksIn` until it closes, writes one line per game to `out`.
+int runWorker(const Options& o, const std::vector<Task>& tasks, int tasksIn, int out, const char* argv0) {
+  const std::string scratch = prepareWorker(o, argv0);
+  if (scratch.empty()) return 3;
+  ScopedRecordingTransport transport;
+  uint32_t index = 0;
+  while (read(tasksIn, &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
+    const Task& t = tasks[index];
+    for (int g = t.firstGame; g < t.firstGame + t.gameCount; ++g) {
+      const std::optional<GameResult> r = playOne(o, t.level, o.policies[t.policy], g);
+      char line[160];
+      const int n = r ? std::snprintf(line, sizeof line, "%u %d %d %d %d %d %d %d %.4f\n", index, g, r->won ? 1 : 0,
+                                      r->moves, r->stars, r->score, static_cast<int>(r->ending), r->goalMove, r->seconds)
+                      : std::snprintf(line, sizeof line, "%u %d fail\n", index, g);
+      if (write(out, line, static_cast<size_t>(n)) != n) return 3;
+    }
+  }
+  engine::SettingsStore::getInstance().close();
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return 0;
+}
+
+void drawProgress(size_t done, size_t total, double seconds) {
+  constexpr int kWidth = 40;
+  const int filled = total ? static_cast<int>(kWidth * done / total) : kWidth;
+  const double eta = done ? seconds * (total - done) / done : 0;
+  std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu games, %.0f s, about %.0f s left ", filled,
+               "########################################", kWidth - filled, "", done, total, seconds, eta);
+  std::fflush(stderr);
+}
+
+struct GameRow {
+  int level, game;
+  Policy policy;
+  GameResult result;
+};
+
+int calibrateMain(int argc, char** argv) {
+  Options o;
+  if (std::optional<int> code = parseOptions(argc, argv, o)) return *code;
+  {
+    // The catalogue is read here once for the goal types (the workers read their own).
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::setLogThreshold(engine::LogLevel::Error);
+    engine::FileUtils::getInstance().setAssetRoot(engine::FileUtils::resolveAssetRoot(o.assets, argv[0]));
+    LevelCatalog::loadOnce();
+    for (int level : o.levels) {
+      if (!GameData::getInstance()->getLevelItem(level)) {
+        return badArgument("the catalogue has no level " + std::to_string(level));
+      }
+    }
+  }
+  const std::vector<Task> tasks = makeTasks(o);
+  const int jobs = std::min<int>(o.jobs, static_cast<int>(tasks.size()));
+  int taskPipe[2], resultPipe[2];
+  if (pipe(taskPipe) != 0 || pipe(resultPipe) != 0) return badArgument("no pipe for the workers");
+  std::vector<pid_t> workers;
+  std::fflush(nullptr);
+  for (int j = 0; j < jobs; ++j) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(taskPipe[1]);
+      close(resultPipe[0]);
+      _exit(runWorker(o, tasks, taskPipe[0], resultPipe[1], argv[0]));
+    }
+    if (pid > 0) workers.push_back(pid);
+  }
+  close(taskPipe[0]);
+  close(resultPipe[1]);
+  // Every task number fits the pipe at once; a worker takes the next when it is done with one.
+  for (uint32_t i = 0; i < tasks.size(); ++i) {
+    if (write(taskPipe[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;
+  }
+  close(taskPipe[1]);
+
+  const auto start = std::chrono::steady_clock::now();
+  const size_t total = static_cast<size_t>(o.games) * o.levels.size() * o.policies.size();
+  std::vector<GameRow> rows;
+  size_t failed = 0;
+  std::string pending;
+  char buffer[4096];
+  drawProgress(0, total, 0);
+  for (;;) {
+    const ssize_t n = read(resultPipe[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    size_t eol;
+    while ((eol = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, eol);
+      pending.erase(0, eol + 1);
+      unsigned index = 0;
+      int game = 0, won = 0, ending = 0;
+      GameResult r;
+      if (std::sscanf(line.c_str(), "%u %d %d %d %d %d %d %d %lf", &index, &game, &won, &r.moves, &r.stars, &r.score,
+                      &ending, &r.goalMove, &r.seconds) == 9 &&
+          index < tasks.size()) {
+        r.won = won != 0;
+        r.ending = static_cast<calibration::Ending>(ending);
+        rows.push_back({tasks[index].level, game, o.policies[tasks[index].policy], r});
+      } else {
+        ++failed;
+      }
+      drawProgress(rows.size() + failed, total,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  close(resultPipe[0]);
+  int workerFailures = 0;
+  for (pid_t pid : workers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++workerFailures;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "\n");
+
+  // Tallies in the order of the list, games in their own order.
+  std::sort(rows.begin(), rows.end(), [](const GameRow& a, const GameRow& b) {
+    return std::tie(a.level, a.policy, a.game) < std::tie(b.level, b.policy, b.game);
+  });
+  std::vector<LevelTally> tallies;
+  for (int level : o.levels) {
+    for (Policy policy : o.policies) {
+      LevelTally t;
+      t.level = level;
+      t.goal = GameData::getInstance()->getLevelItem(level)->getPassType();
+      t.policy = policy;
+      for (const GameRow& row : rows) {
+        if (row.level == level && row.policy == policy) t.games.push_back(row.result);
+      }
+      tallies.push_back(std::move(t));
+    }
+  }
+  std::string csv = std::string(calibration::kCsvHeader) + "\n";
+  for (const LevelTally& t : tallies) csv += t.csvRow() + "\n";
+  if (o.csv.empty()) {
+    std::fputs(csv.c_str(), stdout);
+  } else if (!engine::FileUtils::getInstance().writeStringToFile(csv, o.csv)) {
+    std::fprintf(stderr, "lumora-tool calibrate: cannot write %s\n", o.csv.c_str());
+    return 3;
+  }
+  if (!o.gamesCsv.empty()) {
+    std::string text = "level,policy,game,won,moves,stars,score,ending,goal_move,seconds\n";
+    char line[160];
+    for (const GameRow& row : rows) {
+      std::snprintf(line, sizeof line, "%d,%s,%d,%d,%d,%d,%d,%s,%d,%.3f\n", row.level, calibration::policyName(row.policy),
+                    row.game, row.result.won ? 1 : 0, row.result.moves, row.result.stars, row.result.score,
+                    calibration::endingName(row.result.ending), row.result.goalMove, row.result.seconds);
+      text += line;
+    }
+    if (!engine::FileUtils::getInstance().writeStringToFile(text, o.gamesCsv)) {
+      std::fprintf(stderr, "lumora-tool calibrate: cannot write %s\n", o.gamesCsv.c_str());
+      return 3;
+    }
+  }
+  if (!o.plot.empty() && !drawCalibrationPlot(tallies, o.plot)) {
+    std::fprintf(stderr, "lumora-tool calibrate: cannot write the plot %s\n", o.plot.c_str());
+    return 3;
+  }
+  double cpu = 0;
+  for (const GameRow& row : rows) cpu += row.result.seconds;
+  std::fprintf(stderr, "%zu games in %.1f s on %d workers (%.1f s of play, %.3f s a game)%s\n", rows.size(), wall, jobs,
+               cpu, rows.empty() ? 0.0 : cpu / rows.size(),
+               failed || workerFailures ? " -- some games could not be played" : "");
+  return failed || workerFailures ? 3 : 0;
+}
+
+tool::ToolRegistrar registrar{{"calibrate", "LEVELS [--policy P] [--games N] [--jobs J] [--csv F] [--plot F.png]  "
+                                            "bots play levels; pass rates",
+                               &calibrateMain}};
+
+}  // namespace
