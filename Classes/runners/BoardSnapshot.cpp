@@ -106,7 +106,7 @@ void BoardSnapshot::restore(GameScene& s) const {
     have->setOpacity(255);
     have->setScale(1.0f);
     have->setPosition(GameScene::xyToBoxPos(x, y));
-    if (have->type == 109) s.dogCandy = have;  // the dog
+    if (have->type == PieceType::kDog) s.dogCandy = have;  // the dog
   }
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
     s.cellMask[idx] = m_cellMask[idx];

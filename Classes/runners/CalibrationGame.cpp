@@ -42,7 +42,7 @@ Ending endingOf(const GameScene& s, bool stuck) {
   if (s.noSolutionCount > GameScene::kMaxFailedSearches) return Ending::Shuffles;
   if (isTimeLevel(s)) return Ending::Time;
   for (const Candy* c : s.board) {
-    if (c && c->power == Candy::POWER_DL && c->countDown <= 0) return Ending::TimeBomb;
+    if (c && c->power == Power::kTimeBomb && c->countDown <= 0) return Ending::TimeBomb;
   }
   return s.leftStep > 0 ? Ending::TimeBomb : Ending::Moves;
 }

@@ -37,12 +37,12 @@ double boardValue(const GameScene& s) {
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
     const Candy* c = s.board[idx];
     if (!c) continue;
-    if (c->power == Candy::POWER_S || c->power == Candy::POWER_H) value += kStripeOnBoard;
-    if (c->power == Candy::POWER_BZ) value += kBombOnBoard;
-    if (c->power == Candy::POWER_CS) value += kColourBombOnBoard;
-    if (c->type == 106) value -= kChocolate;
-    if (c->power == Candy::POWER_DL) value -= kTimeBombDanger / std::max(1, c->countDown);
-    if (c->type == 11 || c->type == 12) value += kFruitRow * (GameScene::kBoardSize - 1 - c->getY());
+    if (c->power == Power::kColumnStripe || c->power == Power::kRowStripe) value += kStripeOnBoard;
+    if (c->power == Power::kBomb) value += kBombOnBoard;
+    if (c->power == Power::kColourBomb) value += kColourBombOnBoard;
+    if (c->type == PieceType::kChocolate) value -= kChocolate;
+    if (c->power == Power::kTimeBomb) value -= kTimeBombDanger / std::max(1, c->countDown);
+    if (c->isTransportType()) value += kFruitRow * (GameScene::kBoardSize - 1 - c->getY());
   }
   return value;
 }
@@ -81,9 +81,8 @@ double staticScore(const GameScene& s, const autoplay::Swap& swap) {
   const Candy* a = s.candyAt(swap[0], swap[1]);
   const Candy* b = s.candyAt(swap[2], swap[3]);
   if (!a || !b) return 0;
-  auto special = [](const Candy* c) { return c->power >= Candy::POWER_BZ && c->power <= Candy::POWER_H; };
-  if (special(a) && special(b)) return 1000 + 100 * (a->power == Candy::POWER_CS) + 100 * (b->power == Candy::POWER_CS);
-  if (a->power == Candy::POWER_CS || b->power == Candy::POWER_CS) return 900;
+  if (a->isSpecial() && b->isSpecial()) return 1000 + 100 * (a->power == Power::kColourBomb) + 100 * (b->power == Power::kColourBomb);
+  if (a->power == Power::kColourBomb || b->power == Power::kColourBomb) return 900;
   // The lines each moved piece makes in its new cell.
   auto typeAt = [&](int x, int y) {
     if (!GameScene::isValidXY(x, y)) return -1;
@@ -96,12 +95,12 @@ double staticScore(const GameScene& s, const autoplay::Swap& swap) {
   const int ends[2][2] = {{swap[2], swap[3]}, {swap[0], swap[1]}};
   for (const auto& e : ends) {
     const int x = e[0], y = e[1], t = typeAt(x, y);
-    if (t < 1 || t > 6) continue;
+    if (!PieceCodes::isColour(t)) continue;
     int h = 1, v = 1, goalCells = 0;
     auto countGoal = [&](int cx, int cy) {
       if (passType(s) == LevelItem::kPassIce && s.cellMask[GameScene::cellIndex(cx, cy)] >= 2) ++goalCells;
       const Candy* c = s.candyAt(cx, cy);
-      if (c && c->power != 0 && c->power != -2) ++goalCells;  // specials set off, locks opened
+      if (c && c->power != Power::kPlain && c->power != Power::kObstacle) ++goalCells;  // specials set off, locks opened
     };
     for (int i = x - 1; typeAt(i, y) == t; --i, ++h) countGoal(i, y);
     for (int i = x + 1; typeAt(i, y) == t; ++i, ++h) countGoal(i, y);
