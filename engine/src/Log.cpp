@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -42,10 +43,20 @@ const char* levelName(LogLevel level) {
 void setLogThreshold(LogLevel level) { g_threshold = level; }
 LogLevel logThreshold() { return g_threshold; }
 
-void setLogSink(LogSink sink) {
+LogSink setLogSink(LogSink sink) {
   std::lock_guard<std::mutex> lock(g_logMutex);
-  g_sink = std::move(sink);
+  std::swap(g_sink, sink);
+  return sink;
 }
+
+LogErrorCapture::LogErrorCapture() {
+  m_previous = setLogSink([this](LogLevel level, const std::string& line) {
+    if (level == LogLevel::Error && m_first.empty()) m_first = line;
+    if (m_previous) m_previous(level, line);
+  });
+}
+
+LogErrorCapture::~LogErrorCapture() { setLogSink(std::move(m_previous)); }
 
 void logLineV(LogLevel level, const char* fmt, va_list args) {
   if (level < g_threshold) return;

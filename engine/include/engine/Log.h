@@ -17,9 +17,26 @@ void logLineV(LogLevel level, const char* fmt, va_list args);
 void setLogThreshold(LogLevel level);
 LogLevel logThreshold();
 
-// Tests hook every line here (after the threshold); pass nullptr to unhook.
+// Tests hook every line here (after the threshold); pass nullptr to unhook. Returns the sink it
+// replaces, so a passing capture can hand lines on and put it back.
 using LogSink = std::function<void(LogLevel, const std::string&)>;
-void setLogSink(LogSink sink);
+LogSink setLogSink(LogSink sink);
+
+// Keeps the error lines logged while it lives (handing every line on to the sink before it), so a
+// caller can show the reason a load failed, not only log it.
+class LogErrorCapture {
+ public:
+  LogErrorCapture();
+  ~LogErrorCapture();
+  LogErrorCapture(const LogErrorCapture&) = delete;
+  LogErrorCapture& operator=(const LogErrorCapture&) = delete;
+  // The first error line logged since the capture began ("" when none).
+  const std::string& firstError() const { return m_first; }
+
+ private:
+  LogSink m_previous;
+  std::string m_first;
+};
 
 // Reports a failed assertion with where it failed; it logs and lets the caller carry on.
 void reportAssert(const char* file, const char* function, int line, const char* what);
