@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Application.h"
+#include "runners/MapLevel.h"
 
 namespace host {
 
@@ -16,10 +19,19 @@ struct HostOptions {
   int level = 0;        // 0: start on the main menu
   bool help = false;
   bool exitAfterScript = false;  // the window ends too once the script has played
+  std::string record;            // --record FILE: the session's replay file
+  std::string replay;            // --replay FILE: a session to play back and check
+  std::vector<std::pair<long long, std::string>> screenshotsAt;  // --screenshot-at FRAME FILE
+  MapLevelSource map;            // --map FILE --stage N and the record's fields
+  bool watch = false;            // --watch: rebuild the level when the map file is saved
+  bool languageGiven = false;
+  bool seedGiven = false;  // --seed on the command line (LUMORA_SEED aside)
 };
 
 // Parses argv; false (with the reason in `error`) on an unknown option or a bad value.
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
 const char* hostUsage();
+// The usage lines of the level's fields that go with --map.
+const char* hostMapFieldUsage();
 
 }  // namespace host

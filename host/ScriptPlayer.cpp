@@ -181,6 +181,8 @@ bool writeState(const std::string& file) {
 
 }  // namespace
 
+bool screenshotNow(const std::string& file) { return takeScreenshot(file); }
+
 std::string describeScreen() {
   json_t* root = json_object();
   engine::Scene* scene = engine::Director::getInstance().getRunningScene();

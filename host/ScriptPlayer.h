@@ -29,6 +29,8 @@ struct ScriptStep {
 // running screen's class, the open popups in drawing order (top last) and, on the game screen, the
 // level in play, its board and its tutorial step.
 std::string describeScreen();
+// Draws the screen as it is now and writes it as PNG; false when it cannot be written.
+bool screenshotNow(const std::string& file);
 
 class ScriptPlayer {
  public:

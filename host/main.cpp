@@ -4,6 +4,7 @@
 
 #include "HostOptions.h"
 #include "ScriptPlayer.h"
+#include "Sessions.h"
 #include "DesktopHostTransport.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   }
   // Headless runs are silent: the dummy audio driver keeps the record without a sound card.
   if (options.run.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  host::Sessions sessions;
+  if (const int code = sessions.prepare(options); code >= 0) return code;
   engine::FileUtils& files = engine::FileUtils::getInstance();
   files.setAssetRoot(engine::FileUtils::resolveAssetRoot(options.assets, argv[0]));
   if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   engine::Application& app = engine::Application::getInstance();
   app.setDelegate(&delegate);
   app.setInputReceiver(&engine::TouchDispatcher::getInstance());
+  sessions.attach(app, delegate, options);
 
   std::unique_ptr<host::ScriptPlayer> script;
   if (!options.script.empty()) {
@@ -56,12 +60,13 @@ int main(int argc, char** argv) {
       last = now;
       if (endWhenDone && script->isFinished()) director.end();
     });
-  } else if (options.run.headless && options.run.frames < 0) {
-    options.run.frames = 1;  // a headless run without a script draws one frame unless told more
+  } else if (options.run.headless && options.run.frames < 0 && options.replay.empty()) {
+    options.run.frames = 1;  // a headless run without a script or replay draws one frame unless told more
   }
   int code = app.run(options.run);
   if (script && !script->isFinished()) LOG_ERROR("lumora: the run ended before the script did");
   if (code == 0 && script && (script->failures() > 0 || !script->isFinished())) code = 1;
-  if (code != 0 && !options.run.headless) LOG_ERROR("lumora: no display? try --headless");
+  code = sessions.finish(code, options);
+  if (code != 0 && code != 3 && !options.run.headless) LOG_ERROR("lumora: no display? try --headless");
   return code;
 }

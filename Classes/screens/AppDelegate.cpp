@@ -43,7 +43,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
   setSearchPathsForLanguage(language);
   engine::FileUtils::getInstance().loadFilenameLookupFile("fileLookup.plist");
 
-  if (m_firstLevel > 0) {
+  if (m_firstScene) {
+    MainScene::initLevels();
+    MainScene::initShares();
+    director.runWithScene(m_firstScene().get());
+  } else if (m_firstLevel > 0) {
     // The catalogue is read by the main menu; a run that skips it reads it here.
     MainScene::initLevels();
     MainScene::initShares();

@@ -1,7 +1,10 @@
 // AppDelegate: the game's start-up, background and foreground.
 #pragma once
 
+#include <functional>
+
 #include "engine/Application.h"
+#include "engine/Node.h"
 
 class AppDelegate : public engine::AppDelegate {
  public:
@@ -14,6 +17,9 @@ class AppDelegate : public engine::AppDelegate {
 
   // Opens the game screen of `level` instead of the main menu (the desktop host's --level); 0: the menu.
   void setFirstLevel(int level) { m_firstLevel = level; }
+  // Opens the scene `make` builds instead of the main menu (the host's --map), once start-up has set
+  // the search paths and read the catalogue.
+  void setFirstScene(std::function<engine::RefPtr<engine::Scene>()> make) { m_firstScene = std::move(make); }
 
   // The reminder delay for a lives count: 7500 - 1500 x lives seconds.
   static int alarmDelaySeconds(int lives) { return 7500 - 1500 * lives; }
@@ -23,4 +29,5 @@ class AppDelegate : public engine::AppDelegate {
 
  private:
   int m_firstLevel = 0;
+  std::function<engine::RefPtr<engine::Scene>()> m_firstScene;
 };

@@ -22,6 +22,7 @@ constexpr const char* kDurabilityStatements[] = {"PRAGMA journal_mode=WAL", "PRA
 constexpr const char* kSelectSql = "SELECT value FROM settings WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kSelectAllSql = "SELECT key FROM settings ORDER BY key";
 constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
 constexpr int kBusyTimeoutMs = 1000;
 
@@ -392,6 +393,28 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 }
 
 bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) { return writeValue(key, value); }
+
+std::map<std::string, SettingsStore::StoredValue> SettingsStore::allValues() {
+  std::map<std::string, StoredValue> values;
+  if (!ensureOpen()) return values;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, kSelectAllSql, -1, &statement, nullptr) != SQLITE_OK) {
+    LOG_ERROR("settings '%s': cannot list the keys: %s", m_path.c_str(), sqlite3_errmsg(m_db));
+    return values;
+  }
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    values.emplace(key ? key : "", StoredValue(static_cast<int64_t>(0)));
+  }
+  sqlite3_finalize(statement);
+  // Each value through the usual read, which also remembers it for a disk that fails later.
+  for (auto it = values.begin(); it != values.end();) {
+    it = lookup(it->first, it->second) ? std::next(it) : values.erase(it);
+  }
+  return values;
+}
+
+bool SettingsStore::storeValue(const std::string& key, const StoredValue& value) { return writeValue(key, value); }
 
 bool SettingsStore::hasKey(const std::string& key) {
   Value value;

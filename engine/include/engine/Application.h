@@ -70,6 +70,9 @@ class Application {
   void enterBackground();
   void enterForeground();
   bool isInBackground() const { return m_background; }
+  // Whether the window's focus sends the game to the background and back (a replay follows its
+  // recording instead).
+  void setFollowsWindowFocus(bool follows) { m_followsFocus = follows; }
 
   // Runs after every game step of 1/60 s (scripts, screenshots): once a frame headless, after
   // each of the steps a shown frame runs in the window.
@@ -92,6 +95,7 @@ class Application {
   std::string m_language;
   bool m_background = false;
   bool m_mouseDown = false;
+  bool m_followsFocus = true;
   std::vector<std::function<void()>> m_frameHooks;
 };
 

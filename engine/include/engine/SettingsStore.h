@@ -60,6 +60,13 @@ class SettingsStore {
   // Removes the value under key and commits; false (logged) when the disk refused it.
   bool removeKey(const std::string& key);
 
+  // A stored value as the file holds it: integers (booleans are 0 and 1) or text.
+  using StoredValue = std::variant<int64_t, std::string>;
+  // Every key and value stored, in key order (a session recording keeps the start state with them).
+  std::map<std::string, StoredValue> allValues();
+  // Stores a value of either kind and commits it; false (logged) when the disk refused it.
+  bool storeValue(const std::string& key, const StoredValue& value);
+
  private:
   using Value = std::variant<int64_t, std::string>;
   enum class ReadResult { Found, Absent, Failed };

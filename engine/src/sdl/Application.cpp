@@ -148,6 +148,7 @@ void Application::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: Director::getInstance().end(); break;
     case SDL_WINDOWEVENT:
+      if (!m_followsFocus) break;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
         enterBackground();
       else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_RESTORED)
