@@ -10,6 +10,8 @@
 #include "engine/Director.h"
 #include "progress/GameData.h"
 #include "runners/MapLevel.h"
+#include "runners/MapPlay.h"
+#include "runners/MoveCheckpoints.h"
 
 namespace {
 
@@ -133,6 +135,33 @@ TEST_F(MapLevelTest, AMapBesideItsTileSetsPlaysAndABrokenOneSaysWhy) {
   }
   EXPECT_FALSE(MapLevel::loadMap((draft / "absent.tmx").string(), error));
   EXPECT_NE(error.find("no such map file"), std::string::npos) << error;
+}
+
+// Watching: a broken map shows its reason and the game runs on; the save that mends it brings the
+// level; breaking it again keeps the level and shows the reason over it.
+TEST_F(MapLevelTest, AWatchedMapIsRebuiltWhenSavedAndABrokenSaveIsShownOverTheLevel) {
+  const std::string path = writeMap("draft.tmx", shipped.substr(0, 200));
+  MapPlay play({path, 12, {}}, true);
+  engine::Director& director = engine::Director::getInstance();
+  director.runWithScene(play.firstScene().get());
+  director.advance(0.1);
+  auto gameShown = [&] { return MoveCheckpoints::runningGame() != nullptr; };
+  EXPECT_FALSE(play.everLoaded());
+  EXPECT_NE(play.lastError().find("tmx: "), std::string::npos) << play.lastError();
+  EXPECT_FALSE(gameShown());
+
+  writeMap("draft.tmx", shipped);
+  for (int step = 0; step < MapPlay::kWatchSteps; ++step) play.afterStep();
+  director.advance(0.1);
+  EXPECT_TRUE(play.everLoaded()) << play.lastError();
+  ASSERT_TRUE(gameShown());
+
+  writeMap("draft.tmx", shipped.substr(0, 300));
+  for (int step = 0; step < MapPlay::kWatchSteps; ++step) play.afterStep();
+  director.advance(0.1);
+  EXPECT_FALSE(play.lastError().empty());
+  EXPECT_TRUE(gameShown()) << "the last good level plays on under the message";
+  EXPECT_EQ(director.getRunningScene()->getChildren().size(), 2u);
 }
 
 }  // namespace
