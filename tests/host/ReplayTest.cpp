@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -50,8 +51,9 @@ int countLines(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string replayHeadless(const std::string& dir, const std::string& file, HostResult& run) {
-  run = runLumora(dir, "--headless --replay " + file);
+std::string replayHeadless(const std::string& dir, const std::string& file, HostResult& run,
+                           const std::string& extra = "") {
+  run = runLumora(dir, "--headless --replay " + file + extra);
   return run.out + run.err;
 }
 
@@ -74,9 +76,11 @@ TEST_F(ReplayTest, AHeadlessSessionAcrossBackgroundAndForegroundReplaysToItsLast
   EXPECT_EQ(countLines(s_file, "\"background\":true"), 1);
   EXPECT_EQ(countLines(s_file, "\"foreground\":true"), 1);
   HostResult replay;
-  replayHeadless(s_dir, "session.replay", replay);
+  std::remove((s_dir + "/at300.png").c_str());
+  replayHeadless(s_dir, "session.replay", replay, " --screenshot-at 300 at300.png");
   EXPECT_EQ(replay.code, 0) << replay.err;
   EXPECT_EQ(replay.out, "replay matches: " + std::to_string(checkpoints) + " checkpoints\n");
+  EXPECT_GT(readText(s_dir + "/at300.png").size(), 1000u) << "the picture taken during the replay";
 }
 
 TEST_F(ReplayTest, ADragMovedByOneCellIsCaughtAtItsMove) {
@@ -129,6 +133,31 @@ TEST_F(ReplayTest, ADamagedOrNewerFileIsRefusedWithOneLine) {
     EXPECT_EQ(lines(replay.err).size(), 1u) << replay.err;
     EXPECT_NE(replay.err.find(std::string("lumora: ") + c.name + " cannot be replayed: "), std::string::npos) << replay.err;
     EXPECT_NE(replay.err.find(c.reason), std::string::npos) << replay.err;
+  }
+}
+
+TEST(ReplayOptions, OptionsThatDoNotGoTogetherAreRefusedBeforeAnythingRuns) {
+  const std::string dir = pathtest::freshDir();
+  struct Case {
+    const char* args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--replay a.replay --script s.json", "--replay plays a recording as it was"},
+      {"--replay a.replay --seed 3", "--replay takes the seed and the language from the recording"},
+      {"--screenshot-at 5 a.png", "--screenshot-at goes with --replay"},
+      {"--replay a.replay --screenshot-at five a.png", "--screenshot-at needs a frame number and a file"},
+      {"--map m.tmx", "--map needs --stage N"},
+      {"--stage 3 --watch", "--stage, --watch and the level's fields go with --map"},
+      {"--map m.tmx --stage 3 --record r.replay", "--map plays a map file: it takes no --level or --record"},
+      {"--map m.tmx --stage 3 --colours 9", "--colours needs a count from 3 to 6"},
+      {"--replay absent.replay", "lumora: absent.replay cannot be replayed: cannot open the file"},
+  };
+  for (const Case& c : cases) {
+    const HostResult run = runLumora(dir, std::string("--headless ") + c.args);
+    EXPECT_EQ(run.code, 2) << c.args;
+    EXPECT_NE(lines(run.err).empty() ? std::string::npos : lines(run.err)[0].find(c.reason), std::string::npos)
+        << c.args << ": " << run.err;
   }
 }
 
