@@ -32,6 +32,7 @@
 #include "progress/LevelCatalog.h"
 #include "runners/CalibrationGame.h"
 #include "runners/CalibrationTally.h"
+#include "runners/MapLevel.h"
 #include "services/HostBridge.h"
 #include "services/OnlineParams.h"
 #include "services/RecordingTransport.h"
@@ -232,10 +233,14 @@ std::optional<GameResult> playOne(const Options& o, int level, Policy policy, in
   if (o.map.empty()) {
     scene = GameScene::createScene(level);
   } else {
-    const LevelItem* record = GameData::getInstance()->getLevelItem(level);
-    engine::RefPtr<engine::TMXTiledMap> map = engine::TMXTiledMap::create(o.map);
-    if (!record || !map) return std::nullopt;
-    scene = GameScene::sceneWithPreset({std::make_shared<LevelItem>(*record), map, nullptr});
+    // A path on the command line names a file on disk, never one in the asset search paths.
+    std::string error;
+    std::optional<GameScene::LevelPreset> preset = MapLevel::load({o.map, level, {}}, error);
+    if (!preset) {
+      LOG_ERROR("calibrate: %s", error.c_str());
+      return std::nullopt;
+    }
+    scene = GameScene::sceneWithPreset(std::move(*preset));
   }
   GameScene* screen =
       scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
