@@ -85,7 +85,8 @@ TEST_F(ReplayTest, AHeadlessSessionAcrossBackgroundAndForegroundReplaysToItsLast
 
 TEST_F(ReplayTest, ADragMovedByOneCellIsCaughtAtItsMove) {
   ASSERT_EQ(s_run.code, 0) << s_run.err;
-  // The drag after checkpoint 3 is move 4: its finger goes down one cell to the left.
+  // The drag after checkpoint 3 is move 4 (the taps in the background before it move nothing): its
+  // finger goes down one cell to the left.
   std::vector<std::string> file = lines(s_file);
   size_t at = 0;
   while (at < file.size() && file[at].find("\"check\":3,") == std::string::npos) ++at;
@@ -93,7 +94,8 @@ TEST_F(ReplayTest, ADragMovedByOneCellIsCaughtAtItsMove) {
   for (; at < file.size(); ++at) {
     std::string& line = file[at];
     const size_t touch = line.find(moving ? "\":[0," : "\"down\":[0,");
-    if (touch == std::string::npos) continue;
+    const bool startsDrag = at + 1 < file.size() && file[at + 1].find("\"move\"") != std::string::npos;
+    if (touch == std::string::npos || (!moving && !startsDrag)) continue;
     const size_t x = line.find(',', touch) + 1, end = line.find(',', x);
     line.replace(x, end - x, std::to_string(std::stof(line.substr(x, end - x)) - kCell));
     if (moving && line.find("\"up\"") != std::string::npos) break;
