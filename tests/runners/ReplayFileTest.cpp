@@ -2,6 +2,7 @@
 // with one line naming the line at fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,19 @@ TEST(ReplayFile, WhatIsWrittenReadsBackExactly) {
   EXPECT_EQ(back->checkpoints[0].score, 1240);
   EXPECT_EQ(back->endFrame, 10);
   EXPECT_EQ(back->lastFrame(), 10);
+}
+
+TEST(ReplayFile, ARecordedSessionReads) {
+  std::string error;
+  const std::optional<replay::Recording> r = replay::load(std::string(LUMORA_TEST_FIXTURES) + "/replay/session.replay", error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->header.seed, 7u);
+  EXPECT_EQ(r->header.firstLevel, 45);
+  EXPECT_EQ(r->checkpoints.size(), 6u);
+  EXPECT_EQ(r->lastFrame(), *r->endFrame);
+  EXPECT_EQ(std::count_if(r->events.begin(), r->events.end(),
+                          [](const replay::Event& e) { return e.kind == replay::Event::Kind::Background; }),
+            1);
 }
 
 TEST(ReplayFile, ASessionCutShortReadsUpToItsLastLine) {
