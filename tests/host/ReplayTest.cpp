@@ -138,6 +138,24 @@ TEST_F(ReplayTest, ADamagedOrNewerFileIsRefusedWithOneLine) {
   }
 }
 
+// No seed given: each level seeds from the wall clock, which the recording pins and replays.
+TEST(UnseededReplay, TheFirstTimePlayersPathReplaysOnTheRecordedClock) {
+  const std::string dir = pathtest::freshDir();
+  const HostResult recorded =
+      runLumora(dir, "--headless --data-dir data --record path.replay --script " + std::string(LUMORA_TEST_FIXTURES) +
+                         "/../host/first_time.json",
+                "env -u LUMORA_SEED ");
+  ASSERT_EQ(recorded.code, 0) << recorded.err;
+  const std::string file = readText(dir + "/path.replay");
+  EXPECT_NE(file.find("\"seed\":null"), std::string::npos);
+  const int checkpoints = countLines(file, "\"check\":");
+  EXPECT_GE(checkpoints, 3) << "the path plays level 1's moves";
+  HostResult replay;
+  replayHeadless(dir, "path.replay", replay);
+  EXPECT_EQ(replay.code, 0) << replay.err;
+  EXPECT_EQ(replay.out, "replay matches: " + std::to_string(checkpoints) + " checkpoints\n");
+}
+
 TEST(ReplayOptions, OptionsThatDoNotGoTogetherAreRefusedBeforeAnythingRuns) {
   const std::string dir = pathtest::freshDir();
   struct Case {
