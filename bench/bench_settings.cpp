@@ -64,6 +64,18 @@ void BM_SettingsCommittedWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsCommittedWrite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A reward: its coins and its once-only flag in one transaction, against the single write above as
+// its floor (the same one sync to disk, a second row written).
+void BM_SettingsRewardCommit(benchmark::State& state) {
+  ScratchStore scratch;
+  int coins = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scratch.store().commit(
+        engine::SettingsStore::Batch().setInteger("coins", ++coins).setBool("apk:com.example.app", true)));
+  }
+}
+BENCHMARK(BM_SettingsRewardCommit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();

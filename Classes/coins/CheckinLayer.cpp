@@ -95,8 +95,7 @@ void CheckinLayer::onButtonTag(int tag, Node*) {
 void CheckinLayer::payOnce(const char* key, const char* reason) {
   // The reward does not wait for the host: it cannot tell whether the share or rating went out.
   if (!m_rewardOn || store().getBoolForKey(key, false)) return;
-  GameData::getInstance()->addCoinsCount(kReward);
-  store().setBoolForKey(key, true);
+  GameData::getInstance()->addCoinsCount(kReward, engine::SettingsStore::Batch().setBool(key, true));
   Analytics::VirtualCurrency::onReward(kReward, reason);
   refreshOpenerCoins();
 }
@@ -159,8 +158,7 @@ void CheckinLayer::onCheckinReply(const HttpResponse& response) {
   if (*day <= store().getIntegerForKey(kCheckinKey, 0)) {
     showToast(LocalizedText("checkin_had"), kToastSeconds);
   } else {
-    GameData::getInstance()->addCoinsCount(kReward);
-    store().setIntegerForKey(kCheckinKey, *day);
+    GameData::getInstance()->addCoinsCount(kReward, engine::SettingsStore::Batch().setInteger(kCheckinKey, *day));
     showToast(LocalizedText("checkin_success"), kToastSeconds);
     Analytics::VirtualCurrency::onReward(kReward, "签到");
   }

@@ -167,7 +167,7 @@ void EditBoxDialog::useCoupon(const std::string& code) {
   }
   m_redeemPending =
       send(redeemUrl(AppConfig::getInstance().couponBaseUrl(), code, AppConfig::getInstance().applicationId()),
-           kRedeemTag);
+           kRedeemTag, code);
 }
 
 void EditBoxDialog::getCoupon() {
@@ -203,7 +203,7 @@ std::string EditBoxDialog::redeemUrl(const std::string& base, const std::string&
          "&app=" + HttpClient::urlEncode(appId);
 }
 
-bool EditBoxDialog::send(const std::string& url, const char* tag) {
+bool EditBoxDialog::send(const std::string& url, const char* tag, const std::string& code) {
   if (AppConfig::getInstance().couponBaseUrl().empty()) {
     // Without an address the request would go to a host named after the path.
     LOG_WARN("invite codes: no service address is set (%s); nothing sent", AppConfig::kCouponBaseUrl);
@@ -216,14 +216,14 @@ bool EditBoxDialog::send(const std::string& url, const char* tag) {
   request.target = RefPtr<engine::Ref>(this);  // a redeem reply after closing still credits
   request.connectTimeout = std::min(g_replyTimeout, engine::HttpRequest::kDefaultConnectTimeout);
   request.totalTimeout = g_replyTimeout;
-  request.onComplete = [this](const HttpResponse& response) { onServiceReply(response); };
+  request.onComplete = [this, code](const HttpResponse& response) { onServiceReply(response, code); };
   HttpClient::getInstance().send(std::move(request));
   return true;
 }
 
 void EditBoxDialog::showNetworkError() { showToast(LocalizedText("code_network_err"), kToastSeconds); }
 
-void EditBoxDialog::onServiceReply(const HttpResponse& response) {
+void EditBoxDialog::onServiceReply(const HttpResponse& response, const std::string& code) {
   if (response.tag == kRedeemTag) m_redeemPending = false;
   if (response.tag == kIssueTag) m_issuePending = false;
   if (!response.succeeded) {
@@ -235,13 +235,18 @@ void EditBoxDialog::onServiceReply(const HttpResponse& response) {
     return;
   }
   if (response.tag == kRedeemTag)
-    onRedeemReply(response.body);
+    onRedeemReply(response.body, code);
   else if (response.tag == kIssueTag)
     onIssueReply(response.body);
 }
 
-void EditBoxDialog::onRedeemReply(const std::string& body) {
-  const RedeemAnswer answer = readRedeemReply(body);
+void EditBoxDialog::onRedeemReply(const std::string& body, const std::string& code) {
+  RedeemAnswer answer = readRedeemReply(body);
+  // A code pays once on this device, whatever a service answers the second time.
+  if (answer.kind == RedeemAnswer::Kind::Accepted && store().getBoolForKey(redeemedKey(code), false)) {
+    LOG_WARN("invite codes: the service accepted a code already credited here; nothing is paid again");
+    answer = {RedeemAnswer::Kind::Rejected};
+  }
   switch (answer.kind) {
     case RedeemAnswer::Kind::NotAGrant:
       LOG_WARN("invite codes: refused the redeem reply \"%s\" (%zu bytes; a grant is 1..%d coins)",
@@ -252,7 +257,8 @@ void EditBoxDialog::onRedeemReply(const std::string& body) {
       showToast(LocalizedText("code_invalid"), kToastSeconds);
       break;
     case RedeemAnswer::Kind::Accepted:
-      GameData::getInstance()->addCoinsCount(answer.coins);
+      GameData::getInstance()->addCoinsCount(answer.coins,
+                                             engine::SettingsStore::Batch().setBool(redeemedKey(code), true));
       if (CoinsDisplay* display = CoinsDisplay::findFrom(getParent())) display->updateCoins();
       showToast(formatText(LocalizedText("code_success"), answer.coins), kToastSeconds);
       close();
@@ -285,6 +291,12 @@ bool EditBoxDialog::isWellFormedCode(const std::string& code) {
   return code.size() == kCodeLength && std::all_of(code.begin(), code.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
          });
+}
+
+std::string EditBoxDialog::redeemedKey(const std::string& code) {
+  std::string upper = code;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return kRedeemedPrefix + upper;
 }
 
 std::optional<std::string> EditBoxDialog::readIssuedCode(const std::string& body) {

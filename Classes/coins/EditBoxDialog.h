@@ -22,6 +22,8 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
 
   // The player's own code as the service last issued it; "" means none yet.
   static constexpr const char* kMyCodeKey = "mycode";
+  // A code credited on this device is kept under this prefix and its upper-case letters, with its coins.
+  static constexpr const char* kRedeemedPrefix = "coupon_";
   static constexpr size_t kCodeLength = 8;
   // A redeem reply credits at most this many coins, the bound of the host's own grants.
   static constexpr int kMaxRedeemCoins = 10000;
@@ -51,8 +53,10 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   void showToast(const std::string& text, double seconds);
   void onToastDismiss(engine::Node* node);
 
-  // Both requests end here; the request's tag tells them apart.
-  void onServiceReply(const engine::HttpResponse& response);
+  // Both requests end here; the request's tag tells them apart. `code` is the code a redeem sent.
+  void onServiceReply(const engine::HttpResponse& response, const std::string& code = "");
+  // The stored key that says a code's coins were credited.
+  static std::string redeemedKey(const std::string& code);
 
   engine::TextField* getTextField() const { return textField.get(); }
   bool isRedeemPending() const { return m_redeemPending; }
@@ -91,9 +95,10 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
 
   void createTextField();
   // Sends a request unless the service has no address; false (with the network message) then.
-  bool send(const std::string& url, const char* tag);
+  // `code` is the code a redeem sends, handed to its reply.
+  bool send(const std::string& url, const char* tag, const std::string& code = "");
   void showNetworkError();
-  void onRedeemReply(const std::string& body);
+  void onRedeemReply(const std::string& body, const std::string& code);
   void onIssueReply(const std::string& body);
 
   engine::RefPtr<engine::Layer> rootSprite;

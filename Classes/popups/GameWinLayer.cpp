@@ -115,8 +115,7 @@ void payLevelShareReward(Node* popup, int coins) {
   GameData* data = GameData::getInstance();
   const int level = data->getCurrentLevel();
   if (data->isLevelShared(level)) return;
-  data->addCoinsCount(coins);
-  data->setIsLevelShared(level, true);
+  data->addCoinsCount(coins, engine::SettingsStore::Batch().setBool(GameData::levelSharedKey(level), true));
   if (auto* game = dynamic_cast<GameScene*>(popup->getParent())) game->updateCoins();
   Analytics::VirtualCurrency::onReward(coins, "关卡分享");
 }

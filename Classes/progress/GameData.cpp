@@ -86,7 +86,12 @@ int GameData::getCoinsCount() const { return store().getIntegerForKey(kCoins, 50
 
 void GameData::setCoinsCount(int coins) { setInt(kCoins, coins); }
 
-void GameData::addCoinsCount(int delta) { setCoinsCount(saturate(int64_t{getCoinsCount()} + delta)); }
+void GameData::addCoinsCount(int delta) { addCoinsCount(delta, {}); }
+
+void GameData::addCoinsCount(int delta, engine::SettingsStore::Batch record) {
+  record.setInteger(kCoins, saturate(int64_t{getCoinsCount()} + delta));
+  store().commit(record);
+}
 
 int GameData::getCurrentLevel() const { return store().getIntegerForKey(kLevel, 1); }
 
@@ -126,9 +131,11 @@ int GameData::getPopFruitCount() const { return getInt(kPopFruit); }
 
 void GameData::setPopFruitCount(int count) { setInt(kPopFruit, count); }
 
-bool GameData::isLevelShared(int level) const { return store().getBoolForKey(numbered("lvs_", level), false); }
+bool GameData::isLevelShared(int level) const { return store().getBoolForKey(levelSharedKey(level), false); }
 
-void GameData::setIsLevelShared(int level, bool flag) { store().setBoolForKey(numbered("lvs_", level), flag); }
+void GameData::setIsLevelShared(int level, bool flag) { store().setBoolForKey(levelSharedKey(level), flag); }
+
+std::string GameData::levelSharedKey(int level) { return numbered("lvs_", level); }
 
 bool GameData::isMusicOn() const { return store().getBoolForKey(kMusic, true); }
 
@@ -163,5 +170,7 @@ bool GameData::isGameKey(const std::string& key) {
   for (std::string_view plain : kPlainKeys) {
     if (key == plain) return true;
   }
-  return isNumberedKey(key, "score") || isNumberedKey(key, "lvs_") || isNumberedKey(key, "prop_intro_");
+  // "coupon_" keys record the invite codes credited on this device.
+  return isNumberedKey(key, "score") || isNumberedKey(key, "lvs_") || isNumberedKey(key, "prop_intro_") ||
+         key.starts_with("coupon_");
 }

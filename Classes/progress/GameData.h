@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SettingsStore.h"
 #include "progress/LevelItem.h"
 
 // Every getter reads the stored settings afresh and every setter writes at once; nothing is cached.
@@ -38,6 +39,9 @@ class GameData {
   int getCoinsCount() const;
   void setCoinsCount(int coins);
   void addCoinsCount(int delta);
+  // Adds coins and, in the same commit, the record of why they were paid (a once-only flag, the
+  // check-in day): after a kill at any moment the store holds both or neither.
+  void addCoinsCount(int delta, engine::SettingsStore::Batch record);
 
   // The normal-mode level last chosen (default 1) and the highest open level (default 1).
   int getCurrentLevel() const;
@@ -73,6 +77,8 @@ class GameData {
   // Whether a level's result has been shared ("lvs_%d", default false).
   bool isLevelShared(int level) const;
   void setIsLevelShared(int level, bool flag);
+  // The key of that flag, for a reward that sets it together with its coins.
+  static std::string levelSharedKey(int level);
 
   // Switches: music, sound effects and the lives reminder (all default on).
   bool isMusicOn() const;

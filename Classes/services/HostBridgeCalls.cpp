@@ -54,8 +54,7 @@ HostBridge::CallResult payApkReward(const std::string& apkKey, int coins) {
     LOG_INFO("recommended app %s was rewarded before", apkKey.c_str());
     return HostBridge::CallResult::AlreadyPaid;
   }
-  GameData::getInstance()->addCoinsCount(coins);
-  engine::SettingsStore::getInstance().setBoolForKey(HostBridge::kApkFlagPrefix + apkKey, true);
+  GameData::getInstance()->addCoinsCount(coins, engine::SettingsStore::Batch().setBool(HostBridge::kApkFlagPrefix + apkKey, true));
   reportReward(coins, kApkRewardReason);
   return HostBridge::CallResult::Done;
 }

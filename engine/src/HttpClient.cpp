@@ -7,8 +7,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
+#include "engine/HttpPolicy.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 
@@ -29,13 +32,15 @@ void initCurlOnce() {
   });
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// Returning less than was given makes curl end the transfer with a write error.
 size_t appendBody(char* data, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
+  return static_cast<http::CappedBody*>(body)->append(data, size * count) ? size * count : 0;
 }
 
-long positiveOr(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
-  return static_cast<long>((value.count() > 0 ? value : fallback).count());
+std::chrono::milliseconds positiveOr(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
+  return value.count() > 0 ? value : fallback;
 }
 
 // A non-zero return aborts the transfer; curl calls this at least about once a second.
@@ -45,24 +50,57 @@ int abortWhenStopping(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_o
 
 bool isSuccessStatus(long code) { return code >= 200 && code < 300; }
 
-// Settings every transfer shares: plain GET, checked TLS, bounded time, web protocols only.
-void configure(CURL* curl, const HttpRequest& request, std::string* body, char* errorBuffer) {
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+// Settings every transfer shares: plain GET, checked TLS, bounded time and size, web protocols only.
+// Redirects are followed here, hop by hop, so each one passes http::mayRedirect.
+void configure(CURL* curl, const HttpRequest& request, http::CappedBody* body, char* errorBuffer) {
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM; we are threaded
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+  // A declared length past the cap fails before any of the body is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body->limit()));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                   positiveOr(request.connectTimeout, HttpRequest::kDefaultConnectTimeout));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                   positiveOr(request.totalTimeout, HttpRequest::kDefaultTotalTimeout));
+                   static_cast<long>(positiveOr(request.connectTimeout, HttpRequest::kDefaultConnectTimeout).count()));
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+// The address curl would go to next, or "" when the reply is no redirect.
+std::string redirectTarget(CURL* curl) {
+  const char* next = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+  return next ? next : "";
+}
+
+// Runs the request and each redirect it may follow; why a redirect was not followed goes to `refusal`.
+// The time-out covers the whole request, every redirect included.
+CURLcode transferFollowingRedirects(CURL* curl, const HttpRequest& request, http::CappedBody& body,
+                                    long& responseCode, std::string& refusal) {
+  const SteadyClock::time_point deadline =
+      SteadyClock::now() + positiveOr(request.totalTimeout, HttpRequest::kDefaultTotalTimeout);
+  std::string url = request.url;
+  for (int redirects = 0;; ++redirects) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(left.count(), 1)));
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
+    const std::string next = rc == CURLE_OK ? redirectTarget(curl) : std::string();
+    if (next.empty()) return rc;
+    if (!http::mayRedirect(url, next)) {
+      refusal = http::redirectRefusal(url, next);
+      return rc;
+    }
+    if (redirects == http::kMaxRedirects) {
+      refusal = "more than " + std::to_string(http::kMaxRedirects) + " redirects";
+      return rc;
+    }
+    body.restart();
+    url = next;
+  }
 }
 
 }  // namespace
@@ -155,16 +193,22 @@ void HttpClient::perform(Transfer& transfer) const {
     return;
   }
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  configure(curl, transfer.request, &response.body, errorBuffer);
+  http::CappedBody body(response.body, transfer.request.maxBodyBytes);
+  configure(curl, transfer.request, &body, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_stopping);
 
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.responseCode);
+  std::string refusal;
+  const CURLcode rc = transferFollowingRedirects(curl, transfer.request, body, response.responseCode, refusal);
   curl_easy_cleanup(curl);
 
-  if (rc == CURLE_ABORTED_BY_CALLBACK) {
+  if (!refusal.empty()) {
+    response.errorText = refusal;
+  } else if (body.overflowed() || rc == CURLE_FILESIZE_EXCEEDED) {
+    response.errorText = http::tooLargeError(body.limit());
+    response.body.clear();
+  } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
     response.errorText = "cancelled";
   } else if (rc != CURLE_OK) {
     response.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
@@ -187,7 +231,7 @@ void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
   std::function<void()> completion = [shared = std::move(shared)] {
     const HttpResponse& response = shared->response;
     if (!response.succeeded) {
-      LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", response.url.c_str(),
+      LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", http::loggableUrl(response.url).c_str(),
                 response.tag.c_str(), response.errorText.c_str());
     }
     if (shared->request.onComplete) shared->request.onComplete(response);

@@ -1,4 +1,4 @@
-// SettingsStore: one SQLite table of key -> value, every write its own durable transaction.
+// SettingsStore: one SQLite table of key -> value, every write (or batch of writes) one durable transaction.
 #include "engine/SettingsStore.h"
 
 #include <sqlite3.h>
@@ -24,6 +24,10 @@ constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr const char* kSelectAllSql = "SELECT key FROM settings ORDER BY key";
 constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
+// IMMEDIATE takes the write lock at once, so a batch never meets a busy file half-way through.
+constexpr const char* kBeginSql = "BEGIN IMMEDIATE";
+constexpr const char* kCommitSql = "COMMIT";
+constexpr const char* kRollbackSql = "ROLLBACK";
 constexpr int kBusyTimeoutMs = 1000;
 
 bool isCorruption(int code) {
@@ -83,6 +87,17 @@ std::variant<int64_t, std::string> columnValue(sqlite3_stmt* statement) {
   return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
 }
 
+// The keys of a change set as the log names them: "coins", "shared".
+template <typename Map>
+std::string quotedKeys(const Map& changes) {
+  std::string keys;
+  for (const auto& change : changes) {
+    if (!keys.empty()) keys += ", ";
+    keys += "\"" + change.first + "\"";
+  }
+  return keys;
+}
+
 // Statements are kept for the life of the connection; reset and unbound after each use so no read
 // transaction stays open and no bound buffer outlives the call.
 struct StatementUse {
@@ -107,9 +122,29 @@ SettingsStore::SettingsStore(UseWritablePath) : m_usesWritablePath(true), m_foll
 
 SettingsStore::~SettingsStore() { closeConnection(); }
 
+SettingsStore::Batch& SettingsStore::Batch::setInteger(const std::string& key, int value) {
+  m_changes.emplace_back(key, Value(int64_t{value}));
+  return *this;
+}
+
+SettingsStore::Batch& SettingsStore::Batch::setBool(const std::string& key, bool value) {
+  m_changes.emplace_back(key, Value(int64_t{value ? 1 : 0}));
+  return *this;
+}
+
+SettingsStore::Batch& SettingsStore::Batch::setString(const std::string& key, const std::string& value) {
+  m_changes.emplace_back(key, Value(value));
+  return *this;
+}
+
+SettingsStore::Batch& SettingsStore::Batch::remove(const std::string& key) {
+  m_changes.emplace_back(key, std::nullopt);
+  return *this;
+}
+
 bool SettingsStore::open(const std::string& path) {
   closeConnection();
-  if (path != m_path) m_lastGood.clear();
+  if (path != m_path) forgetFile();
   m_path = path;
   m_usesWritablePath = false;
   m_openFailed = false;
@@ -117,6 +152,8 @@ bool SettingsStore::open(const std::string& path) {
 }
 
 void SettingsStore::close() {
+  // One more chance for what the disk refused; what it still refuses stays in memory for this file.
+  if (!m_unsaved.empty() && m_db) flush();
   closeConnection();
   m_openFailed = false;
   // The process-wide store goes back to the writable path, even after a file of its own was opened.
@@ -127,8 +164,18 @@ void SettingsStore::close() {
 std::string SettingsStore::filePath() {
   if (!m_usesWritablePath) return m_path;
   const std::string path = FileUtils::getInstance().getWritablePath() + kFileName;
-  if (path != m_path) m_lastGood.clear();
+  if (path != m_path) forgetFile();
   return path;
+}
+
+// What this store knew of one file says nothing about another.
+void SettingsStore::forgetFile() {
+  if (!m_unsaved.empty()) {
+    LOG_ERROR("settings '%s': %zu change(s) the disk refused are dropped: another file is used now (%s)",
+              m_path.c_str(), m_unsaved.size(), quotedKeys(m_unsaved).c_str());
+  }
+  m_unsaved.clear();
+  m_lastGood.clear();
 }
 
 bool SettingsStore::isOpen() const { return m_db != nullptr; }
@@ -210,7 +257,8 @@ SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
     if (const int rc = runStatement(m_db, kCreateTableSql); rc != SQLITE_OK) return fail(rc, "making the table");
   }
   const std::pair<const char*, sqlite3_stmt**> statements[] = {
-      {kSelectSql, &m_select}, {kUpsertSql, &m_upsert}, {kDeleteSql, &m_delete}};
+      {kSelectSql, &m_select}, {kUpsertSql, &m_upsert},     {kDeleteSql, &m_delete},
+      {kBeginSql, &m_begin},   {kCommitSql, &m_commit}, {kRollbackSql, &m_rollback}};
   for (const auto& [sql, statement] : statements) {
     const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     if (rc != SQLITE_OK) {
@@ -227,7 +275,7 @@ SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
 }
 
 void SettingsStore::closeConnection() {
-  for (sqlite3_stmt** statement : {&m_select, &m_upsert, &m_delete}) {
+  for (sqlite3_stmt** statement : {&m_select, &m_upsert, &m_delete, &m_begin, &m_commit, &m_rollback}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
@@ -239,10 +287,6 @@ void SettingsStore::closeConnection() {
 // The damaged file is kept beside the fresh one (with its log) so it can be looked at later; the values
 // this process last saw are written into the fresh store so a session that found damage loses nothing.
 bool SettingsStore::recoverFromCorruption(const std::string& why) {
-  if (m_recovering) {
-    LOG_ERROR("settings '%s': the fresh store failed too (%s)", m_path.c_str(), why.c_str());
-    return false;
-  }
   closeConnection();
   const std::string aside = m_path + ".corrupt";
   std::error_code ec;
@@ -269,11 +313,16 @@ bool SettingsStore::recoverFromCorruption(const std::string& why) {
   return true;
 }
 
+// One transaction, so the fresh store holds every value seen or none; a change that met the damage is
+// written after this by its own retry.
 void SettingsStore::restoreLastGood() {
-  m_recovering = true;
-  const auto saved = m_lastGood;
-  for (const auto& [key, value] : saved) writeValue(key, value);
-  m_recovering = false;
+  if (m_lastGood.empty()) return;
+  Changes saved;
+  for (const auto& [key, value] : m_lastGood) saved.emplace(key, value);
+  if (const int rc = runTransaction(saved); rc != SQLITE_DONE) {
+    LOG_ERROR("settings '%s': the values seen before the damage cannot be carried over: %s", m_path.c_str(),
+              sqlite3_errmsg(m_db));
+  }
 }
 
 // The statement is reset before a failure is handled: handling damage replaces the connection.
@@ -287,13 +336,18 @@ SettingsStore::ReadResult SettingsStore::readValue(const std::string& key, Value
   }
   if (rc == SQLITE_ROW) return ReadResult::Found;
   if (rc == SQLITE_DONE) return ReadResult::Absent;
-  reportFailure(rc, "read", key);
+  reportFailure(rc, "read", "\"" + key + "\"");
   return ReadResult::Failed;
 }
 
-// The file is asked every time (another store object may have written it); the remembered value only
-// answers when the file cannot.
+// A change the disk refused answers first: it is the session's value. Otherwise the file is asked every
+// time (another store object may have written it); the remembered value only answers when it cannot.
 bool SettingsStore::lookup(const std::string& key, Value& out) {
+  if (const auto unsaved = m_unsaved.find(key); unsaved != m_unsaved.end()) {
+    if (!unsaved->second) return false;
+    out = *unsaved->second;
+    return true;
+  }
   if (ensureOpen()) {
     switch (readValue(key, out)) {
       case ReadResult::Found:
@@ -313,8 +367,8 @@ bool SettingsStore::lookup(const std::string& key, Value& out) {
 }
 
 // Damage found while reading or writing is recovered at once; a failing disk only reports.
-void SettingsStore::reportFailure(int rc, const char* action, const std::string& key) {
-  const std::string why = std::string("cannot ") + action + " \"" + key + "\": " + sqlite3_errmsg(m_db);
+void SettingsStore::reportFailure(int rc, const char* action, const std::string& keys) {
+  const std::string why = std::string("cannot ") + action + " " + keys + ": " + sqlite3_errmsg(m_db);
   if (isCorruption(rc)) {
     recoverFromCorruption(why);
   } else {
@@ -323,44 +377,95 @@ void SettingsStore::reportFailure(int rc, const char* action, const std::string&
 }
 
 // A write is the moment to try the disk again: a store that failed to open, or opened read-only, is reopened.
-bool SettingsStore::prepareWrite(const std::string& key) {
+bool SettingsStore::prepareWrite(const std::string& keys) {
   if (m_readOnly) closeConnection();
   m_openFailed = false;
   if (ensureOpen() && !m_readOnly) return true;
-  LOG_ERROR("settings '%s': the change to \"%s\" is not stored", m_path.empty() ? "(no file)" : m_path.c_str(),
-            key.c_str());
+  LOG_ERROR("settings '%s': the change to %s is not stored", m_path.empty() ? "(no file)" : m_path.c_str(),
+            keys.c_str());
   return false;
 }
 
-int SettingsStore::runChange(sqlite3_stmt* statement, const std::string& key, const Value* value) {
+int SettingsStore::runChange(const std::string& key, const std::optional<Value>& value) {
+  sqlite3_stmt* statement = value ? m_upsert : m_delete;
   const StatementUse use(statement);
   sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (value) bindValue(statement, 2, *value);
   return sqlite3_step(statement);
 }
 
-// A change that met a damaged file is tried once more on the fresh store that replaced it.
-bool SettingsStore::commitChange(Change change, const std::string& key, const Value* value) {
-  if (!prepareWrite(key)) return false;
-  const char* action = change == Change::Store ? "store" : "remove";
+// All changes in one transaction: SQLITE_DONE when committed, else the failing step's code with
+// nothing of the changes left in the file.
+int SettingsStore::runTransaction(const Changes& changes) {
+  int rc = SQLITE_DONE;
+  {
+    const StatementUse begin(m_begin);
+    rc = sqlite3_step(m_begin);
+  }
+  for (auto change = changes.begin(); rc == SQLITE_DONE && change != changes.end(); ++change) {
+    rc = runChange(change->first, change->second);
+  }
+  if (rc == SQLITE_DONE) {
+    const StatementUse commit(m_commit);
+    rc = sqlite3_step(m_commit);
+  }
+  // A failed statement or commit may leave the transaction open; it must not swallow later writes.
+  if (rc != SQLITE_DONE && !sqlite3_get_autocommit(m_db)) {
+    const StatementUse rollback(m_rollback);
+    sqlite3_step(m_rollback);
+  }
+  return rc;
+}
+
+// Changes that met a damaged file are tried once more on the fresh store that replaced it.
+bool SettingsStore::writeChanges(const Changes& changes) {
+  const std::string keys = quotedKeys(changes);
+  if (!prepareWrite(keys)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int rc = runChange(change == Change::Store ? m_upsert : m_delete, key, value);
+    const int rc = runTransaction(changes);
     if (rc == SQLITE_DONE) {
-      if (value) {
-        m_lastGood.insert_or_assign(key, *value);
-      } else {
-        m_lastGood.erase(key);
+      for (const auto& [key, value] : changes) {
+        if (value) {
+          m_lastGood.insert_or_assign(key, *value);
+        } else {
+          m_lastGood.erase(key);
+        }
       }
       return true;
     }
-    reportFailure(rc, action, key);
-    if (!isCorruption(rc) || !m_db) break;
+    // Damage is recovered from once; a fresh store that fails too is only reported.
+    if (attempt > 0 || !isCorruption(rc)) {
+      LOG_ERROR("settings '%s': cannot store %s: %s", m_path.c_str(), keys.c_str(), sqlite3_errmsg(m_db));
+      break;
+    }
+    reportFailure(rc, "store", keys);
+    if (!m_db) break;
   }
   return false;
 }
 
-bool SettingsStore::writeValue(const std::string& key, const Value& value) {
-  return commitChange(Change::Store, key, &value);
+bool SettingsStore::commit(const Batch& batch) {
+  Changes changes = m_unsaved;
+  for (const auto& [key, value] : batch.m_changes) changes.insert_or_assign(key, value);
+  if (changes.empty()) return true;
+  if (writeChanges(changes)) {
+    m_unsaved.clear();
+    return true;
+  }
+  m_unsaved = std::move(changes);
+  LOG_ERROR("settings '%s': %zu change(s) kept in memory until the disk takes them", m_path.c_str(),
+            m_unsaved.size());
+  return false;
+}
+
+bool SettingsStore::flush() { return commit(Batch()); }
+
+bool SettingsStore::hasUnsavedChanges() const { return !m_unsaved.empty(); }
+
+bool SettingsStore::writeOne(const std::string& key, std::optional<Value> value) {
+  Batch batch;
+  batch.m_changes.emplace_back(key, std::move(value));
+  return commit(batch);
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
@@ -370,9 +475,7 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
   return number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : defaultValue;
 }
 
-bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
-  return writeValue(key, static_cast<int64_t>(value));
-}
+bool SettingsStore::setIntegerForKey(const std::string& key, int value) { return writeOne(key, int64_t{value}); }
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
   Value value;
@@ -382,7 +485,7 @@ bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
 }
 
 bool SettingsStore::setBoolForKey(const std::string& key, bool value) {
-  return writeValue(key, static_cast<int64_t>(value ? 1 : 0));
+  return writeOne(key, int64_t{value ? 1 : 0});
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
@@ -392,7 +495,7 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
   return text ? *text : defaultValue;
 }
 
-bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) { return writeValue(key, value); }
+bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) { return writeOne(key, value); }
 
 std::map<std::string, SettingsStore::StoredValue> SettingsStore::allValues() {
   std::map<std::string, StoredValue> values;
@@ -408,19 +511,20 @@ std::map<std::string, SettingsStore::StoredValue> SettingsStore::allValues() {
   }
   sqlite3_finalize(statement);
   // Each value through the usual read, which also remembers it for a disk that fails later.
+  for (const auto& [key, value] : m_unsaved) values.emplace(key, StoredValue(int64_t{0}));
   for (auto it = values.begin(); it != values.end();) {
     it = lookup(it->first, it->second) ? std::next(it) : values.erase(it);
   }
   return values;
 }
 
-bool SettingsStore::storeValue(const std::string& key, const StoredValue& value) { return writeValue(key, value); }
+bool SettingsStore::storeValue(const std::string& key, const StoredValue& value) { return writeOne(key, value); }
 
 bool SettingsStore::hasKey(const std::string& key) {
   Value value;
   return lookup(key, value);
 }
 
-bool SettingsStore::removeKey(const std::string& key) { return commitChange(Change::Remove, key, nullptr); }
+bool SettingsStore::removeKey(const std::string& key) { return writeOne(key, std::nullopt); }
 
 }  // namespace engine

@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "engine/HttpClient.h"
+#include "engine/HttpPolicy.h"
 #include "engine/MainThreadQueue.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 
 extern char** environ;
@@ -38,6 +40,15 @@ LoopbackReply routeTestPaths(const std::string& target) {
   if (target == "/stall") return {200, "never", 60000ms, ""};
   if (target == "/moved") return {302, "", 0ms, "/hello"};
   if (target == "/to-file") return {302, "", 0ms, "file:///etc/hostname"};
+  if (target == "/endless") return {200, std::string(64 * 1024, 'x'), 0ms, "", true};
+  if (target == "/declares-too-much") return {200, "short", 0ms, "", false, 1LL << 40};
+  // "/size/N": a body of N bytes; "/hop/N": N redirects before the body "arrived".
+  if (target.starts_with("/size/")) return {200, std::string(std::stoul(target.substr(6)), 'x'), 0ms, ""};
+  if (target.starts_with("/hop/")) {
+    const int left = std::stoi(target.substr(5));
+    if (left == 0) return {200, "arrived", 0ms, ""};
+    return {302, "", 0ms, "/hop/" + std::to_string(left - 1)};
+  }
   return {200, target, 0ms, ""};  // everything else echoes its request target
 }
 
@@ -140,6 +151,113 @@ TEST_F(NetHttpClientTest, EachOutcomeCompletesOnceOnTheMainThread) {
       EXPECT_EQ(outcome.response.errorText, "");
     }
   }
+}
+
+// A server that never stops sending, or sends more than a request takes, ends in a failure with
+// the memory of the cap at most.
+TEST_F(NetHttpClientTest, ReplyBodiesAreCappedAndALongerOneFailsTheRequest) {
+  constexpr size_t kCap = HttpRequest::kDefaultMaxBodyBytes;
+  const struct {
+    const char* name;
+    std::string target;
+    size_t maxBodyBytes;
+    bool succeeded;
+    size_t bodySize;
+  } cases[] = {
+      {"exactly the cap", "/size/" + std::to_string(kCap), kCap, true, kCap},
+      {"one byte past the cap", "/size/" + std::to_string(kCap + 1), kCap, false, 0},
+      {"a body that never ends", "/endless", kCap, false, 0},
+      {"a declared length past the cap", "/declares-too-much", kCap, false, 0},
+      {"a request that takes more", "/size/" + std::to_string(3 * kCap), 4 * kCap, true, 3 * kCap},
+      {"a request that takes less", "/size/100", 10, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome;
+    HttpRequest req = requestInto(server.url(c.target), c.name, outcome);
+    req.maxBodyBytes = c.maxBodyBytes;
+    HttpClient::getInstance().send(std::move(req));
+    ASSERT_TRUE(runMainQueueUntil([&] { return outcome.calls > 0; }));
+    EXPECT_EQ(outcome.response.succeeded, c.succeeded) << outcome.response.errorText;
+    EXPECT_EQ(outcome.response.body.size(), c.bodySize);
+    if (!c.succeeded) {
+      EXPECT_EQ(outcome.response.errorText, engine::http::tooLargeError(c.maxBodyBytes));
+    }
+  }
+}
+
+TEST_F(NetHttpClientTest, FollowsAFewRedirectsAndNoMore) {
+  const struct {
+    const char* target;
+    bool succeeded;
+    const char* body;
+    const char* errorHas;
+  } cases[] = {
+      {"/hop/3", true, "arrived", ""},
+      {"/hop/4", false, "", "more than 3 redirects"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Outcome outcome;
+    HttpClient::getInstance().send(requestInto(server.url(c.target), c.target, outcome));
+    ASSERT_TRUE(runMainQueueUntil([&] { return outcome.calls > 0; }));
+    EXPECT_EQ(outcome.response.succeeded, c.succeeded);
+    EXPECT_EQ(outcome.response.body, c.body);
+    EXPECT_NE(outcome.response.errorText.find(c.errorHas), std::string::npos) << outcome.response.errorText;
+  }
+}
+
+// The query of a service address may hold an invite code: a failure's log line shows none of it.
+TEST_F(NetHttpClientTest, AFailureIsLoggedWithoutTheQueryOrTheUser) {
+  const std::string url = "http://player:secret@127.0.0.1:" + std::to_string(closedLoopbackPort()) +
+                          "/coupon.php?action=use_coupon&code=FRND2024#top";
+  testsupport::LogCapture log(engine::LogLevel::Error);
+  Outcome outcome;
+  HttpClient::getInstance().send(requestInto(url, "coupon_use", outcome));
+  ASSERT_TRUE(runMainQueueUntil([&] { return outcome.calls > 0; }));
+  ASSERT_TRUE(log.mentions("/coupon.php")) << log.all();
+  for (const char* hidden : {"FRND2024", "action=", "secret", "player", "#top"}) {
+    EXPECT_FALSE(log.mentions(hidden)) << hidden << " in " << log.all();
+  }
+  EXPECT_EQ(outcome.response.url, url) << "the handler still gets the address it asked for";
+}
+
+TEST(NetHttpPolicy, RedirectsStayOnTheWebAndNeverLeaveHttps) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool allowed;
+  } cases[] = {
+      {"http://a.example/x", "http://b.example/y", true},
+      {"http://a.example/x", "https://a.example/x", true},
+      {"https://a.example/x", "https://b.example/y", true},
+      {"HTTPS://a.example/x", "HTTPS://a.example/y", true},
+      {"https://a.example/x", "http://a.example/x", false},
+      {"https://a.example/x", "HTTP://a.example/x", false},
+      {"http://a.example/x", "file:///etc/passwd", false},
+      {"http://a.example/x", "ftp://a.example/", false},
+      {"http://a.example/x", "/relative", false},
+      {"http://a.example/x", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::http::mayRedirect(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+  }
+  EXPECT_EQ(engine::http::redirectRefusal("https://a/", "http://a/"), "redirect from https to http refused");
+}
+
+TEST(NetHttpPolicy, LoggedAddressesKeepSchemeHostAndPathOnly) {
+  const struct {
+    std::string url, shown;
+  } cases[] = {
+      {"http://svc.example/coupon.php?action=use_coupon&code=FRND2024", "http://svc.example/coupon.php"},
+      {"https://user:pw@svc.example:8443/a/b.php#frag", "https://svc.example:8443/a/b.php"},
+      {"http://svc.example?code=X", "http://svc.example"},
+      {"http://svc.example/p@th?q=1", "http://svc.example/p@th"},
+      {"HTTP://Svc.Example/", "http://Svc.Example/"},
+      {"not a url?code=X", "(not an address)"},
+      {"", "(not an address)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::http::loggableUrl(c.url), c.shown) << c.url;
 }
 
 TEST_F(NetHttpClientTest, UnusableUrlsFailThroughTheQueueWithoutTouchingTheNetwork) {

@@ -1,4 +1,5 @@
-// Settings durability: a writer process is killed at random moments; every key keeps a committed value.
+// Settings durability: a writer process is killed at random moments; every key keeps a committed value,
+// and a reward's coins and its once-only flag are both old or both new.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
+#include "progress/GameData.h"
+#include "services/Analytics.h"
+#include "services/HostBridge.h"
+#include "services/RecordingAnalytics.h"
 #include "support/FilesTestSupport.h"
 
 extern char** environ;
@@ -31,6 +37,10 @@ constexpr int kSequencePerRound = 100000;
 constexpr const char* kWriterDbEnv = "LUMORA_SETTINGS_WRITER_DB";
 constexpr const char* kWriterFdEnv = "LUMORA_SETTINGS_WRITER_FD";
 constexpr const char* kWriterStartEnv = "LUMORA_SETTINGS_WRITER_START";
+constexpr const char* kWriterModeEnv = "LUMORA_SETTINGS_WRITER_MODE";
+constexpr const char* kRewardMode = "rewards";
+constexpr int kStartCoins = 50;
+constexpr int kRewardCoins = 25;
 
 std::string keyFor(int64_t sequence) { return "k" + std::to_string(sequence % kKeys); }
 
@@ -44,13 +54,30 @@ std::string keyFor(int64_t sequence) { return "k" + std::to_string(sequence % kK
   }
 }
 
+std::string rewardedApp(int64_t sequence) { return "com.example.app" + std::to_string(sequence); }
+
+// Pays recommended-app rewards through the game's own path: reward n is app n's 25 coins and its
+// "paid" flag, and n is reported on the pipe once paid. The store is the game's, in the folder of `db`.
+[[noreturn]] void runRewardWriter(const char* db, int reportFd, int64_t start) {
+  engine::FileUtils::getInstance().setWritablePath(std::filesystem::path(db).parent_path().string() + "/");
+  Analytics::setBackend(std::make_unique<RecordingAnalytics>());
+  HostBridge::markMainThread();
+  for (int64_t n = start;; ++n) {
+    if (HostBridge::awardApkCoins(rewardedApp(n), kRewardCoins) != HostBridge::CallResult::Done) std::_Exit(3);
+    if (auto* recorded = dynamic_cast<RecordingAnalytics*>(Analytics::getBackend())) recorded->calls.clear();
+    if (::write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) std::_Exit(4);
+  }
+}
+
 // The test binary started with the writer's environment becomes the writer before any test runs.
 [[maybe_unused]] const bool g_startedAsWriter = [] {
   const char* db = std::getenv(kWriterDbEnv);
   const char* fd = std::getenv(kWriterFdEnv);
   const char* start = std::getenv(kWriterStartEnv);
-  if (db && fd && start) runWriter(db, std::atoi(fd), std::atoll(start));
-  return false;
+  const char* mode = std::getenv(kWriterModeEnv);
+  if (!db || !fd || !start) return false;
+  if (mode && std::string(mode) == kRewardMode) runRewardWriter(db, std::atoi(fd), std::atoll(start));
+  runWriter(db, std::atoi(fd), std::atoll(start));
 }();
 
 struct Writer {
@@ -59,7 +86,7 @@ struct Writer {
 };
 
 // fork + exec of this very binary, so the writer starts as a clean single-threaded process.
-Writer spawnWriter(const std::string& db, int64_t start) {
+Writer spawnWriter(const std::string& db, int64_t start, const char* mode = "keys") {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
   const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -68,6 +95,7 @@ Writer spawnWriter(const std::string& db, int64_t start) {
   env.push_back(std::string(kWriterDbEnv) + "=" + db);
   env.push_back(std::string(kWriterFdEnv) + "=" + std::to_string(fds[1]));
   env.push_back(std::string(kWriterStartEnv) + "=" + std::to_string(start));
+  env.push_back(std::string(kWriterModeEnv) + "=" + mode);
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -120,42 +148,61 @@ std::string integrityCheck(const std::string& path) {
   return result;
 }
 
+// Starts a writer, lets it commit for a random while (every fifth round only while it starts and opens
+// the file) and kills it. Gives the reports it made, in order; false when it did not go as planned.
+bool runWriterUntilKilled(const std::string& db, int64_t start, const char* mode, int round, std::mt19937& random,
+                          std::vector<int64_t>& reports) {
+  std::uniform_int_distribution<int> afterFirstCommitUs(0, 15000);
+  std::uniform_int_distribution<int> duringStartUs(0, 8000);
+  const Writer writer = spawnWriter(db, start, mode);
+  if (writer.pid <= 0) {
+    ADD_FAILURE() << "the writer did not start";
+    return false;
+  }
+  if (round % 5 == 4) {
+    readReports(writer.reports, Clock::now() + std::chrono::microseconds(duringStartUs(random)), reports, false);
+  } else {
+    readReports(writer.reports, Clock::now() + std::chrono::seconds(30), reports, true);
+    if (!reports.empty()) {
+      readReports(writer.reports, Clock::now() + std::chrono::microseconds(afterFirstCommitUs(random)), reports,
+                  false);
+    }
+  }
+  ::kill(writer.pid, SIGKILL);
+  drainReports(writer.reports, reports);
+  ::close(writer.reports);
+  int status = 0;
+  if (::waitpid(writer.pid, &status, 0) != writer.pid || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+    ADD_FAILURE() << "writer ended by itself, status " << status;
+    return false;
+  }
+  if (round % 5 != 4 && reports.empty()) {
+    ADD_FAILURE() << "the writer never committed";
+    return false;
+  }
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (reports[i] != start + static_cast<int64_t>(i)) {
+      ADD_FAILURE() << "report " << i << " is " << reports[i];
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST(FilesSettingsDurability, KilledWriterLeavesEveryKeyAtACommittedValue) {
   const files_test::TempDir dir;
   const std::string db = dir / "settings.sqlite";
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> afterFirstCommitUs(0, 15000);
-  std::uniform_int_distribution<int> duringStartUs(0, 8000);
 
   std::vector<int64_t> expected(kKeys, -1);
   int64_t totalCommits = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const int64_t start = static_cast<int64_t>(round + 1) * kSequencePerRound;
-    const Writer writer = spawnWriter(db, start);
-    ASSERT_GT(writer.pid, 0);
-
-    // Most rounds kill mid-stream; every fifth kills while the writer starts and opens the file.
     std::vector<int64_t> reports;
-    const bool killDuringStart = round % 5 == 4;
-    if (killDuringStart) {
-      readReports(writer.reports, Clock::now() + std::chrono::microseconds(duringStartUs(random)), reports, false);
-    } else {
-      readReports(writer.reports, Clock::now() + std::chrono::seconds(30), reports, true);
-      ASSERT_FALSE(reports.empty()) << "the writer never committed";
-      readReports(writer.reports, Clock::now() + std::chrono::microseconds(afterFirstCommitUs(random)), reports,
-                  false);
-    }
-    ::kill(writer.pid, SIGKILL);
-    drainReports(writer.reports, reports);
-    ::close(writer.reports);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer.pid, &status, 0), writer.pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer ended by itself, status " << status;
-
-    for (size_t i = 0; i < reports.size(); ++i) ASSERT_EQ(reports[i], start + static_cast<int64_t>(i));
+    ASSERT_TRUE(runWriterUntilKilled(db, start, "keys", round, random, reports));
     for (const int64_t n : reports) expected[n % kKeys] = n;
     totalCommits += static_cast<int64_t>(reports.size());
     // The write after the last report may have committed before the kill landed.
@@ -177,6 +224,39 @@ TEST(FilesSettingsDurability, KilledWriterLeavesEveryKeyAtACommittedValue) {
   }
   EXPECT_GT(totalCommits, kRounds) << "too few writes landed before the kills to test anything";
   RecordProperty("commits", std::to_string(totalCommits));
+}
+
+// A reward is two keys, the coins and the flag that says they were paid: a kill between two commits would
+// keep the coins and lose the flag, and the reward would pay again. Every kill leaves both or neither.
+TEST(FilesSettingsDurability, KilledRewardLeavesCoinsAndItsFlagBothOldOrBothNew) {
+  const files_test::TempDir dir;
+  const std::string db = dir / SettingsStore::kFileName;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+
+  int64_t paid = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int64_t start = static_cast<int64_t>(round + 1) * kSequencePerRound;
+    std::vector<int64_t> reports;
+    ASSERT_TRUE(runWriterUntilKilled(db, start, kRewardMode, round, random, reports));
+
+    ASSERT_EQ(integrityCheck(db), "ok");
+    SettingsStore store;
+    ASSERT_TRUE(store.open(db));
+    // Every reported reward is paid; the one after may have landed before the kill, none later.
+    const int64_t next = start + static_cast<int64_t>(reports.size());
+    for (const int64_t n : reports) ASSERT_TRUE(store.getBoolForKey(HostBridge::kApkFlagPrefix + rewardedApp(n)));
+    const bool nextPaid = store.getBoolForKey(HostBridge::kApkFlagPrefix + rewardedApp(next));
+    ASSERT_FALSE(store.getBoolForKey(HostBridge::kApkFlagPrefix + rewardedApp(next + 1)));
+    paid += static_cast<int64_t>(reports.size()) + (nextPaid ? 1 : 0);
+    ASSERT_EQ(store.getIntegerForKey("coins", kStartCoins), kStartCoins + kRewardCoins * paid)
+        << paid << " flags are stored";
+    store.close();
+  }
+  EXPECT_GT(paid, kRounds) << "too few rewards landed before the kills to test anything";
+  RecordProperty("rewards", std::to_string(paid));
 }
 
 }  // namespace

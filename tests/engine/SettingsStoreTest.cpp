@@ -2,9 +2,7 @@
 #include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,7 +242,7 @@ void becomeUnprivileged() {
   if (::geteuid() == 0) CHILD_CHECK(::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
 
-TEST_F(FilesSettings, ReadOnlyFolderGivesStoredValuesAndRefusesWrites) {
+TEST_F(FilesSettings, ReadOnlyFolderGivesStoredValuesAndKeepsChangesInMemory) {
   if (!canDropPrivileges()) GTEST_SKIP() << "cannot leave root, so no folder is read-only";
   const TempDir withStore;
   const TempDir empty;
@@ -265,10 +263,15 @@ TEST_F(FilesSettings, ReadOnlyFolderGivesStoredValuesAndRefusesWrites) {
         CHILD_CHECK(store.getIntegerForKey("coins") == 120);
         CHILD_CHECK(!store.setIntegerForKey("coins", 10));
         CHILD_CHECK(!errors.lines().empty());
-        CHILD_CHECK(store.getIntegerForKey("coins") == 120);
         CHILD_CHECK(store.getStringForKey("mycode") == "Q9");
         CHILD_CHECK(!store.removeKey("mycode"));
-        CHILD_CHECK(store.hasKey("mycode"));
+        // The session keeps its changes; the file keeps what it held.
+        CHILD_CHECK(store.getIntegerForKey("coins") == 10);
+        CHILD_CHECK(!store.hasKey("mycode"));
+        SettingsStore file;
+        file.open(withStore / "settings.sqlite");
+        CHILD_CHECK(file.getIntegerForKey("coins") == 120);
+        CHILD_CHECK(file.getStringForKey("mycode") == "Q9");
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -280,54 +283,78 @@ TEST_F(FilesSettings, ReadOnlyFolderGivesStoredValuesAndRefusesWrites) {
         CHILD_CHECK(!store.open(empty / "settings.sqlite"));
         CHILD_CHECK(store.getIntegerForKey("life", 5) == 5);
         CHILD_CHECK(!store.setIntegerForKey("life", 4));
-        CHILD_CHECK(store.getIntegerForKey("life", 5) == 5);
+        CHILD_CHECK(store.getIntegerForKey("life", 5) == 4);
+        CHILD_CHECK(!store.flush());
         CHILD_CHECK(errors.mentions(empty / "settings.sqlite"));
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-uintmax_t largestStoreFile(const std::string& path) {
-  uintmax_t largest = 0;
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path + suffix, ec);
-    if (!ec && size > largest) largest = size;
+// A full disk is played by a file-size limit: writes past it fail as they would on a full disk.
+TEST_F(FilesSettings, FullDiskKeepsTheSessionsChangesInMemoryUntilTheDiskTakesThem) {
+  SettingsStore store;
+  ASSERT_TRUE(store.open(storePath()));
+  ASSERT_TRUE(store.setIntegerForKey("coins", 50));
+  ASSERT_TRUE(store.setStringForKey("note", "kept"));
+  ASSERT_TRUE(store.setIntegerForKey("score4", 100));
+  {
+    files_test::ScopedFullDisk full(storePath());
+    ASSERT_TRUE(full.applied());
+    ErrorLog errors;
+    EXPECT_FALSE(store.setIntegerForKey("coins", 75));
+    EXPECT_TRUE(errors.mentions("\"coins\""));
+    EXPECT_FALSE(store.commit(SettingsStore::Batch().setBool("shared", true).setString("note", std::string(1 << 16, 'z'))));
+    EXPECT_FALSE(store.removeKey("score4"));
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    // The session goes on with its own values.
+    EXPECT_EQ(store.getIntegerForKey("coins"), 75);
+    EXPECT_TRUE(store.getBoolForKey("shared"));
+    EXPECT_EQ(store.getStringForKey("note").size(), size_t{1} << 16);
+    EXPECT_FALSE(store.hasKey("score4"));
   }
-  return largest;
+  {
+    SettingsStore file;  // what a kill now would leave: every old value
+    ASSERT_TRUE(file.open(storePath()));
+    EXPECT_EQ(file.getIntegerForKey("coins"), 50);
+    EXPECT_FALSE(file.getBoolForKey("shared"));
+    EXPECT_EQ(file.getStringForKey("note"), "kept");
+    EXPECT_EQ(file.getIntegerForKey("score4"), 100);
+  }
+  // With room again, the next write carries every change held back.
+  ASSERT_TRUE(store.setIntegerForKey("level", 3));
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  SettingsStore reopened;
+  ASSERT_TRUE(reopened.open(storePath()));
+  EXPECT_EQ(reopened.getIntegerForKey("coins"), 75);
+  EXPECT_TRUE(reopened.getBoolForKey("shared"));
+  EXPECT_EQ(reopened.getStringForKey("note").size(), size_t{1} << 16);
+  EXPECT_FALSE(reopened.hasKey("score4"));
+  EXPECT_EQ(reopened.getIntegerForKey("level"), 3);
 }
 
-// A full disk is played by a file-size limit: writes past it fail as they would on a full disk.
-TEST_F(FilesSettings, FullDiskKeepsTheLastGoodValues) {
-  const std::string path = storePath();
-  EXPECT_EXIT(
-      {
-        ::signal(SIGXFSZ, SIG_IGN);
-        SettingsStore store;
-        CHILD_CHECK(store.open(path));
-        CHILD_CHECK(store.setIntegerForKey("coins", 50));
-        CHILD_CHECK(store.setStringForKey("note", "kept"));
-        rlimit limit{};
-        CHILD_CHECK(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
-        const rlim_t unlimited = limit.rlim_cur;
-        limit.rlim_cur = static_cast<rlim_t>(largestStoreFile(path) + 4096);
-        CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
-        {
-          ErrorLog errors;
-          CHILD_CHECK(!store.setStringForKey("note", std::string(1 << 20, 'z')));
-          CHILD_CHECK(errors.mentions("note"));
-        }
-        CHILD_CHECK(store.getStringForKey("note") == "kept");
-        CHILD_CHECK(store.getIntegerForKey("coins") == 50);
-        limit.rlim_cur = unlimited;
-        CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
-        CHILD_CHECK(store.setIntegerForKey("coins", 51));
-        store.close();
-        CHILD_CHECK(store.getIntegerForKey("coins") == 51);
-        CHILD_CHECK(store.getStringForKey("note") == "kept");
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+// A disk with room for exactly one more commit: a batch is that one commit, so it lands whole.
+TEST_F(FilesSettings, BatchLandsWholeOrNotAtAll) {
+  SettingsStore store;
+  ASSERT_TRUE(store.open(storePath()));
+  ASSERT_TRUE(store.setIntegerForKey("coins", 50));
+  {
+    files_test::ScopedFullDisk full(storePath(), files_test::ScopedFullDisk::kOneCommit);
+    ASSERT_TRUE(full.applied());
+    ErrorLog errors;
+    EXPECT_TRUE(store.commit(SettingsStore::Batch().setInteger("coins", 75).setBool("shared", true).remove("gone")));
+    EXPECT_FALSE(store.commit(SettingsStore::Batch().setInteger("coins", 100).setBool("rated", true)));
+  }
+  SettingsStore file;
+  ASSERT_TRUE(file.open(storePath()));
+  EXPECT_EQ(file.getIntegerForKey("coins"), 75);
+  EXPECT_TRUE(file.getBoolForKey("shared"));
+  EXPECT_FALSE(file.getBoolForKey("rated"));
+  // A later change of a key in one batch wins over an earlier one.
+  ASSERT_TRUE(store.commit(SettingsStore::Batch().setInteger("level", 2).setInteger("level", 5)));
+  EXPECT_EQ(file.getIntegerForKey("level"), 5);
+  EXPECT_EQ(file.getIntegerForKey("coins"), 100) << "the held-back batch went out with the next commit";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Helpers for the files and settings tests: a scratch folder, an environment override, a log capture.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +82,39 @@ class ErrorLog {
 
  private:
   std::vector<std::string> m_lines;
+};
+
+// A disk with room for `room` more bytes of the store's write-ahead log (none by default): the file
+// size limit makes every write past it fail as a full disk does, until the scope ends. The log only
+// grows while a test runs (it is emptied at a checkpoint, after far more writes than a test makes), so
+// `room` decides exactly how many commits still land; one commit of a few small values is one page.
+class ScopedFullDisk {
+ public:
+  static constexpr size_t kOneCommit = 4096 + 24;  // a page and its frame header
+
+  explicit ScopedFullDisk(const std::string& storePath, size_t room = 0) {
+    std::error_code ec;
+    const uintmax_t logSize = std::filesystem::file_size(storePath + "-wal", ec);
+    ::getrlimit(RLIMIT_FSIZE, &m_before);
+    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_before;
+    limit.rlim_cur = static_cast<rlim_t>((ec ? 0 : logSize) + room);
+    m_applied = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~ScopedFullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &m_before);
+    ::signal(SIGXFSZ, m_oldHandler);
+  }
+  ScopedFullDisk(const ScopedFullDisk&) = delete;
+  ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+  // False when the limit could not be set (the test cannot play a full disk then).
+  bool applied() const { return m_applied; }
+
+ private:
+  rlimit m_before{};
+  sighandler_t m_oldHandler = SIG_DFL;
+  bool m_applied = false;
 };
 
 inline void writeFile(const std::string& path, const std::string& text) {

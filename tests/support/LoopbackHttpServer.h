@@ -2,7 +2,9 @@
 //
 // Listens on a free port, answers each connection on its own thread with the reply the
 // route function gives for the request target, then closes. A reply may wait before it is
-// sent (to outlast a client's time-out); stopping the server cuts every wait short.
+// sent (to outlast a client's time-out); stopping the server cuts every wait short. A reply may
+// also never end (its body sent again and again until the client hangs up) or declare a length
+// other than its body's.
 #pragma once
 
 #include <arpa/inet.h>
@@ -28,6 +30,8 @@ struct LoopbackReply {
   std::string body;
   std::chrono::milliseconds delay{0};
   std::string location;  // sent as a Location header when not empty
+  bool endless = false;   // no length given; the body repeats until the client goes away
+  long long declaredLength = -1;  // the Content-Length sent instead of the body's size
 };
 
 class LoopbackHttpServer {
@@ -118,13 +122,24 @@ class LoopbackHttpServer {
         return;
       }
     }
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\n";
-    out += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\nContent-Type: text/plain\r\n";
+    if (!reply.endless) {
+      const long long length = reply.declaredLength >= 0 ? reply.declaredLength : static_cast<long long>(reply.body.size());
+      out += "Content-Length: " + std::to_string(length) + "\r\n";
+    }
     if (!reply.location.empty()) out += "Location: " + reply.location + "\r\n";
     out += "Connection: close\r\n\r\n" + reply.body;
-    send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+    bool sent = send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size());
+    while (sent && reply.endless && !stopping()) {
+      sent = !reply.body.empty() && send(fd, reply.body.data(), reply.body.size(), MSG_NOSIGNAL) > 0;
+    }
     shutdown(fd, SHUT_WR);
     close(fd);
+  }
+
+  bool stopping() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopping;
   }
 
   Route m_route;

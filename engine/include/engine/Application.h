@@ -60,13 +60,14 @@ class Application {
   int run(const RunOptions& options);
   // Opens the surface and launches without running frames (tests, tools, the phone).
   bool launch(const RunOptions& options);
-  // Closes the surface after a launch().
+  // Closes the surface after a launch(), writing settings changes a failing disk refused before.
   void shutdown();
 
   // "zh" for Chinese, otherwise the two-letter code ("en" when unknown).
   std::string getCurrentLanguage() const;
   void setLanguage(const std::string& language) { m_language = language; }
 
+  // Focus lost: the delegate is told, then settings changes a failing disk refused are written again.
   void enterBackground();
   void enterForeground();
   bool isInBackground() const { return m_background; }

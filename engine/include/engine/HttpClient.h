@@ -3,7 +3,10 @@
 // A request names a URL and a tag, may hold a target that stays alive until the request's
 // completion has run, and a callback that receives the response on the main thread (through
 // MainThreadQueue, which the main loop runs each frame). Transfers use libcurl with TLS
-// certificate and host-name checks always on; only http and https URLs are fetched.
+// certificate and host-name checks always on; only http and https URLs are fetched. A reply body
+// is capped (1 MiB unless the request asks for more; past it the request fails), at most a few
+// redirects are followed and never from https to http, and a failure is logged with the address's
+// scheme, host and path only (see HttpPolicy).
 //
 //   HttpRequest req;
 //   req.url = base + "checkin.php";
@@ -53,9 +56,12 @@ struct HttpRequest {
   // Time-outs for connecting and for the whole transfer; zero or less keeps the default.
   std::chrono::milliseconds connectTimeout{kDefaultConnectTimeout};
   std::chrono::milliseconds totalTimeout{kDefaultTotalTimeout};
+  // The largest reply body taken; a longer one fails the request with an empty body.
+  size_t maxBodyBytes = kDefaultMaxBodyBytes;
 
   static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
   static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30000};
+  static constexpr size_t kDefaultMaxBodyBytes = size_t{1} << 20;
 };
 
 class HttpClient {

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,11 +15,31 @@ struct sqlite3_stmt;
 namespace engine {
 
 // Every write is its own committed transaction, so a kill at any moment leaves the old or the new value
-// and a readable file. A failing disk is a logged error: reads then give the last value known to be
-// stored (or the default), writes report false, nothing crashes. A corrupt file is moved aside to
-// "<file>.corrupt" and a fresh store is used. Used from the main thread.
+// and a readable file; a batch of changes (coins and the flag that says they were paid) is one
+// transaction, so a kill leaves all of them or none. A failing disk (full, read-only) is a logged
+// error, never a crash: the session keeps the changes the file refused in memory, reads answer them,
+// and they are written again, together and before anything newer, at the next write and at flush().
+// A corrupt file is moved aside to "<file>.corrupt" and a fresh store is used. Used from the main thread.
 class SettingsStore {
  public:
+  // A stored value: an integer (booleans are 0 and 1) or a string.
+  using Value = std::variant<int64_t, std::string>;
+
+  // Changes that are committed together or not at all; later changes of a key replace earlier ones.
+  class Batch {
+   public:
+    Batch& setInteger(const std::string& key, int value);
+    Batch& setBool(const std::string& key, bool value);
+    Batch& setString(const std::string& key, const std::string& value);
+    Batch& remove(const std::string& key);
+    bool empty() const { return m_changes.empty(); }
+
+   private:
+    friend class SettingsStore;
+    // nullopt removes the key.
+    std::vector<std::pair<std::string, std::optional<Value>>> m_changes;
+  };
+
   // The file name of the store inside the writable path.
   static constexpr const char* kFileName = "settings.sqlite";
 
@@ -60,18 +83,27 @@ class SettingsStore {
   // Removes the value under key and commits; false (logged) when the disk refused it.
   bool removeKey(const std::string& key);
 
-  // A stored value as the file holds it: integers (booleans are 0 and 1) or text.
-  using StoredValue = std::variant<int64_t, std::string>;
-  // Every key and value stored, in key order (a session recording keeps the start state with them).
+  // A stored value as the file holds it (the same as Value, under the name recordings use).
+  using StoredValue = Value;
+  // Every key and value stored, in key order, changes held in memory included (a session recording
+  // keeps the start state with them).
   std::map<std::string, StoredValue> allValues();
   // Stores a value of either kind and commits it; false (logged) when the disk refused it.
   bool storeValue(const std::string& key, const StoredValue& value);
 
+  // Commits every change of the batch in one transaction (after the changes still held in memory);
+  // false (logged) when the disk refused it, the changes then being held in memory.
+  bool commit(const Batch& batch);
+  // Writes the changes held in memory, if any; true when the file holds every change made here.
+  bool flush();
+  // Whether changes are held in memory that the file does not hold yet.
+  bool hasUnsavedChanges() const;
+
  private:
-  using Value = std::variant<int64_t, std::string>;
+  // Key -> new value, nullopt for a removal; ordered so a transaction writes in a stable order.
+  using Changes = std::map<std::string, std::optional<Value>, std::less<>>;
   enum class ReadResult { Found, Absent, Failed };
   enum class Outcome { Ready, Corrupt, Unavailable };
-  enum class Change { Store, Remove };
   struct UseWritablePath {};
 
   explicit SettingsStore(UseWritablePath);
@@ -84,29 +116,35 @@ class SettingsStore {
   Outcome prepareConnection(bool readOnly);
   Outcome fail(int rc, const char* step);
   void closeConnection();
+  void forgetFile();
   bool recoverFromCorruption(const std::string& why);
   void restoreLastGood();
-  void reportFailure(int rc, const char* action, const std::string& key);
+  void reportFailure(int rc, const char* action, const std::string& keys);
   ReadResult readValue(const std::string& key, Value& out);
   bool lookup(const std::string& key, Value& out);
-  bool prepareWrite(const std::string& key);
-  int runChange(sqlite3_stmt* statement, const std::string& key, const Value* value);
-  bool commitChange(Change change, const std::string& key, const Value* value);
-  bool writeValue(const std::string& key, const Value& value);
+  bool prepareWrite(const std::string& keys);
+  int runChange(const std::string& key, const std::optional<Value>& value);
+  int runTransaction(const Changes& changes);
+  bool writeChanges(const Changes& changes);
+  bool writeOne(const std::string& key, std::optional<Value> value);
 
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_select = nullptr;
   sqlite3_stmt* m_upsert = nullptr;
   sqlite3_stmt* m_delete = nullptr;
+  sqlite3_stmt* m_begin = nullptr;
+  sqlite3_stmt* m_commit = nullptr;
+  sqlite3_stmt* m_rollback = nullptr;
   std::string m_path;
   bool m_usesWritablePath = false;
   bool m_followsWritablePath = false;
   bool m_openFailed = false;
   bool m_readOnly = false;
-  bool m_recovering = false;
   std::string m_lastError;
   // The last value each key was seen to hold in the file, for reads while the disk fails.
   std::map<std::string, Value, std::less<>> m_lastGood;
+  // Changes made in this session that the file refused; they answer reads and go out with the next write.
+  Changes m_unsaved;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 
 namespace engine {
 namespace {
@@ -62,6 +63,8 @@ bool Application::launch(const RunOptions& options) {
 }
 
 void Application::shutdown() {
+  // The last chance for settings changes a failing disk refused during the session.
+  SettingsStore::getInstance().flush();
   Director& director = Director::getInstance();
   director.reset();
   director.setRenderer(nullptr);
@@ -136,6 +139,8 @@ void Application::enterBackground() {
   if (m_background) return;
   m_background = true;
   if (m_delegate) m_delegate->applicationDidEnterBackground();
+  // A phone may end a program in the background without notice: what the disk refused is tried again now.
+  SettingsStore::getInstance().flush();
 }
 
 void Application::enterForeground() {
