@@ -77,7 +77,7 @@ class Reader {
   bool readHeader(json_t* root);
   bool readSettings(json_t* settings);
   bool readEntry(json_t* root);
-  bool readEvent(json_t* root, int64_t frame, const char* key, json_t* value);
+  bool readEvent(int64_t frame, const char* key, json_t* value);
   bool readCheckpoint(json_t* root, int64_t frame);
 
   Recording m_recording;
@@ -195,12 +195,12 @@ bool Reader::readEntry(json_t* root) {
   const char* key;
   json_t* value;
   json_object_foreach(root, key, value) {
-    if (std::string_view(key) != "f") return readEvent(root, frame, key, value);
+    if (std::string_view(key) != "f") return readEvent(frame, key, value);
   }
   return fail("no event");
 }
 
-bool Reader::readEvent(json_t* /*root*/, int64_t frame, const char* key, json_t* value) {
+bool Reader::readEvent(int64_t frame, const char* key, json_t* value) {
   Event event;
   event.frame = frame;
   const KindName* kind = nullptr;

@@ -92,7 +92,7 @@ void SessionRecorder::textInput(const std::string& utf8) {
   replay::Event event;
   event.frame = m_frame;
   event.kind = replay::Event::Kind::Text;
-  event.text = utf8.substr(0, 256);
+  event.text = utf8.substr(0, 256);  // SDL hands text over in pieces of at most 32 bytes
   m_writer.write(event);
   m_input.textInput(event.text);
 }
