@@ -71,6 +71,11 @@ void Audio::close() {
   m_channelEffectIds.clear();
 }
 
+void Audio::runSilent() {
+  close();
+  m_state = State::Silent;
+}
+
 std::string Audio::fullPathOf(const std::string& file) const {
   const FileUtils& files = FileUtils::getInstance();
   if (file.empty()) return {};

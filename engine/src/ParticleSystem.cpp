@@ -4,19 +4,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Director.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kTimerKey = "particle-system";
+constexpr uint64_t kSplitMixStep = 0x9E3779B97F4A7C15ull;
 constexpr float kDegToRad = static_cast<float>(M_PI / 180.0);
 
 // Each system gets its own default seed, in creation order, so a run repeats itself.
 uint64_t g_systemsCreated = 0;
 
 uint64_t splitMix(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  uint64_t z = (state += kSplitMixStep);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
@@ -97,10 +99,23 @@ Vec2 ParticleSystem::emitterOrigin() const {
   return {t.tx, t.ty};
 }
 
+int ParticleSystem::drawsPerParticle() const {
+  // Life, spread (2), start and end colours (8), start size, end size when it has one, spins (2), angle,
+  // and three per emitter: speed and accelerations, or radii and rotation.
+  return 1 + 2 + 8 + 1 + (m_config.endSize != ParticleConfig::kSameAsStart ? 1 : 0) + 2 + 1 + 3;
+}
+
 void ParticleSystem::emitParticle() {
   const ParticleConfig& c = m_config;
   Particle p;
   p.timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
+  if (Director::getInstance().neverDraws()) {
+    // Only the life counts when nothing will draw; the random sequence moves on as if every draw was
+    // taken, so the next particle's life is the one it would have had.
+    m_random += kSplitMixStep * static_cast<uint64_t>(drawsPerParticle() - 1);
+    m_particles.push_back(p);
+    return;
+  }
   p.pos = {c.posVar.x * nextSigned(), c.posVar.y * nextSigned()};
   p.origin = emitterOrigin();
 
@@ -189,11 +204,12 @@ void ParticleSystem::simulate(float dt) {
     if (m_config.duration != ParticleConfig::kForever && m_elapsed > m_config.duration) stopSystem();
   }
 
+  const bool drawn = !Director::getInstance().neverDraws();
   for (size_t i = 0; i < m_particles.size();) {
     Particle& p = m_particles[i];
     p.timeToLive -= dt;
     if (p.timeToLive > 0) {
-      stepParticle(p, dt);
+      if (drawn) stepParticle(p, dt);
       ++i;
     } else {
       p = m_particles.back();

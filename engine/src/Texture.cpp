@@ -18,17 +18,55 @@ std::unordered_set<Texture*>& liveTextures() {
   return textures;
 }
 
-}  // namespace
+// The size a PNG file's header gives (its first chunk is IHDR: width and height, big-endian);
+// false for anything that does not start as a PNG does.
+bool readPngSize(const std::string& path, int& width, int& height) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char head[24];
+  const size_t got = SDL_RWread(file, head, 1, sizeof head);
+  SDL_RWclose(file);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (got != sizeof head || !std::equal(kSignature, kSignature + 8, head) || !std::equal(head + 12, head + 16, "IHDR")) {
+    return false;
+  }
+  const auto bigEndian = [&head](int at) {
+    return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
+           static_cast<uint32_t>(head[at + 2]) << 8 | head[at + 3];
+  };
+  const uint32_t w = bigEndian(16), h = bigEndian(20);
+  if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
 
-RefPtr<Texture> Texture::createFromFile(const std::string& fullPath) {
+SDL_Surface* decodeFile(const std::string& fullPath) {
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());
   if (!loaded) {
     LOG_ERROR("texture: cannot load image '%s': %s", fullPath.c_str(), IMG_GetError());
     return nullptr;
   }
-  RefPtr<Texture> texture = createFromSurface(loaded);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(loaded);
-  if (texture) texture->m_path = fullPath;
+  if (!rgba) LOG_ERROR("texture: cannot convert '%s': %s", fullPath.c_str(), SDL_GetError());
+  return rgba;
+}
+
+}  // namespace
+
+RefPtr<Texture> Texture::createFromFile(const std::string& fullPath) {
+  int width = 0, height = 0;
+  const bool deferred = Director::getInstance().neverDraws() && readPngSize(fullPath, width, height);
+  SDL_Surface* rgba = deferred ? nullptr : decodeFile(fullPath);
+  if (!deferred && !rgba) return nullptr;
+  RefPtr<Texture> texture(new Texture());
+  texture->m_surface = rgba;
+  texture->m_decodePending = deferred;
+  texture->m_width = deferred ? width : rgba->w;
+  texture->m_height = deferred ? height : rgba->h;
+  texture->m_path = fullPath;
+  liveTextures().insert(texture.get());
   return texture;
 }
 
@@ -46,6 +84,22 @@ RefPtr<Texture> Texture::createFromSurface(SDL_Surface* surface) {
   liveTextures().insert(texture.get());
   return texture;
 }
+
+bool Texture::hasPixels() const {
+  if (m_decodePending) {
+    m_decodePending = false;
+    m_surface = decodeFile(m_path);
+    if (m_surface && (m_surface->w != m_width || m_surface->h != m_height)) {
+      LOG_ERROR("texture: '%s' decoded at %dx%d, not the %dx%d its header gave", m_path.c_str(), m_surface->w,
+                m_surface->h, m_width, m_height);
+      SDL_FreeSurface(m_surface);
+      m_surface = nullptr;
+    }
+  }
+  return m_surface != nullptr;
+}
+
+SDL_Surface* Texture::getSurface() const { return hasPixels() ? m_surface : nullptr; }
 
 RefPtr<Texture> Texture::createRenderTarget(SDL_Renderer* renderer, int widthPx, int heightPx) {
   if (!renderer || widthPx <= 0 || heightPx <= 0) {
@@ -81,7 +135,7 @@ Size Texture::getContentSize() const {
 }
 
 uint8_t Texture::alphaAt(int x, int y) const {
-  if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasPixels()) return 0;
   const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(y) * m_surface->pitch;
   return row[x * 4 + 3];
 }
@@ -89,7 +143,7 @@ uint8_t Texture::alphaAt(int x, int y) const {
 Texture::AlphaSummary Texture::alphaSummary(int x, int y, int w, int h) const {
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(m_width, x + w), y1 = std::min(m_height, y + h);
-  if (!m_surface) return {false, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (!hasPixels()) return {false, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   if (x1 <= x0 || y1 <= y0) return {};
   const uint64_t key = static_cast<uint64_t>(x0) << 48 | static_cast<uint64_t>(y0) << 32 |
                        static_cast<uint64_t>(x1) << 16 | static_cast<uint64_t>(y1);
@@ -115,7 +169,7 @@ Texture::AlphaSummary Texture::alphaSummary(int x, int y, int w, int h) const {
 
 SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
   if (m_gpu && m_gpuOwner == renderer) return m_gpu;
-  if (m_isTarget || !m_surface || !renderer) return m_gpuOwner == renderer ? m_gpu : nullptr;
+  if (m_isTarget || !renderer || !hasPixels()) return m_gpuOwner == renderer ? m_gpu : nullptr;
   if (m_gpu) SDL_DestroyTexture(m_gpu);
   // The software renderer blends and stretches between equal pixel orders on its fast paths
   // only, so the copy it draws from matches its canvas.

@@ -195,6 +195,7 @@ TEST_F(EffectsParticles, ForeverSystemsKeepGoingUntilStopped) {
 TEST_F(EffectsParticles, SettersShapeWhatIsEmitted) {
   RefPtr<ParticleSystem> trail = ParticleSystem::create("gravity.plist");
   ASSERT_TRUE(trail);
+  trail->setSeed(1);  // the default seed counts the systems made before, which other tests change
   trail->setDuration(0.5f);
   trail->setTotalParticles(20);
   trail->setStartSize(10);

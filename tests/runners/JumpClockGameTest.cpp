@@ -47,20 +47,27 @@ class JumpClockGame : public boardtest::BoardFixture {
   }
 };
 
+// The bot's way, jumping on a run that never draws (undecoded pictures, particles that only count
+// their lifetimes), is the same game too.
 TEST_F(JumpClockGame, ThirtySeededMovesOnAFruitLevelPlayAsFrameByFrame) {
   GameData::getInstance()->setMaxLevel(50);
   const std::vector<AfterMove> framed = play(45, 99, 30, Director::Clock::Frames);
   const std::vector<AfterMove> jumped = play(45, 99, 30, Director::Clock::Jump);
+  Director::getInstance().setNeverDraws(true);
+  const std::vector<AfterMove> undrawn = play(45, 99, 30, Director::Clock::Jump);
+  Director::getInstance().setNeverDraws(false);
   ASSERT_EQ(framed.size(), 30u);
-  ASSERT_EQ(jumped.size(), framed.size());
   int cascades = 0;
-  for (size_t i = 0; i < framed.size(); ++i) {
-    EXPECT_EQ(jumped[i].hash, framed[i].hash) << "after move " << i + 1;
-    EXPECT_EQ(jumped[i].score, framed[i].score) << "after move " << i + 1;
-    EXPECT_EQ(jumped[i].combo, framed[i].combo) << "after move " << i + 1;
-    EXPECT_NEAR(jumped[i].time, framed[i].time, 1e-6) << "after move " << i + 1;
-    cascades += framed[i].combo > 1;
+  for (const std::vector<AfterMove>* other : {&jumped, &undrawn}) {
+    ASSERT_EQ(other->size(), framed.size());
+    for (size_t i = 0; i < framed.size(); ++i) {
+      EXPECT_EQ((*other)[i].hash, framed[i].hash) << "after move " << i + 1;
+      EXPECT_EQ((*other)[i].score, framed[i].score) << "after move " << i + 1;
+      EXPECT_EQ((*other)[i].combo, framed[i].combo) << "after move " << i + 1;
+      EXPECT_NEAR((*other)[i].time, framed[i].time, 1e-6) << "after move " << i + 1;
+    }
   }
+  for (const AfterMove& move : framed) cascades += move.combo > 1;
   EXPECT_GT(cascades, 0) << "the game has cascades to compare";
 }
 

@@ -15,6 +15,7 @@
 #include "runners/AutoPlay.h"
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -84,6 +85,11 @@ int autoplayMain(int argc, char** argv) {
   engine::Director& director = engine::Director::getInstance();
   director.setFrameSize(640, 960);
   director.setRenderer(nullptr);
+  // Nothing of this run is seen, heard or kept: pictures stay undecoded, no audio device opens and the
+  // settings live in memory, so no write waits for the disk.
+  director.setNeverDraws(true);
+  engine::Audio::getInstance().runSilent();
+  engine::SettingsStore::getInstance().open(":memory:");
   HostBridge::markMainThread();
   ScopedRecordingTransport transport;
   RandomSource::setFixedSeed(static_cast<uint64_t>(seed));

@@ -48,7 +48,10 @@ class Audio {
   bool open();
   // Stops everything, frees the cached sounds and releases the device; the record stays.
   void close();
-  // True when the last attempt to open the device failed.
+  // Runs silent until the next close(), opening no device: for runs nobody listens to (the bot).
+  // Every call still behaves and is recorded, as with no device at all.
+  void runSilent();
+  // True when the last attempt to open the device failed, or runSilent() asked for silence.
   bool isSilent() const { return m_state == State::Silent; }
 
   // Loads music into the cache so that starting it later does not wait for the disk.

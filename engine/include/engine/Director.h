@@ -85,6 +85,12 @@ class Director {
   // pending and no scene change waiting.
   bool isAtRest() const;
 
+  // A run that never draws (the bot, tools that only play): pictures are decoded only when their
+  // pixels are asked for, and particles keep only their lifetimes, so every effect still ends on the
+  // very frame it would. Nothing the game decides changes; reset() leaves it as it is.
+  void setNeverDraws(bool on) { m_neverDraws = on; }
+  bool neverDraws() const { return m_neverDraws; }
+
   void setRenderer(Renderer* renderer) { m_renderer = renderer; }
   Renderer* getRenderer() const { return m_renderer; }
   // Draws the running scene now (also done at the end of each frame).
@@ -113,6 +119,7 @@ class Director {
   double m_virtualBacklog = 0;
   unsigned long m_frames = 0;
   Clock m_clock = Clock::Frames;
+  bool m_neverDraws = false;
 };
 
 }  // namespace engine

@@ -149,6 +149,8 @@ class ParticleSystem : public Node {
   float nextSigned();  // uniform in [-1, 1]
   void simulate(float dt);
   void emitParticle();
+  // How many random numbers one emitted particle takes.
+  int drawsPerParticle() const;
   void stepParticle(Particle& p, float dt) const;
   Vec2 emitterOrigin() const;
 

@@ -17,7 +17,9 @@ namespace engine {
 
 class Texture : public Ref {
  public:
-  // Loads a PNG or JPEG from a full path; null (and a logged error) when it cannot.
+  // Loads a PNG or JPEG from a full path; null (and a logged error) when it cannot. In a run that
+  // never draws (Director::neverDraws) a PNG is only measured here and decoded when its pixels are
+  // first asked for; a file that then fails to decode is logged and shows nothing.
   static RefPtr<Texture> createFromFile(const std::string& fullPath);
   // Takes a copy of the surface's pixels.
   static RefPtr<Texture> createFromSurface(SDL_Surface* surface);
@@ -32,7 +34,7 @@ class Texture : public Ref {
   bool isRenderTarget() const { return m_isTarget; }
 
   // The pixels on the CPU (ABGR8888 order as bytes R,G,B,A), or null for render targets.
-  SDL_Surface* getSurface() const { return m_surface; }
+  SDL_Surface* getSurface() const;
   // Alpha of one pixel (0 outside), for hit tests and stencil thresholds.
   uint8_t alphaAt(int x, int y) const;
   // What the alpha of a rectangle of pixels (clipped to the texture) says about drawing it:
@@ -55,7 +57,11 @@ class Texture : public Ref {
   ~Texture() override;
 
  private:
-  SDL_Surface* m_surface = nullptr;
+  // Decodes a picture whose decoding was put off; false when there are no CPU pixels.
+  bool hasPixels() const;
+
+  mutable SDL_Surface* m_surface = nullptr;
+  mutable bool m_decodePending = false;
   SDL_Texture* m_gpu = nullptr;
   SDL_Renderer* m_gpuOwner = nullptr;
   int m_width = 0, m_height = 0;

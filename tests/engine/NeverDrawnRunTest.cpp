@@ -1,0 +1,107 @@
+// A run that never draws (the bot): pictures are measured at once and decoded when their pixels are
+// first asked for, giving the very pixels an eager load gives; particles keep only their lifetimes
+// and still end, and remove themselves, on the frame a drawn run would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EffectsFixture.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+// Sets the director's never-draws switch for one scope.
+class NeverDraws {
+ public:
+  NeverDraws() { Director::getInstance().setNeverDraws(true); }
+  ~NeverDraws() { Director::getInstance().setNeverDraws(false); }
+  NeverDraws(const NeverDraws&) = delete;
+  NeverDraws& operator=(const NeverDraws&) = delete;
+};
+
+class NeverDrawnRun : public effects_test::EffectsFixture {
+ protected:
+  // Frames a burst lives until it removes itself, and its particle count after each frame.
+  std::vector<int> burstLife(const char* file) {
+    RefPtr<ParticleSystem> burst = ParticleSystem::create(file);
+    EXPECT_TRUE(burst);
+    if (!burst) return {};
+    burst->setSeed(11);
+    burst->setAutoRemoveOnFinish(true);
+    burst->setPosition(160, 240);
+    scene->addChild(burst);
+    std::vector<int> counts;
+    while (burst->getParent() && counts.size() < 600) {
+      Director::getInstance().stepFrame(Director::kFrameInterval);
+      counts.push_back(burst->getParticleCount());
+    }
+    return counts;
+  }
+};
+
+TEST_F(NeverDrawnRun, ParticlesLiveAndEndOnTheSameFrames) {
+  for (const char* file : {"embedded.plist", "gravity.plist"}) {
+    SCOPED_TRACE(file);
+    const std::vector<int> drawn = burstLife(file);
+    std::vector<int> undrawn;
+    {
+      const NeverDraws scope;
+      undrawn = burstLife(file);
+    }
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 600u) << "the burst ends";
+    EXPECT_EQ(undrawn, drawn) << "same count of particles frame by frame, removed on the same frame";
+  }
+}
+
+TEST_F(NeverDrawnRun, PicturesDecodeWhenTheirPixelsAreAskedFor) {
+  const std::string path = std::string(effects_test::kFixtures) + "/bands.png";
+  RefPtr<Texture> eager = Texture::createFromFile(path);
+  ASSERT_TRUE(eager);
+  RefPtr<Texture> deferred;
+  {
+    const NeverDraws scope;
+    deferred = Texture::createFromFile(path);
+  }
+  ASSERT_TRUE(deferred);
+  EXPECT_EQ(deferred->getPixelsWide(), eager->getPixelsWide());
+  EXPECT_EQ(deferred->getPixelsHigh(), eager->getPixelsHigh());
+  const int w = eager->getPixelsWide(), h = eager->getPixelsHigh();
+  EXPECT_EQ(deferred->alphaAt(w / 2, h / 2), eager->alphaAt(w / 2, h / 2));
+  const SDL_Surface* a = eager->getSurface();
+  const SDL_Surface* b = deferred->getSurface();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->pitch, b->pitch);
+  EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h), 0) << "the very same pixels";
+}
+
+TEST_F(NeverDrawnRun, APictureThatFailsToDecodeLaterShowsNothing) {
+  // A PNG header with nothing after it: measured at once, refused when its pixels are wanted.
+  const std::string path = outPath("header-only.png");
+  {
+    std::ifstream in(std::string(effects_test::kFixtures) + "/bands.png", std::ios::binary);
+    std::string head(33, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(path, std::ios::binary) << head;
+  }
+  RefPtr<Texture> deferred;
+  {
+    const NeverDraws scope;
+    deferred = Texture::createFromFile(path);
+  }
+  ASSERT_TRUE(deferred);
+  EXPECT_GT(deferred->getPixelsWide(), 0);
+  const effects_test::LogCapture log;
+  EXPECT_EQ(deferred->getSurface(), nullptr);
+  EXPECT_EQ(deferred->alphaAt(0, 0), 0);
+  EXPECT_TRUE(log.has("header-only.png")) << "the failure names the file";
+  EXPECT_FALSE(Texture::createFromFile(path)) << "a drawn run refuses the file at once, as before";
+}
+
+}  // namespace
