@@ -112,7 +112,7 @@ void GameScene::removeStep() {
     warn = leftStep <= kWarnMovesLeft;
   }
   if (!warn || !lbLeftStep || lbLeftStep->getChildByTag(kWarningTag)) return;
-  if (RefPtr<ParticleSystem> glow = ParticleSystem::create("share/particle/shengyukuang.plist")) {
+  if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/shengyukuang.plist")) {
     const Size size = lbLeftStep->getContentSize();
     glow->setPosition(size.width / 2, size.height / 2);
     lbLeftStep->addChild(glow.get(), 0, kWarningTag);

@@ -112,20 +112,47 @@ RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
     LOG_ERROR("layout '%s': file not found", fileName.c_str());
     return nullptr;
   }
-  return readNodeGraphFromString(text, fileName);
+  // A screen or popup is built many times a session (every game builds its popups): each file's
+  // JSON is parsed once, and again only when its text changes.
+  struct Parsed {
+    std::string text;
+    json_t* doc = nullptr;
+  };
+  static std::map<std::string, Parsed> parsed;
+  Parsed& known = parsed[fileName];
+  if (!known.doc || known.text != text) {
+    json_t* doc = parseDocument(text, fileName);
+    if (!doc) return nullptr;
+    json_decref(known.doc);
+    known.doc = doc;
+    known.text = std::move(text);
+  }
+  json_t* doc = json_incref(known.doc);  // held while reading, whatever a nested read does to the cache
+  RefPtr<Node> root = readDocument(doc, fileName);
+  json_decref(doc);
+  return root;
 }
 
 RefPtr<Node> LayoutReader::readNodeGraphFromString(const std::string& json, const std::string& nameForErrors) {
+  json_t* doc = parseDocument(json, nameForErrors);
+  if (!doc) return nullptr;
+  RefPtr<Node> root = readDocument(doc, nameForErrors);
+  json_decref(doc);
+  return root;
+}
+
+json_t* LayoutReader::parseDocument(const std::string& json, const std::string& nameForErrors) {
+  json_error_t error;
+  json_t* doc = json_loadb(json.data(), json.size(), 0, &error);
+  if (!doc) LOG_ERROR("layout '%s': bad JSON at line %d: %s", nameForErrors.c_str(), error.line, error.text);
+  return doc;
+}
+
+RefPtr<Node> LayoutReader::readDocument(json_t* doc, const std::string& nameForErrors) {
   m_file = nameForErrors;
   m_root = nullptr;
   m_built.clear();
   m_animations = RefPtr<LayoutAnimationManager>(new LayoutAnimationManager());
-  json_error_t error;
-  json_t* doc = json_loadb(json.data(), json.size(), 0, &error);
-  if (!doc) {
-    LOG_ERROR("layout '%s': bad JSON at line %d: %s", m_file.c_str(), error.line, error.text);
-    return nullptr;
-  }
   RefPtr<Node> root;
   const char* format = stringOf(doc, "format");
   json_t* version = json_object_get(doc, "version");
@@ -150,7 +177,6 @@ RefPtr<Node> LayoutReader::readNodeGraphFromString(const std::string& json, cons
     }
     root = readNode(rootObject, nullptr, Director::getInstance().getVisibleSize());
   }
-  json_decref(doc);
   if (!root) return nullptr;
   m_animations->setRootNode(root.get());
   notifyLoaded(root.get());

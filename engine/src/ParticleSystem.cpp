@@ -107,6 +107,8 @@ int ParticleSystem::drawsPerParticle() const {
 
 void ParticleSystem::emitParticle() {
   const ParticleConfig& c = m_config;
+  // One allocation for the whole burst rather than one per doubling.
+  if (m_particles.capacity() < static_cast<size_t>(c.totalParticles)) m_particles.reserve(c.totalParticles);
   Particle p;
   p.timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
   if (Director::getInstance().neverDraws()) {

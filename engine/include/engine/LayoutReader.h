@@ -132,6 +132,10 @@ class LayoutReader : public Ref {
 
  private:
   LayoutReader() = default;
+  // The parsed JSON (a new reference), or null and a logged error.
+  static json_t* parseDocument(const std::string& json, const std::string& nameForErrors);
+  // Builds the tree of a parsed document; the document is only read.
+  RefPtr<Node> readDocument(json_t* doc, const std::string& nameForErrors);
   RefPtr<Node> readNode(json_t* object, Node* parent, Size parentSize);
   void applyCommon(Node* node, json_t* properties, Size parentSize);
   void applyClass(Node* node, const std::string& className, json_t* properties);
