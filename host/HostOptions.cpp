@@ -35,7 +35,8 @@ const char* hostUsage() {
          "  --screenshot-at F FILE  during a replay, write frame F as PNG (may be repeated)\n"
          "  --map FILE.tmx      play a map file with the record of --stage N (and the fields below)\n"
          "  --stage N           the catalogue level whose record (and number) the map is played with\n"
-         "  --watch             rebuild the level each time the map file is saved\n";
+         "  --watch             rebuild the level each time the map file is saved\n"
+         "  --frame-stats FILE  write the frame count and the median, 99th percentile and worst frame times as JSON\n";
 }
 
 const char* hostMapFieldUsage() { return LevelFields::usage(); }
@@ -138,6 +139,9 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error)
       o.map.stage = static_cast<int>(n);
     } else if (arg == "--watch") {
       o.watch = true;
+    } else if (arg == "--frame-stats") {
+      if (!value(v)) return false;
+      o.frameStats = v;
     } else if (const int taken = o.map.fields.parseOption(argc, argv, i, error); taken != 0) {
       if (taken < 0) return false;
       i += taken - 1;

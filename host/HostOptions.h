@@ -24,6 +24,7 @@ struct HostOptions {
   std::vector<std::pair<long long, std::string>> screenshotsAt;  // --screenshot-at FRAME FILE
   MapLevelSource map;            // --map FILE --stage N and the record's fields
   bool watch = false;            // --watch: rebuild the level when the map file is saved
+  std::string frameStats;        // --frame-stats FILE: the frame times as JSON
   bool languageGiven = false;
   bool seedGiven = false;  // --seed on the command line (LUMORA_SEED aside)
 };

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FrameStats.h"
 #include "HostOptions.h"
 #include "ScriptPlayer.h"
 #include "Sessions.h"
@@ -63,7 +64,11 @@ int main(int argc, char** argv) {
   } else if (options.run.headless && options.run.frames < 0 && options.replay.empty()) {
     options.run.frames = 1;  // a headless run without a script or replay draws one frame unless told more
   }
+  host::FrameStats frameStats;
+  if (!options.frameStats.empty()) app.addFrameHook([&frameStats] { frameStats.endFrame(); });
+  frameStats.start();
   int code = app.run(options.run);
+  if (!options.frameStats.empty() && !frameStats.write(options.frameStats) && code == 0) code = 1;
   if (script && !script->isFinished()) LOG_ERROR("lumora: the run ended before the script did");
   if (code == 0 && script && (script->failures() > 0 || !script->isFinished())) code = 1;
   code = sessions.finish(code, options);
