@@ -1,6 +1,9 @@
 // Layout documents: a small popup document built, bound, placed, notified and animated.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -145,6 +148,29 @@ TEST_F(EngineLayout, BrokenDocumentsGiveANullRoot) {
   logs.clear();
   EXPECT_FALSE(load("no_such_layout.ccbi"));
   EXPECT_TRUE(logged("no_such_layout.ccbi"));
+}
+
+// A file is parsed once and kept; a file whose text changed is read afresh, also when it turns bad.
+TEST_F(EngineLayout, AFileReadAgainAfterAnEditGivesTheEditedTree) {
+  const std::string dir = testing::TempDir() + "/layout_edit";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/edited.ccbi";
+  const auto write = [&path](const std::string& tag) {
+    std::ofstream(path) << R"({"format": "lumora-layout", "version": 1, "root": {"class": "Layer", "properties": {"tag": )"
+                        << tag << "}}}";
+  };
+  write("7");
+  RefPtr<Node> first = load(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->getTag(), 7);
+  ASSERT_TRUE(load(path)) << "the kept document builds again";
+  write("12");
+  RefPtr<Node> edited = load(path);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->getTag(), 12);
+  std::ofstream(path) << "{\"format\": ";
+  EXPECT_FALSE(load(path));
+  EXPECT_TRUE(logged("bad JSON"));
 }
 
 }  // namespace
