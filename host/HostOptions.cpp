@@ -24,6 +24,7 @@ const char* hostUsage() {
          "  --screenshot FILE   write the last frame as PNG\n"
          "  --script FILE       play taps, drags, waits and screenshots from FILE\n"
          "  --exit-after-script end the run once the script has played (a headless run always does)\n"
+         "  --unpaced           the window shows frame after frame as fast as they draw, not in real time\n"
          "  --scale S           window size factor of 640 x 960 (default 1)\n"
          "  --seed N            fix the random seed (also LUMORA_SEED)\n"
          "  --lang en|zh        language of the texts\n"
@@ -98,6 +99,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error)
       o.script = v;
     } else if (arg == "--exit-after-script") {
       o.exitAfterScript = true;
+    } else if (arg == "--unpaced") {
+      o.run.unpaced = true;
     } else if (arg == "--scale") {
       if (!value(v)) return false;
       const double s = std::atof(v);

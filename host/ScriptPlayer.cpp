@@ -232,6 +232,58 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::s
   return player;
 }
 
+namespace {
+
+// One step of a script's "steps"; false with the fault in `error`, named by `where`.
+bool parseStep(json_t* item, const std::string& where, ScriptStep& step, std::string& error) {
+  float p[4];
+  bool ok = json_is_object(item);
+  if (!ok) {
+    error = where + ": not an object";
+  } else if (json_t* v = json_object_get(item, "wait")) {
+    step.kind = ScriptStep::Kind::Wait;
+    if (!(ok = readSeconds(v, step.seconds))) error = where + ": \"wait\" must be seconds >= 0";
+  } else if (json_t* v = json_object_get(item, "waitIdle")) {
+    step.kind = ScriptStep::Kind::WaitIdle;
+    if (!(ok = readSeconds(v, step.seconds))) error = where + ": \"waitIdle\" must be a limit in seconds >= 0";
+  } else if (json_t* v = json_object_get(item, "tap")) {
+    step.kind = ScriptStep::Kind::Tap;
+    if ((ok = readPoints(v, 2, p))) step.from = {p[0], p[1]};
+    else error = where + ": \"tap\" must be [x, y]";
+  } else if (json_t* v = json_object_get(item, "drag")) {
+    step.kind = ScriptStep::Kind::Drag;
+    step.seconds = kDefaultDragSeconds;
+    if (!(ok = readPoints(v, 4, p))) {
+      error = where + ": \"drag\" must be [x1, y1, x2, y2]";
+    } else {
+      step.from = {p[0], p[1]};
+      step.to = {p[2], p[3]};
+      if (json_t* s = json_object_get(item, "seconds"); s && !(ok = readSeconds(s, step.seconds)))
+        error = where + ": \"seconds\" must be >= 0";
+    }
+  } else if (json_t* v = json_object_get(item, "screenshot")) {
+    step.kind = ScriptStep::Kind::Screenshot;
+    if ((ok = json_is_string(v) && json_string_length(v) > 0)) step.file = json_string_value(v);
+    else error = where + ": \"screenshot\" must be a file name";
+  } else if (json_t* v = json_object_get(item, "state")) {
+    step.kind = ScriptStep::Kind::State;
+    if ((ok = json_is_string(v) && json_string_length(v) > 0)) step.file = json_string_value(v);
+    else error = where + ": \"state\" must be a file name";
+  } else if (json_object_get(item, "back")) {
+    step.kind = ScriptStep::Kind::Back;
+  } else if (json_object_get(item, "background")) {
+    step.kind = ScriptStep::Kind::Background;
+  } else if (json_object_get(item, "foreground")) {
+    step.kind = ScriptStep::Kind::Foreground;
+  } else {
+    ok = false;
+    error = where + ": unknown step (wait, waitIdle, tap, drag, screenshot, state, back, background, foreground)";
+  }
+  return ok;
+}
+
+}  // namespace
+
 std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::string& error) {
   json_error_t jsonError;
   json_t* root = json_loadb(text.data(), text.size(), 0, &jsonError);
@@ -257,52 +309,8 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::
   size_t i;
   json_t* item;
   json_array_foreach(steps, i, item) {
-    const std::string where = "step " + std::to_string(i + 1);
     ScriptStep step;
-    float p[4];
-    bool ok = json_is_object(item);
-    if (!ok) {
-      error = where + ": not an object";
-    } else if (json_t* v = json_object_get(item, "wait")) {
-      step.kind = ScriptStep::Kind::Wait;
-      if (!(ok = readSeconds(v, step.seconds))) error = where + ": \"wait\" must be seconds >= 0";
-    } else if (json_t* v = json_object_get(item, "waitIdle")) {
-      step.kind = ScriptStep::Kind::WaitIdle;
-      if (!(ok = readSeconds(v, step.seconds))) error = where + ": \"waitIdle\" must be a limit in seconds >= 0";
-    } else if (json_t* v = json_object_get(item, "tap")) {
-      step.kind = ScriptStep::Kind::Tap;
-      if ((ok = readPoints(v, 2, p))) step.from = {p[0], p[1]};
-      else error = where + ": \"tap\" must be [x, y]";
-    } else if (json_t* v = json_object_get(item, "drag")) {
-      step.kind = ScriptStep::Kind::Drag;
-      step.seconds = kDefaultDragSeconds;
-      if (!(ok = readPoints(v, 4, p))) {
-        error = where + ": \"drag\" must be [x1, y1, x2, y2]";
-      } else {
-        step.from = {p[0], p[1]};
-        step.to = {p[2], p[3]};
-        if (json_t* s = json_object_get(item, "seconds"); s && !(ok = readSeconds(s, step.seconds)))
-          error = where + ": \"seconds\" must be >= 0";
-      }
-    } else if (json_t* v = json_object_get(item, "screenshot")) {
-      step.kind = ScriptStep::Kind::Screenshot;
-      if ((ok = json_is_string(v) && json_string_length(v) > 0)) step.file = json_string_value(v);
-      else error = where + ": \"screenshot\" must be a file name";
-    } else if (json_t* v = json_object_get(item, "state")) {
-      step.kind = ScriptStep::Kind::State;
-      if ((ok = json_is_string(v) && json_string_length(v) > 0)) step.file = json_string_value(v);
-      else error = where + ": \"state\" must be a file name";
-    } else if (json_object_get(item, "back")) {
-      step.kind = ScriptStep::Kind::Back;
-    } else if (json_object_get(item, "background")) {
-      step.kind = ScriptStep::Kind::Background;
-    } else if (json_object_get(item, "foreground")) {
-      step.kind = ScriptStep::Kind::Foreground;
-    } else {
-      ok = false;
-      error = where + ": unknown step (wait, waitIdle, tap, drag, screenshot, state, back, background, foreground)";
-    }
-    if (!ok) {
+    if (!parseStep(item, "step " + std::to_string(i + 1), step, error)) {
       json_decref(root);
       return nullptr;
     }

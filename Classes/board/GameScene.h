@@ -3,9 +3,15 @@
 // One object holds the 9 x 9 board of cells and pieces, the map layers it was built from, the goal
 // counters, the flags that gate input and the display nodes. Cells are addressed (x, y): x the column
 // 0..8 from the left, y the row 0..8 from the bottom; every per-cell array is indexed x * 9 + y. The
-// implementation is split by concern: GameScene.cpp (record, geometry, creation, callbacks),
-// GameSceneSetup.cpp (building the level from its map), GameSceneDisplay.cpp (HUD, goal panel,
-// banner, floating scores).
+// implementation is split by concern, one file each: GameScene.cpp (record, geometry, creation,
+// callbacks), GameSceneSetup.cpp (building the level from its map), GameSceneDisplay.cpp (HUD, goal
+// panel, banner, floating scores), GameSceneTouch.cpp (touches and swaps), GameScenePairs.cpp (two
+// specials swapped together), GameSceneMatch.cpp (lines, removals, scores), GameSceneEffects.cpp
+// (stripes, bombs, colour bombs), GameSceneRefill.cpp (falling, portals, producers, the settle
+// step), GameSceneTurn.cpp (the end of turn, obstacles), GameSceneHint.cpp (hints, dead board,
+// shuffle), GameSceneFinish.cpp (moves, clock, finish), GameSceneBonus.cpp (end bonus),
+// GameSceneBoosters.cpp (boosters) and GameSceneGuide.cpp (tutorial). docs/board.md walks a move
+// through them; board/PieceCodes.h names the stored codes.
 #pragma once
 
 #include <array>
@@ -230,6 +236,41 @@ class GameScene : public engine::Layer,
   // With showScore each piece shows and adds its own points once.
   int removeCandy(int x, int y, bool showScore);
   int removeCandy(int x, int y) { return removeCandy(x, y, false); }
+  // The extent of the lines of one colour through a cell: columns left..right, rows down..up.
+  struct LineSpan {
+    int left, right, down, up;
+    int width() const { return right - left + 1; }
+    int height() const { return up - down + 1; }
+  };
+  // One cell of a line, held by the piece that matched so that a cell refilled or changed meanwhile
+  // is left alone.
+  struct RunCell {
+    int x, y;
+    engine::WeakPtr<Candy> piece;
+  };
+  LineSpan lineThrough(int x, int y, int colour) const;
+  // The cells of the lines of three or more in a span, each once.
+  std::vector<RunCell> runCells(const LineSpan& span, int x, int y) const;
+  // Removes the plain pieces of the lines and sets off their specials; the points of the removals.
+  int clearLines(const std::vector<RunCell>& run);
+  // The bonus a line's shape earns and the special it leaves (created, kPlain for none).
+  int lineBonus(const LineSpan& span, int combo, int& created) const;
+  // The ice of a cell loses a layer; the points for it (0 without ice).
+  int breakIce(int x, int y);
+  // The points a piece's own removal adds for what it is (blocker, chocolate, time bomb, lock), and
+  // what it sets going: a chocolate destroyed, a time bomb to spawn again, a bonus piece's seconds.
+  int removalBonus(int type, int power, int x, int y);
+  // A colour piece removed hits the four pieces around it that are not in the lines being removed;
+  // the points of those it removes.
+  int damageNeighbours(const Candy* candy, bool showScorePopup);
+  // One hit on a neighbour that stays: a blocker loses a layer, a box opens, the dog falls asleep.
+  void hitNeighbour(Candy* next);
+  // The piece stops being a hint piece.
+  void forgetHint(Candy* candy);
+  // A layered blocker loses a layer or a lock opens, the piece staying; false when neither applies.
+  bool peelLayerOrLock(Candy* candy);
+  // The piece leaves the board for good and counts: removed pieces and the collect targets.
+  void takeOffBoard(Candy* candy, int type, int power, int state);
   // A score popup on the cell, then the points added.
   void showScore(int x, int y, int type, int points);
   void addScore(int points);
@@ -251,6 +292,15 @@ class GameScene : public engine::Layer,
   bool clearResult(int combo);
   // Refills one column segment; true when something was set in motion.
   bool clearResult(int x, int top, int bottom, int combo);
+  // The nearest cell above y (up to top) holding a piece, or -1.
+  int firstPieceAbove(int x, int y, int top) const;
+  // Moves a piece down its column from fromY into the empty cell toY and starts its fall; true when
+  // it was already falling (it is sent on from where it is).
+  bool fallInto(Candy* piece, int x, int fromY, int toY, int combo);
+  // The portal whose exit is (x, top) brings the piece at its entrance over; true when one came.
+  bool bringThroughPortal(int x, int top, int combo);
+  // A piece landed (or slid, or came through a portal): it slides on diagonally, or it rests and is
+  // tested for a line with the combo one higher, and the refill runs again.
   void onClearEnd(Candy* candy, int combo);
   // The settle step: waiting bombs, praise, end of turn; only once nothing moves and no timed effect waits.
   bool onClearEndFinish(int combo);
@@ -260,8 +310,19 @@ class GameScene : public engine::Layer,
   bool removeXR(int x, int y);
   // Takes one move after a resolved swap or colour-bomb effect.
   void removeStep();
-  // The end of turn (its core: the obstacles' turns join it in their own file).
+  // The end of turn, run once a move has settled (the name is the system's own: it also hides the
+  // praise banner `node`): the tutorial steps on, the end bonus and the finish test decide, the
+  // obstacles take their turn and the hint and dead-board search closes the turn.
   void onHintHide(engine::Node* node);
+  // Whether this end of turn is processed: a move was counted, the hammer was used, the end sequence
+  // runs or a time level's clock has run out.
+  bool turnTookAMove() const;
+  // The end bonus, then the finish test: true when the level is over or in its end sequence.
+  bool levelEndsThisTurn();
+  // The turn ends with no search: the move lock is released and an armed booster dropped.
+  void endTurnWithoutSearch();
+  // The obstacles' turns in order — time bombs, chocolate, machines, the dog — then the search.
+  void runObstacleTurns();
   void onHideMe(engine::Node* node);
   void onRemoveMe(engine::Node* node);
   // Timed effects (colour-bomb strikes and finish, the big cross, the colour bomb + bomb pops) not yet
@@ -512,7 +573,25 @@ class GameScene : public engine::Layer,
   static engine::RefPtr<engine::ParticleSystem> makeParticle(const std::string& file);
   void runAfter(double seconds, std::function<void()> callback);
   void finishTimedEffect();
+  // --- pairs of specials (GameScenePairs.cpp) ---
+  // The two specials of a pair swap, as they were before both left the board: a is the dragged one.
+  struct SwappedPair {
+    int ax, ay, colourA, powerA;
+    int bx, by, colourB, powerB;
+  };
+  // Two specials swapped together: both leave, one combined effect by their powers, a move is taken.
   void popPair(Candy* a, Candy* b);
+  // Each pair's effect; true when the refill follows at once, false when a timed effect brings it.
+  bool popBombAndBomb(const SwappedPair& pair);
+  bool popColourBombAndColourBomb(const SwappedPair& pair);
+  bool popStripeAndStripe(const SwappedPair& pair);
+  bool popColourBombAndBomb(const SwappedPair& pair);
+  bool popBombAndStripe(const SwappedPair& pair);
+  bool popColourBombAndStripe(const SwappedPair& pair);
+  // Sets off the piece of a cell when it exists and effects may hit it (the chain rule).
+  void popIfReachable(int originX, int originY, int x, int y);
+  // A colour bomb's glow flying from one cell to another over the board.
+  void sendGlow(int fromX, int fromY, int toX, int toY);
   void popArea(int originX, int originY, int half);
   // Cells of the runs being removed: damage to neighbours skips them (each is hit once).
   std::array<bool, kCellCount> m_inRun{};

@@ -46,13 +46,6 @@ bool collectCodeMatches(int code, int type, int power, int state) {
   return false;
 }
 
-// One cell of a line, held by the piece that matched so that a cell refilled or changed meanwhile is
-// left alone.
-struct RunCell {
-  int x, y;
-  WeakPtr<Candy> piece;
-};
-
 }  // namespace
 
 bool GameScene::getResult(Candy* candy, int combo) {
@@ -61,34 +54,55 @@ bool GameScene::getResult(Candy* candy, int combo) {
   const int x = candy->getX();
   const int y = candy->getY();
   const int t = candy->type;
+  const LineSpan span = lineThrough(x, y, t);
+  if (span.width() < 3 && span.height() < 3) return false;
 
+  int total = clearLines(runCells(span, x, y));
+  int created = Power::kPlain;
+  total += lineBonus(span, combo, created);
+  if (created != Power::kPlain) {
+    addCandy(x, y, t, created);
+    playSoundEffect("sounds/teshu_candy.wav");
+  }
+  if (total > 0) showScore(x, y, t, total);
+  char sound[32];
+  std::snprintf(sound, sizeof sound, "sounds/pop%d.wav", std::min(combo, 5));
+  playSoundEffect(sound);
+  return true;
+}
+
+GameScene::LineSpan GameScene::lineThrough(int x, int y, int colour) const {
   auto sameColour = [&](int cx, int cy) {
     const Candy* other = candyAt(cx, cy);
-    return other && !other->busy && other->type == t;
+    return other && !other->busy && other->type == colour;
   };
-  int left = x, right = x, down = y, up = y;
-  while (sameColour(left - 1, y)) --left;
-  while (sameColour(right + 1, y)) ++right;
-  while (sameColour(x, up + 1)) ++up;
-  while (sameColour(x, down - 1)) --down;
-  const int h = right - left + 1;
-  const int v = up - down + 1;
-  if (h < 3 && v < 3) return false;
+  LineSpan span{x, x, y, y};
+  while (sameColour(span.left - 1, y)) --span.left;
+  while (sameColour(span.right + 1, y)) ++span.right;
+  while (sameColour(x, span.up + 1)) ++span.up;
+  while (sameColour(x, span.down - 1)) --span.down;
+  return span;
+}
 
-  // Collect both runs first (horizontal left to right, then vertical bottom to top), so every cell of
-  // them is hit exactly once: neither twice through the crossing nor by a neighbour's damage.
+std::vector<GameScene::RunCell> GameScene::runCells(const LineSpan& span, int x, int y) const {
+  // Both runs (horizontal left to right, then vertical bottom to top), so every cell of them is hit
+  // exactly once: neither twice through the crossing nor by a neighbour's damage.
   std::vector<RunCell> run;
-  if (h >= 3) {
-    for (int cx = left; cx <= right; ++cx) run.push_back({cx, y, candyAt(cx, y)});
+  const bool row = span.width() >= 3;
+  if (row) {
+    for (int cx = span.left; cx <= span.right; ++cx) run.push_back({cx, y, candyAt(cx, y)});
   }
-  if (v >= 3) {
-    for (int cy = down; cy <= up; ++cy) {
-      if (h >= 3 && cy == y) continue;
+  if (span.height() >= 3) {
+    for (int cy = span.down; cy <= span.up; ++cy) {
+      if (row && cy == y) continue;
       run.push_back({x, cy, candyAt(x, cy)});
     }
   }
-  for (const RunCell& cell : run) m_inRun[cellIndex(cell.x, cell.y)] = true;
+  return run;
+}
 
+int GameScene::clearLines(const std::vector<RunCell>& run) {
+  for (const RunCell& cell : run) m_inRun[cellIndex(cell.x, cell.y)] = true;
   int total = 0;
   ++m_chainDepth;  // bombs waiting after a blast in this line are not set off again by the line
   for (const RunCell& cell : run) {
@@ -107,120 +121,150 @@ bool GameScene::getResult(Candy* candy, int combo) {
   }
   if (--m_chainDepth == 0) m_spentBombs.clear();
   for (const RunCell& cell : run) m_inRun[cellIndex(cell.x, cell.y)] = false;
+  return total;
+}
 
-  int created = 0;
+int GameScene::lineBonus(const LineSpan& span, int combo, int& created) const {
+  const int h = span.width();
+  const int v = span.height();
   if (h == 5 || v == 5) {
     LOG_DEBUG("getResult create POWER_CS");
     created = Power::kColourBomb;
-    total += kColourBombBonus;
-  } else if (h >= 3 && v >= 3) {
+    return kColourBombBonus;
+  }
+  if (h >= 3 && v >= 3) {
     LOG_DEBUG("getResult create POWER_BZ");
     created = Power::kBomb;
-    total += kBombBonus;
-  } else if (h == 4) {
+    return kBombBonus;
+  }
+  if (h == 4) {
     LOG_DEBUG("getResult create POWER_S");
     created = Power::kColumnStripe;
-    total += kStripeBonus * combo;
-  } else if (v == 4) {
+    return kStripeBonus * combo;
+  }
+  if (v == 4) {
     LOG_DEBUG("getResult create POWER_H");
     created = Power::kRowStripe;
-    total += kStripeBonus * combo;
-  } else if (h == 3 || v == 3) {
-    total += kLineBonus * combo;
+    return kStripeBonus * combo;
   }
-  if (created) {
-    addCandy(x, y, t, created);
-    playSoundEffect("sounds/teshu_candy.wav");
-  }
-  if (total > 0) showScore(x, y, t, total);
-  char sound[32];
-  std::snprintf(sound, sizeof sound, "sounds/pop%d.wav", std::min(combo, 5));
-  playSoundEffect(sound);
-  return true;
+  if (h == 3 || v == 3) return kLineBonus * combo;
+  return 0;
 }
 
 int GameScene::removeCandy(int x, int y, bool showScorePopup) {
   Candy* candy = candyAt(x, y);
   if (!candy || candy->busy) return 0;
-  const int idx = cellIndex(x, y);
   const int type = candy->type;
   const int power = candy->power;
   const int state = candy->state;
   int own = kPiecePoints;
+  own += breakIce(x, y);
+  own += removalBonus(type, power, x, y);
+  // Neighbours' points: with showScore each neighbour has shown and added its own already.
+  const int neighbours = damageNeighbours(candy, showScorePopup);
+  forgetHint(candy);
+  if (showScorePopup) showScore(x, y, type, own);
+  showParticle("share/particle/bzbase.plist", x, y, 0);
+  if (!peelLayerOrLock(candy)) takeOffBoard(candy, type, power, state);
+  updateTargetShow();
+  return own + neighbours;
+}
 
+int GameScene::breakIce(int x, int y) {
+  const int idx = cellIndex(x, y);
   if (cellMask[idx] == CellMask::kIceTwoLayers) {
     if (mapIceLayer) mapIceLayer->setTileGID(IceTile::kOneLayerGid, x, posYToTileCoorY(y));
     cellMask[idx] = CellMask::kIceOneLayer;
     --leftJelly;
-    own += kIceTwoLayersPoints;
-  } else if (cellMask[idx] == CellMask::kIceOneLayer) {
+    return kIceTwoLayersPoints;
+  }
+  if (cellMask[idx] == CellMask::kIceOneLayer) {
     if (mapIceLayer) mapIceLayer->removeTileAt(x, posYToTileCoorY(y));
     cellMask[idx] = CellMask::kPlain;
     --leftJelly;
-    own += kIceOneLayerPoints;
+    return kIceOneLayerPoints;
   }
+  return 0;
+}
+
+int GameScene::removalBonus(int type, int power, int x, int y) {
+  int points = 0;
   if (type == PieceType::kBlockerOneLayer || type == PieceType::kBlockerTwoLayers ||
       type == PieceType::kBlockerThreeLayers) {
-    own += kObstaclePoints;
+    points += kObstaclePoints;
   }
   if (type == PieceType::kChocolate) {
-    own += kObstaclePoints;
+    points += kObstaclePoints;
     chocolateHit = true;
   }
   if (power == Power::kTimeBomb) {
     LOG_DEBUG("removeCandy POWER_DL: %d, %d", x, y);
     ++dlToSpawn;
-    own += kTimeBombPoints;
+    points += kTimeBombPoints;
   } else if (PieceCodes::isLock(power)) {
-    own += kLockPoints;
+    points += kLockPoints;
   }
   // A bonus piece adds time only while the clock still runs; after time is up it stays up.
   if (power == Power::kBonusTime && !awarding && !clockRanOut) lefttime += kBonusSeconds;
+  return points;
+}
 
-  // Neighbours' points: with showScore each neighbour has shown and added its own already.
-  int neighbours = 0;
-  if (m_propType == kPropNone && candy->isBasicType() && !PieceCodes::isLock(power)) {
-    const int around[4][2] = {{x, y + 1}, {x + 1, y}, {x, y - 1}, {x - 1, y}};
-    for (const auto& cell : around) {
-      Candy* next = candyAt(cell[0], cell[1]);
-      if (!next || m_inRun[cellIndex(cell[0], cell[1])]) continue;
-      if (next->type == PieceType::kBlockerOneLayer || next->type == PieceType::kChocolate ||
-          next->type == PieceType::kOneHitBlocker || next->power == Power::kLockSecondKind ||
-          next->power == Power::kBothLocks) {
-        neighbours += removeCandy(cell[0], cell[1], showScorePopup);
-        continue;
-      }
-      switch (next->type) {
-        case PieceType::kBlockerTwoLayers:
-        case PieceType::kBlockerThreeLayers:
-        case PieceType::kBlockerFourLayers:
-        case PieceType::kBlockerFiveLayers:
-          next->setType(PieceCodes::blockerWithOneLayerLess(next->type), Power::kObstacle);
-          break;
-        case PieceType::kMysteryBox: {
-          static constexpr int kBoxContents[] = {PieceType::kBlockerOneLayer, PieceType::kBlockerTwoLayers,
-                                                 PieceType::kBlockerThreeLayers, PieceType::kChocolate,
-                                                 PieceType::kOneHitBlocker};
-          next->setType(kBoxContents[RandomSource::shared().nextIndex(5)], Power::kObstacle);
-          break;
-        }
-        case PieceType::kDog:
-          if (next->power == Power::kObstacle) {
-            next->setType(PieceType::kDog, Power::kSleepingDog);
-            next->state = kDogSleepTurns;
-          }
-          break;
-        default: break;
-      }
+int GameScene::damageNeighbours(const Candy* candy, bool showScorePopup) {
+  // Only a colour piece's own removal hurts its neighbours, and never a hammer's blow.
+  if (m_propType != kPropNone || !candy->isBasicType() || PieceCodes::isLock(candy->power)) return 0;
+  const int x = candy->getX();
+  const int y = candy->getY();
+  int points = 0;
+  const int around[4][2] = {{x, y + 1}, {x + 1, y}, {x, y - 1}, {x - 1, y}};
+  for (const auto& cell : around) {
+    Candy* next = candyAt(cell[0], cell[1]);
+    if (!next || m_inRun[cellIndex(cell[0], cell[1])]) continue;
+    if (next->type == PieceType::kBlockerOneLayer || next->type == PieceType::kChocolate ||
+        next->type == PieceType::kOneHitBlocker || next->power == Power::kLockSecondKind ||
+        next->power == Power::kBothLocks) {
+      points += removeCandy(cell[0], cell[1], showScorePopup);
+      continue;
     }
+    hitNeighbour(next);
   }
+  return points;
+}
+
+void GameScene::hitNeighbour(Candy* next) {
+  switch (next->type) {
+    case PieceType::kBlockerTwoLayers:
+    case PieceType::kBlockerThreeLayers:
+    case PieceType::kBlockerFourLayers:
+    case PieceType::kBlockerFiveLayers:
+      next->setType(PieceCodes::blockerWithOneLayerLess(next->type), Power::kObstacle);
+      break;
+    case PieceType::kMysteryBox: {
+      static constexpr int kBoxContents[] = {PieceType::kBlockerOneLayer, PieceType::kBlockerTwoLayers,
+                                             PieceType::kBlockerThreeLayers, PieceType::kChocolate,
+                                             PieceType::kOneHitBlocker};
+      next->setType(kBoxContents[RandomSource::shared().nextIndex(5)], Power::kObstacle);
+      break;
+    }
+    case PieceType::kDog:
+      if (next->power == Power::kObstacle) {
+        next->setType(PieceType::kDog, Power::kSleepingDog);
+        next->state = kDogSleepTurns;
+      }
+      break;
+    default: break;
+  }
+}
+
+void GameScene::forgetHint(Candy* candy) {
   if (candy->hintSlot >= 0 && candy->hintSlot < static_cast<int>(hintCandies.size())) {
     hintCandies[candy->hintSlot].reset();
     candy->hintSlot = -1;
   }
-  if (showScorePopup) showScore(x, y, type, own);
-  showParticle("share/particle/bzbase.plist", x, y, 0);
+}
 
+bool GameScene::peelLayerOrLock(Candy* candy) {
+  const int type = candy->type;
+  const int power = candy->power;
   if (type == PieceType::kBlockerTwoLayers || type == PieceType::kBlockerThreeLayers) {
     candy->setType(PieceCodes::blockerWithOneLayerLess(type), Power::kObstacle);
   } else if (power == Power::kLockFirstKind || power == Power::kLockSecondKind) {
@@ -229,19 +273,21 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
   } else if (power == Power::kBothLocks) {
     candy->setType(type, Power::kLockFirstKind);
   } else {
-    board[idx] = nullptr;
-    if (dogCandy.get() == candy) dogCandy.reset();  // the dog has left the board
-    candy->remove();
-    ++removedCount;
-    if (levelItem && levelItem->getPassType() == LevelItem::kPassCollect) {
-      const int targets = std::min(levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
-      for (int i = 0; i < targets; ++i) {
-        if (collectCodeMatches(levelItem->getCollectCode(i), type, power, state)) --targetLeft[i];
-      }
-    }
+    return false;
   }
-  updateTargetShow();
-  return own + neighbours;
+  return true;
+}
+
+void GameScene::takeOffBoard(Candy* candy, int type, int power, int state) {
+  board[candy->getIdx()] = nullptr;
+  if (dogCandy.get() == candy) dogCandy.reset();  // the dog has left the board
+  candy->remove();
+  ++removedCount;
+  if (!levelItem || levelItem->getPassType() != LevelItem::kPassCollect) return;
+  const int targets = std::min(levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
+  for (int i = 0; i < targets; ++i) {
+    if (collectCodeMatches(levelItem->getCollectCode(i), type, power, state)) --targetLeft[i];
+  }
 }
 
 void GameScene::showScore(int x, int y, int type, int points) {

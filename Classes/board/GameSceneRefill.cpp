@@ -105,65 +105,71 @@ bool GameScene::clearResult(int x, int top, int bottom, int combo) {
   int produced = 0;
   for (int y = bottom; y <= top; ++y) {
     if (!isValidCandyXY(x, y) || board[cellIndex(x, y)]) continue;
-    int above = -1;
-    for (int yy = y + 1; yy <= top; ++yy) {
-      if (isValidCandyXY(x, yy) && board[cellIndex(x, yy)]) {
-        above = yy;
-        break;
-      }
-    }
+    const int above = firstPieceAbove(x, y, top);
     if (above >= 0) {
       Candy* piece = board[cellIndex(x, above)];
       if (!piece->canFall()) continue;
-      if (piece->getActionByTag(kTagSlide) || piece->getActionByTag(kTagPortal)) {
-        piece->stopActionByTag(kTagSlide);
-        piece->stopActionByTag(kTagPortal);
-        piece->setPosition(xyToBoxPos(piece->getX(), piece->getY()));
-      }
-      const bool falling = piece->getActionByTag(kTagFall) != nullptr;
-      board[cellIndex(x, above)] = nullptr;
-      piece->busy = true;
-      piece->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
-      board[cellIndex(x, y)] = piece;
-      addMoving(piece);
-      if (falling) {
-        piece->stopActionByTag(kTagFall);
-        startFall(piece, x, y, combo);
-        return true;
-      }
-      startFall(piece, x, y, combo);
+      // A piece already falling is sent on to the lower cell; the pass ends there and resumes when it lands.
+      if (fallInto(piece, x, above, y, combo)) return true;
       moved = true;
       continue;
     }
     const int topRole = cellRole[cellIndex(x, top)];
     if (topRole == kRolePortalOut) {
-      for (const auto& [from, to] : portals) {
-        if (from.x < 0) continue;
-        if (static_cast<int>(to.x) != x || static_cast<int>(to.y) != top) continue;
-        Candy* entering = candyAt(static_cast<int>(from.x), static_cast<int>(from.y));
-        // Only a piece that can fall travels: a lock or a block stays at the entrance.
-        if (entering && !entering->busy && entering->canFall() && !board[cellIndex(x, top)]) {
-          board[entering->getIdx()] = nullptr;
-          entering->boardPos = Vec2(static_cast<float>(x), static_cast<float>(top));
-          board[cellIndex(x, top)] = entering;
-          entering->busy = true;
-          addMoving(entering);
-          entering->setPosition(xyToBoxPos(x, top));
-          WeakPtr<Candy> weak(entering);
-          RefPtr<Sequence> arrive = Sequence::create({DelayTime::create(0), CallFunc::create([this, weak, combo] {
-                                                        if (Candy* p = weak.get()) onClearEnd(p, combo);
-                                                      })});
-          arrive->setTag(kTagPortal);
-          entering->runAction(arrive.get());
-          moved = true;
-        }
-        break;
-      }
+      moved = bringThroughPortal(x, top, combo) || moved;
     } else if (topRole == kRoleStart) {
       moved = produceCandy(x, y, top, produced++, combo) || moved;
     }
   }
   return moved;
+}
+
+int GameScene::firstPieceAbove(int x, int y, int top) const {
+  for (int yy = y + 1; yy <= top; ++yy) {
+    if (isValidCandyXY(x, yy) && board[cellIndex(x, yy)]) return yy;
+  }
+  return -1;
+}
+
+bool GameScene::fallInto(Candy* piece, int x, int fromY, int toY, int combo) {
+  if (piece->getActionByTag(kTagSlide) || piece->getActionByTag(kTagPortal)) {
+    piece->stopActionByTag(kTagSlide);
+    piece->stopActionByTag(kTagPortal);
+    piece->setPosition(xyToBoxPos(piece->getX(), piece->getY()));
+  }
+  const bool falling = piece->getActionByTag(kTagFall) != nullptr;
+  board[cellIndex(x, fromY)] = nullptr;
+  piece->busy = true;
+  piece->boardPos = Vec2(static_cast<float>(x), static_cast<float>(toY));
+  board[cellIndex(x, toY)] = piece;
+  addMoving(piece);
+  if (falling) piece->stopActionByTag(kTagFall);
+  startFall(piece, x, toY, combo);
+  return falling;
+}
+
+bool GameScene::bringThroughPortal(int x, int top, int combo) {
+  for (const auto& [from, to] : portals) {
+    if (from.x < 0) continue;
+    if (static_cast<int>(to.x) != x || static_cast<int>(to.y) != top) continue;
+    Candy* entering = candyAt(static_cast<int>(from.x), static_cast<int>(from.y));
+    // Only a piece that can fall travels: a lock or a block stays at the entrance.
+    if (!entering || entering->busy || !entering->canFall() || board[cellIndex(x, top)]) return false;
+    board[entering->getIdx()] = nullptr;
+    entering->boardPos = Vec2(static_cast<float>(x), static_cast<float>(top));
+    board[cellIndex(x, top)] = entering;
+    entering->busy = true;
+    addMoving(entering);
+    entering->setPosition(xyToBoxPos(x, top));
+    WeakPtr<Candy> weak(entering);
+    RefPtr<Sequence> arrive = Sequence::create({DelayTime::create(0), CallFunc::create([this, weak, combo] {
+                                                  if (Candy* p = weak.get()) onClearEnd(p, combo);
+                                                })});
+    arrive->setTag(kTagPortal);
+    entering->runAction(arrive.get());
+    return true;
+  }
+  return false;
 }
 
 bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {

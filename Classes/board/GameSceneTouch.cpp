@@ -1,13 +1,11 @@
 // GameScene, touch and swapping: a finger on a piece, a drag past 35 points becomes a swap, the swap's
-// animation, its resolution (pair combinations, colour bomb with a colour, or the lines of both pieces)
-// and the swap back; the first swap of a level spends its life.
+// animation, its resolution (a pair of specials — GameScenePairs.cpp —, a colour bomb with a colour, or
+// the lines of both pieces) and the swap back; the first swap of a level spends its life.
 #include <cmath>
 
 #include "board/GameScene.h"
-#include "board/RandomSource.h"
 #include "engine/Actions.h"
 #include "engine/Log.h"
-#include "engine/ParticleSystem.h"
 #include "services/Analytics.h"
 #include "services/Sounds.h"
 
@@ -19,7 +17,6 @@ constexpr float kDragThreshold = 35;
 constexpr double kSwapSeconds = 0.2;
 constexpr double kSwapBackPause = 0.1;
 
-using PieceCodes::isStripe;
 
 }  // namespace
 
@@ -160,140 +157,4 @@ void GameScene::onSwapRecoverEnd(Candy* a, Candy* b) {
   }
   // The board is as it was before the swap: the search finds its hint again and releases the lock.
   findSolutionRetry();
-}
-
-void GameScene::popPair(Candy* a, Candy* b) {
-  LOG_DEBUG("onSwapEnd two candy power > 0");
-  const int cx = a->getX();
-  const int cy = a->getY();
-  const int colourA = a->type;
-  const int powerA = a->power;
-  const int powerB = b->power;
-  const int colourB = b->type;
-  const int bx = b->getX();
-  const int by = b->getY();
-  removeCandy(cx, cy, true);
-  removeCandy(bx, by, true);
-
-  auto reach = [this](int x, int y) {
-    const Candy* piece = candyAt(x, y);
-    return isValidCandyXY(x, y) && piece && piece->canBePowerPop();
-  };
-  auto popIfReachable = [&](int x, int y) {
-    if (reach(x, y)) popChain(cx, cy, x, y);
-  };
-  ++m_chainDepth;
-  const bool bothBombs = powerA == Power::kBomb && powerB == Power::kBomb;
-  const bool bothColour = powerA == Power::kColourBomb && powerB == Power::kColourBomb;
-  const bool bothStripes = isStripe(powerA) && isStripe(powerB);
-  const bool colourAndBomb = (powerA == Power::kColourBomb && powerB == Power::kBomb) ||
-                             (powerA == Power::kBomb && powerB == Power::kColourBomb);
-  const bool bombAndStripe =
-      (powerA == Power::kBomb && isStripe(powerB)) || (isStripe(powerA) && powerB == Power::kBomb);
-  bool refillNow = true;
-  if (bothBombs) {
-    updateRationPower(CollectCode::kBombAndBomb);
-    for (int x = cx - 2; x <= cx + 2; ++x) {
-      for (int y = cy - 2; y <= cy + 2; ++y) popIfReachable(x, y);
-    }
-    playSoundEffect("sounds/bz.wav");
-    showParticle("share/particle/baozhuangbaozha2.plist", cx, cy, 0);
-    if (!candyAt(cx, cy)) {
-      addCandy(cx, cy, colourA, Power::kBomb);
-      if (Candy* bomb = candyAt(cx, cy)) {
-        bomb->state = 1;
-        bomb->runAction(RepeatForever::create(Blink::create(1.0, 1)));
-        pendingDoubleBombs.emplace_back(bomb);
-        m_spentBombs.emplace_back(bomb);
-      }
-    }
-  } else if (bothColour) {
-    updateRationPower(CollectCode::kColourBombAndColourBomb);
-    playSoundEffect("sounds/cs.wav");
-    for (int x = 0; x < kBoardSize; ++x) {
-      for (int y = 0; y < kBoardSize; ++y) popIfReachable(x, y);
-    }
-  } else if (bothStripes) {
-    updateRationPower(CollectCode::kStripeAndStripe);
-    playSoundEffect("sounds/tiao.wav");
-    for (int x = 0; x < kBoardSize; ++x) popIfReachable(x, cy);
-    showParticle("share/particle/hengbaozha.plist", cx, cy, colourA);
-    for (int y = 0; y < kBoardSize; ++y) popIfReachable(cx, y);
-    showParticle("share/particle/shubaozha.plist", cx, cy, colourA);
-  } else if (colourAndBomb) {
-    updateRationPower(CollectCode::kColourBombAndBomb);
-    playSoundEffect("sounds/cs.wav");
-    const int c1 = powerA == Power::kColourBomb ? colourA : colourB;
-    const int c2 = PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount);
-    const int bombX = powerA == Power::kBomb ? cx : bx;
-    const int bombY = powerA == Power::kBomb ? cy : by;
-    std::vector<int> cells;
-    for (int x = 0; x < kBoardSize; ++x) {
-      for (int y = 0; y < kBoardSize; ++y) {
-        const Candy* piece = candyAt(x, y);
-        if (!piece || (piece->type != c1 && piece->type != c2)) continue;
-        cells.push_back(cellIndex(x, y));
-        if (effectLayer) {
-          if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist")) {
-            glow->setPosition(cellInLayer(effectLayer, bombX, bombY));
-            glow->setAutoRemoveOnFinish(true);
-            glow->runAction(MoveTo::create(0.5, cellInLayer(effectLayer, x, y)));
-            effectLayer->addChild(glow.get());
-          }
-        }
-      }
-    }
-    // The pops land with the glows; the refill waits for the last of them.
-    ++m_pendingEffects;
-    runAfter(0.5, [this, cells, cx, cy] {
-      ++m_chainDepth;
-      for (int idx : cells) {
-        const int x = idx / kBoardSize, y = idx % kBoardSize;
-        const Candy* piece = candyAt(x, y);
-        if (piece && piece->canBePowerPop()) popChain(cx, cy, x, y);
-      }
-      if (--m_chainDepth == 0) m_spentBombs.clear();
-      finishTimedEffect();
-      clearResult(1);
-    });
-    refillNow = false;
-  } else if (bombAndStripe) {
-    updateRationPower(CollectCode::kBombAndStripe);
-    playSoundEffect("sounds/tiao.wav");
-    refillNow = false;
-    if (effectLayer) {
-      if (RefPtr<Candy> stripe = Candy::create(colourA, Power::kRowStripe)) {
-        stripe->boardPos = Vec2(static_cast<float>(cx), static_cast<float>(cy));
-        stripe->setPosition(cellInLayer(effectLayer, cx, cy));
-        effectLayer->addChild(stripe.get());
-        ++m_pendingEffects;
-        stripe->runAction(Sequence::create({ScaleTo::create(0.2, 2.0f), CallFunc::create([this](Node* self) {
-                                              onCandyHBiged(static_cast<Candy*>(self));
-                                            })}));
-      }
-    }
-  } else {
-    // Colour bomb + stripe: every piece of the stripe's colour becomes a stripe and fires.
-    updateRationPower(CollectCode::kColourBombAndStripe);
-    const int colour = isStripe(powerA) ? colourA : colourB;
-    bool column = true;
-    for (int x = 0; x < kBoardSize; ++x) {
-      for (int y = 0; y < kBoardSize; ++y) {
-        Candy* piece = candyAt(x, y);
-        if (!piece || piece->type != colour || piece->busy || !piece->canBePowerPop()) continue;
-        piece->setToNormal();
-        piece->setType(colour, column ? Power::kColumnStripe : Power::kRowStripe);
-        if (column) {
-          popS(x, y);
-        } else {
-          popH(x, y);
-        }
-        column = !column;
-      }
-    }
-    playSoundEffect("sounds/tiao.wav");
-  }
-  if (--m_chainDepth == 0) m_spentBombs.clear();
-  removeStep();
-  if (refillNow) clearResult(1);
 }

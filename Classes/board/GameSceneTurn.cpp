@@ -40,14 +40,7 @@ void GameScene::onHintHide(Node* node) {
   if (node) node->removeFromParent();
   touchedCandy.reset();
   dropSoundCombo = 0;
-  // Every path below that runs no search releases the lock and drops an armed booster itself.
-  auto endWithoutSearch = [this] {
-    poping = false;
-    m_propType = kPropNone;
-  };
-
-  const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
-  if (!isFinish && leftStep == lastStep && m_propType != kPropHammer && !timeUp) {
+  if (!turnTookAMove()) {
     // A move that took no count (a time level's later moves) gives the obstacles no turn, but it
     // changed the board: the search still runs, or a board left without a move would stay so.
     if (poping && !finished && !isFinish) {
@@ -55,24 +48,13 @@ void GameScene::onHintHide(Node* node) {
       runTurnSearch();
       return;
     }
-    endWithoutSearch();
+    endTurnWithoutSearch();
     return;
   }
   lastStep = leftStep;
   advanceGuide();
-
-  // The end bonus decides first: a bonus step started keeps the end sequence going.
-  if (awardTime()) {
-    isFinish = true;
-    endWithoutSearch();
-    return;
-  }
-  if (judgeFinish()) {
-    endWithoutSearch();
-    return;
-  }
-  if (finished || isFinish) {
-    endWithoutSearch();
+  if (levelEndsThisTurn()) {
+    endTurnWithoutSearch();
     return;
   }
   if (m_propType != kPropNone) {
@@ -82,9 +64,31 @@ void GameScene::onHintHide(Node* node) {
     runTurnSearch();
     return;
   }
+  runObstacleTurns();
+}
 
+bool GameScene::turnTookAMove() const {
+  const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
+  return isFinish || leftStep != lastStep || m_propType == kPropHammer || timeUp;
+}
+
+bool GameScene::levelEndsThisTurn() {
+  // The end bonus decides first: a bonus step started keeps the end sequence going.
+  if (awardTime()) {
+    isFinish = true;
+    return true;
+  }
+  return judgeFinish() || finished || isFinish;
+}
+
+void GameScene::endTurnWithoutSearch() {
+  poping = false;
+  m_propType = kPropNone;
+}
+
+void GameScene::runObstacleTurns() {
   if (countDownTimeBombs()) {
-    endWithoutSearch();
+    endTurnWithoutSearch();
     return;
   }
   if (!chocolateHit) addQKL();

@@ -32,6 +32,7 @@
 #include "engine/TextureCache.h"
 #include "engine/LabelsTestSupport.h"
 #include "support/HeadlessFixture.h"
+#include "support/TestFiles.h"
 
 using namespace engine;
 
@@ -42,10 +43,7 @@ std::string assetRoot() {
   return env && *env ? env : LUMORA_SOURCE_ASSETS;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readFile;
 
 std::string trim(const std::string& s, const char* blanks) {
   const size_t first = s.find_first_not_of(blanks);
@@ -345,15 +343,15 @@ INSTANTIATE_TEST_SUITE_P(Sounds, SoundAssets, ::testing::ValuesIn(kSounds), soun
 
 // 16-bit samples of a WAV file (all channels interleaved); empty when it is not 16-bit PCM.
 std::vector<int16_t> wavSamples(const std::string& file, int* rate = nullptr) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   std::vector<int16_t> out;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &buffer, &length)) return out;
-  if (spec.format == AUDIO_S16LSB && spec.channels == 1) {
+  if (!SDL_LoadWAV(file.c_str(), &format, &buffer, &length)) return out;
+  if (format.format == AUDIO_S16LSB && format.channels == 1) {
     out.resize(length / 2);
     std::memcpy(out.data(), buffer, out.size() * 2);
-    if (rate) *rate = spec.freq;
+    if (rate) *rate = format.freq;
   }
   SDL_FreeWAV(buffer);
   return out;

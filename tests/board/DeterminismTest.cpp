@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "runners/AutoPlay.h"
-#include "runners/BoardScenario.h"
 #include "board/BoardTestSupport.h"
 #include "engine/Director.h"
 #include "progress/GameData.h"
+#include "runners/AutoPlay.h"
+#include "runners/BoardScenario.h"
 
 namespace {
 
@@ -55,6 +55,19 @@ TEST_F(DeterminismTest, SeededGameOfThirtyMovesOnAFruitLevelEndsTheSameEveryRun)
   EXPECT_GT(first.score, 0);
   const Outcome second = play(45, 99, 30);
   EXPECT_EQ(first, second) << first.hash << " vs " << second.hash;
+}
+
+// The same game pinned to what it recorded: a change to the rules, the random source or level 45's
+// map shows here even when every run still agrees with itself. When such a change is meant, run
+//     build/tests/lumora-tests --gtest_filter='DeterminismTest.*Recorded*'
+// and put the values it prints as "this run" into kRecorded (and say why in the commit).
+TEST_F(DeterminismTest, SeededGameOfThirtyMovesOnAFruitLevelEndsOnTheRecordedBoardAndScore) {
+  constexpr Outcome kRecorded{0x0ULL, 0, 30};
+  GameData::getInstance()->setMaxLevel(50);
+  const Outcome run = play(45, 99, 30);
+  EXPECT_EQ(run, kRecorded) << "recorded: hash 0x" << std::hex << kRecorded.hash << std::dec << ", score "
+                            << kRecorded.score << ", moves " << kRecorded.moves << "\nthis run: {0x" << std::hex
+                            << run.hash << std::dec << "ULL, " << run.score << ", " << run.moves << "}";
 }
 
 }  // namespace

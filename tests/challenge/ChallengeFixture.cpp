@@ -16,18 +16,7 @@
 namespace challengetest {
 
 void ChallengeFixture::SetUp() {
-  UiFixture::SetUp();
-  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  dataDir = testing::TempDir() + "/challenge_" + name;
-  std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-  engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-  files.setWritablePath(dataDir);
-  AppDelegate::setSearchPathsForLanguage("en");
-  engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
-  OnlineParams::reload();
+  GameFolderFixture::SetUp();
   MainScene::initLevels();
   WallClock::setNow(kNow);
   Toast::clearRecord();
@@ -42,9 +31,7 @@ void ChallengeFixture::TearDown() {
   Analytics::setBackend(std::move(m_previousAnalytics));
   analytics = nullptr;
   WallClock::clearNow();
-  UiFixture::TearDown();
-  engine::SettingsStore::getInstance().close();
-  OnlineParams::reload();
+  GameFolderFixture::TearDown();
 }
 
 void ChallengeFixture::setProgress(int maxLevel, int upLevel) {

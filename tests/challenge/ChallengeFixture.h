@@ -10,11 +10,11 @@
 #include "services/AnalyticsBackend.h"
 #include "services/RecordingAnalytics.h"
 #include "services/RecordingTransport.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace challengetest {
 
-class ChallengeFixture : public uitest::UiFixture {
+class ChallengeFixture : public testsupport::GameFolderFixture {
  protected:
   static constexpr int64_t kNow = 1'800'000'000;
 
@@ -42,7 +42,6 @@ class ChallengeFixture : public uitest::UiFixture {
 
   RecordingTransport& hostMessages() const { return **host; }
 
-  std::string dataDir;
   RecordingAnalytics* analytics = nullptr;
   std::unique_ptr<ScopedRecordingTransport> host;
 

@@ -33,6 +33,7 @@
 #include "services/RecordingTransport.h"
 #include "services/Toast.h"
 #include "support/UiFixture.h"
+#include "support/TestFiles.h"
 
 namespace coinstest {
 
@@ -76,7 +77,7 @@ class CoinServiceFixture : public uitest::UiFixture {
     for (char& c : name)
       if (c == '/') c = '_';
     dataDir = testing::TempDir() + "/coins_service_" + std::to_string(getpid()) + "_" + name;
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
+    testsupport::freshDir(dataDir);
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetRoot(LUMORA_SOURCE_ASSETS);
     files.setWritablePath(dataDir);

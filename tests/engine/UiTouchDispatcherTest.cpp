@@ -72,9 +72,9 @@ TEST_P(UiTouchDispatchTable, ServesClaimsAndFallsBackAsSpecified) {
   const DispatchCase& c = GetParam();
   Log log;
   std::vector<std::unique_ptr<RecordingHandler>> handlers;
-  for (const auto& spec : c.handlers) {
-    handlers.push_back(std::make_unique<RecordingHandler>(spec.name, spec.claims, log));
-    dispatcher().addTargetedHandler(handlers.back().get(), spec.priority, spec.swallows);
+  for (const auto& wanted : c.handlers) {
+    handlers.push_back(std::make_unique<RecordingHandler>(wanted.name, wanted.claims, log));
+    dispatcher().addTargetedHandler(handlers.back().get(), wanted.priority, wanted.swallows);
   }
   RecordingMultiHandler multi(log);
   dispatcher().addMultiTouchHandler(&multi);

@@ -11,6 +11,7 @@
 #include "progress/WallClock.h"
 #include "services/HostBridge.h"
 #include "services/ShareCallback.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 using bridge_test::BridgeFixture;
 using bridge_test::ProblemLog;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 class ShareRecorder : public ShareCallback {
  public:

@@ -2,12 +2,11 @@
 #include "host/HostRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
+
+#include "support/TestFiles.h"
 
 namespace pathtest {
 
@@ -17,9 +16,7 @@ std::string freshDir(const std::string& tag) {
                           : "process_" + std::to_string(getpid()) + tag;
   for (char& c : name)
     if (c == '/') c = '_';
-  const std::string dir = testing::TempDir() + "/path_" + name;
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  return dir;
+  return testsupport::freshDir(testing::TempDir() + "/path_" + name);
 }
 
 HostRun runHost(const std::string& dir, const std::string& scriptPath, const std::string& extra) {
@@ -28,10 +25,8 @@ HostRun runHost(const std::string& dir, const std::string& scriptPath, const std
   const std::string errors = dir + "/errors.txt";
   const std::string cmd = "cd '" + dir + "' && " + std::string(LUMORA_HOST_PATH) + " --headless --data-dir '" + dir +
                           "/data' --script '" + scriptPath + "' " + extra + " 2>'" + errors + "' >/dev/null";
-  const int status = std::system(cmd.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errors);
-  run.errors.assign(std::istreambuf_iterator<char>(in), {});
+  run.exitCode = testsupport::exitCodeOf(cmd);
+  run.errors = testsupport::readFile(errors);
   return run;
 }
 

@@ -9,26 +9,20 @@
 #include <fstream>
 #include <string>
 
+#include "support/TestFiles.h"
+
 namespace {
 
-int exitCodeOf(const std::string& cmd) {
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::exitCodeOf;
 
-std::string dirFor(const char* name) {
-  const std::string dir = testing::TempDir() + "/host_window_" + name;
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  return dir;
-}
+std::string dirFor(const char* name) { return testsupport::freshDir(testing::TempDir() + "/host_window_" + name); }
 
 TEST(HostWindow, WithoutADisplayItPointsToHeadless) {
   const std::string dir = dirFor("nodisplay");
   const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " +
                           std::string(LUMORA_HOST_PATH) + " --frames 3 --data-dir " + dir + "/data 2>" + dir + "/log";
   EXPECT_NE(exitCodeOf(cmd), 0);
-  std::ifstream in(dir + "/log");
-  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  const std::string log = testsupport::readFile(dir + "/log");
   EXPECT_NE(log.find("--headless"), std::string::npos) << log;
 }
 

@@ -3,26 +3,16 @@
 // board and score in a window on a virtual X display as headless.
 #include <gtest/gtest.h>
 #include <jansson.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/TestFiles.h"
 
 namespace {
 
-int exitCodeOf(const std::string& cmd) {
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::exitCodeOf;
+using testsupport::readFile;
 
 struct GameState {
   std::string hash, board;
@@ -47,29 +37,31 @@ GameState readState(const std::string& path) {
   return state;
 }
 
-// The fixture script with its state file put in `dir`.
-std::string writeScript(const std::string& dir) {
+// The fixture script with its state file put in `dir`. The headless run may skip drawing the frames
+// nobody looks at (a headless run plays the same either way); the window draws and shows every one.
+std::string writeScript(const std::string& dir, bool drawEveryFrame) {
   std::string script = readFile(std::string(LUMORA_TEST_FIXTURES) + "/host/window_headless_level45.json");
   const std::string marker = "\"STATE\"";
   const size_t at = script.find(marker);
-  if (at == std::string::npos) return "";
+  if (at == std::string::npos || script.empty() || script[0] != '{') return "";
   script.replace(at, marker.size(), "\"" + dir + "/state.json\"");
+  if (!drawEveryFrame) script.insert(1, "\"drawEveryFrame\": false, ");
   std::ofstream(dir + "/script.json") << script;
   return dir + "/script.json";
 }
 
 std::string freshDir(const std::string& name) {
-  const std::string dir = testing::TempDir() + "/window_headless_" + name;
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  return dir;
+  return testsupport::freshDir(testing::TempDir() + "/window_headless_" + name);
 }
 
 TEST(WindowAndHeadless, TheSameSeededScriptEndsOnTheSameBoardAndScore) {
   if (exitCodeOf("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string game = " --level 45 --seed 7 --exit-after-script";
+  // The window shows every frame but does not wait for real time between them: the same steps, faster.
+  const std::string unpaced = " --unpaced";
 
   const std::string headless = freshDir("headless");
-  const std::string headlessScript = writeScript(headless);
+  const std::string headlessScript = writeScript(headless, false);
   ASSERT_FALSE(headlessScript.empty()) << "the fixture script names no STATE file";
   ASSERT_EQ(exitCodeOf("SDL_AUDIODRIVER=dummy " + std::string(LUMORA_HOST_PATH) + " --headless" + game +
                        " --data-dir " + headless + "/data --script " + headlessScript + " 2>" + headless + "/log"),
@@ -77,9 +69,9 @@ TEST(WindowAndHeadless, TheSameSeededScriptEndsOnTheSameBoardAndScore) {
       << readFile(headless + "/log");
 
   const std::string window = freshDir("window");
-  const std::string windowScript = writeScript(window);
+  const std::string windowScript = writeScript(window, true);
   ASSERT_EQ(exitCodeOf("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 800x1000x24' " +
-                       std::string(LUMORA_HOST_PATH) + game + " --data-dir " + window + "/data --script " +
+                       std::string(LUMORA_HOST_PATH) + game + unpaced + " --data-dir " + window + "/data --script " +
                        windowScript + " 2>" + window + "/log"),
             0)
       << readFile(window + "/log");

@@ -12,30 +12,21 @@
 #include "popups/AddHeartLayer.h"
 #include "progress/GameData.h"
 #include "screens/AppDelegate.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
 
 using engine::RefPtr;
 
 namespace {
 
-class CoinRoutes : public uitest::UiFixture {
+class CoinRoutes : public testsupport::GameFolderFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    dataDir = testing::TempDir() + "/coins_" + name;
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-    files.setWritablePath(dataDir);
-    AppDelegate::setSearchPathsForLanguage("en");
-    engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
+    GameFolderFixture::SetUp();
     screen = engine::Layer::create();
     scene->addChild(screen);
   }
   void TearDown() override {
-    engine::SettingsStore::getInstance().close();
-    UiFixture::TearDown();
+    GameFolderFixture::TearDown();
   }
   template <typename T>
   int countOn(engine::Node* parent) const {
@@ -44,7 +35,6 @@ class CoinRoutes : public uitest::UiFixture {
       if (dynamic_cast<T*>(child.get())) ++n;
     return n;
   }
-  std::string dataDir;
   RefPtr<engine::Layer> screen;
 };
 

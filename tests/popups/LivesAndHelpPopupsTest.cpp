@@ -18,7 +18,7 @@
 #include "services/Analytics.h"
 #include "services/LocalizedText.h"
 #include "services/RecordingAnalytics.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
 
 using engine::RefPtr;
 
@@ -32,20 +32,10 @@ class CoinScreen : public engine::Layer, public CoinsDisplay {
   int refreshes = 0;
 };
 
-class PopupsOnAssets : public uitest::UiFixture {
+class PopupsOnAssets : public testsupport::GameFolderFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dataDir = testing::TempDir() + "/lives_" + name;
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-    files.setWritablePath(dataDir);
-    AppDelegate::setSearchPathsForLanguage("en");
-    engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
+    GameFolderFixture::SetUp();
     auto recorder = std::make_unique<RecordingAnalytics>();
     analytics = recorder.get();
     Analytics::setBackend(std::move(recorder));
@@ -54,8 +44,7 @@ class PopupsOnAssets : public uitest::UiFixture {
   }
   void TearDown() override {
     Analytics::setBackend(nullptr);
-    engine::SettingsStore::getInstance().close();
-    UiFixture::TearDown();
+    GameFolderFixture::TearDown();
   }
   template <typename Popup>
   static void press(Popup* popup, int tag) {
@@ -72,7 +61,6 @@ class PopupsOnAssets : public uitest::UiFixture {
     return types;
   }
 
-  std::string dataDir;
   RecordingAnalytics* analytics = nullptr;
   RefPtr<CoinScreen> screen;
 };

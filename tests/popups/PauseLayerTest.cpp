@@ -15,31 +15,21 @@
 #include "screens/AppDelegate.h"
 #include "screens/MainScene.h"
 #include "services/OnlineParams.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
 
 using engine::RefPtr;
 
 namespace {
 
-class PauseLayerTest : public uitest::UiFixture {
+class PauseLayerTest : public testsupport::GameFolderFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    dataDir = testing::TempDir() + "/pause_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-    files.setWritablePath(dataDir);
-    AppDelegate::setSearchPathsForLanguage("en");
-    engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
-    OnlineParams::reload();
+    GameFolderFixture::SetUp();
     engine::Audio::getInstance().clearRecord();
   }
   void TearDown() override {
     engine::Audio::getInstance().stopMusic();
-    engine::SettingsStore::getInstance().close();
-    OnlineParams::reload();
-    UiFixture::TearDown();
+    GameFolderFixture::TearDown();
   }
   RefPtr<PauseLayer> openOver(engine::Node* parent) {
     RefPtr<PauseLayer> popup = PauseLayer::getLayer();
@@ -49,7 +39,6 @@ class PauseLayerTest : public uitest::UiFixture {
   static void press(PauseLayer* popup, int tag) {
     popup->onButtonClicked(popup->getButtonByTag(tag), engine::ControlEvent::TouchUpInside);
   }
-  std::string dataDir;
 };
 
 TEST_F(PauseLayerTest, SoundSwitchedOnIsSilentAndSwitchedOffClicksOnce) {

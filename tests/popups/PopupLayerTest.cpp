@@ -12,6 +12,7 @@
 #include "popups/PopupLayer.h"
 #include "progress/GameData.h"
 #include "support/UiFixture.h"
+#include "support/TestFiles.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -46,7 +47,7 @@ class PopupLayerTest : public uitest::UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     dataDir = testing::TempDir() + "/popup_data";
-    std::system(("rm -rf " + dataDir + " && mkdir -p " + dataDir).c_str());
+    testsupport::freshDir(dataDir);
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setWritablePath(dataDir);
     files.addSearchPath(LUMORA_TEST_FIXTURES "/popups", true);

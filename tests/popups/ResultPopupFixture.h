@@ -16,25 +16,14 @@
 #include "services/Analytics.h"
 #include "services/OnlineParams.h"
 #include "services/RecordingAnalytics.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace popuptest {
 
-class GameResultFixture : public uitest::UiFixture {
+class GameResultFixture : public testsupport::GameFolderFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dataDir = testing::TempDir() + "/result_" + name;
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-    files.setWritablePath(dataDir);
-    AppDelegate::setSearchPathsForLanguage("en");
-    engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
-    OnlineParams::reload();
+    GameFolderFixture::SetUp();
     MainScene::initLevels();
     engine::Audio::getInstance().clearRecord();
     previous = Analytics::setBackend(std::make_unique<RecordingAnalytics>());
@@ -42,9 +31,7 @@ class GameResultFixture : public uitest::UiFixture {
   void TearDown() override {
     Analytics::setBackend(std::move(previous));
     engine::Audio::getInstance().stopMusic();
-    engine::SettingsStore::getInstance().close();
-    OnlineParams::reload();
-    UiFixture::TearDown();
+    GameFolderFixture::TearDown();
   }
   static void press(PopupLayer* popup, int tag) {
     popup->onButtonClicked(popup->getButtonByTag(tag), engine::ControlEvent::TouchUpInside);
@@ -70,7 +57,6 @@ class GameResultFixture : public uitest::UiFixture {
     return types;
   }
 
-  std::string dataDir;
   std::unique_ptr<AnalyticsBackend> previous;
 };
 

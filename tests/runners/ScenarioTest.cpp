@@ -5,6 +5,7 @@
 #include <jansson.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "board/BoardTestSupport.h"
 #include "progress/GameData.h"
 #include "services/OnlineParams.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -319,14 +321,11 @@ class ScenarioToolTest : public ::testing::Test {
     const std::string what = text.empty() ? args : dir + "/s.json --also " + LUMORA_TEST_FIXTURES + "/board";
     const std::string command = std::string("SDL_AUDIODRIVER=dummy LUMORA_SEED=21 ") + LUMORA_TOOL_PATH +
                                 " scenario " + what + " >" + dir + "/out 2>" + dir + "/err";
-    const int status = std::system(command.c_str());
-    Result r{WEXITSTATUS(status), slurp(dir + "/out"), slurp(dir + "/err")};
-    std::system(("rm -rf " + dir).c_str());
+    const int code = testsupport::exitCodeOf(command);
+    Result r{code, testsupport::readFile(dir + "/out"), testsupport::readFile(dir + "/err")};
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return r;
-  }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
 

@@ -20,7 +20,7 @@
 #include "services/LocalizedText.h"
 #include "services/OnlineParams.h"
 #include "services/Toast.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -29,30 +29,17 @@ namespace {
 
 constexpr int64_t kNow = 1'800'000'000;
 
-class LevelMap : public uitest::UiFixture {
+class LevelMap : public testsupport::GameFolderFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dataDir = testing::TempDir() + "/levelmap_" + name;
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-    files.setWritablePath(dataDir);
-    AppDelegate::setSearchPathsForLanguage("en");
-    engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
-    OnlineParams::reload();
+    GameFolderFixture::SetUp();
     MainScene::initLevels();
     WallClock::setNow(kNow);
     Toast::clearRecord();
   }
   void TearDown() override {
     WallClock::clearNow();
-    engine::SettingsStore::getInstance().close();
-    OnlineParams::reload();
-    UiFixture::TearDown();
+    GameFolderFixture::TearDown();
   }
   RefPtr<LevelLayer> openMap(int maxLevel, int currentLevel) {
     GameData::getInstance()->setMaxLevel(maxLevel);
@@ -79,7 +66,6 @@ class LevelMap : public uitest::UiFixture {
     dispatcher().touchEnded(0, {160 + dx, 250});
     engine::Director::getInstance().advance(0.5);
   }
-  std::string dataDir;
 };
 
 TEST_F(LevelMap, OpensOnThePageOfTheCurrentLevelWithItsNeighbours) {

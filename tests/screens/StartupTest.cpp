@@ -21,30 +21,21 @@
 #include "services/HostBridge.h"
 #include "services/OnlineParams.h"
 #include "services/RecordingTransport.h"
-#include "support/UiFixture.h"
+#include "support/GameFolderFixture.h"
+#include "support/TestFiles.h"
 
 using engine::RefPtr;
 
 namespace {
 
-class Startup : public uitest::UiFixture {
+class Startup : public testsupport::GameFolderFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
-    dataDir = testing::TempDir() + "/startup_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf '" + dataDir + "' && mkdir -p '" + dataDir + "'").c_str());
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(LUMORA_SOURCE_ASSETS);
-    files.setWritablePath(dataDir);
-    AppDelegate::setSearchPathsForLanguage("en");
-    engine::SettingsStore::getInstance().open(dataDir + "/settings.sqlite");
-    OnlineParams::reload();
+    GameFolderFixture::SetUp();
     HostBridge::markMainThread();
   }
   void TearDown() override {
-    engine::SettingsStore::getInstance().close();
-    OnlineParams::reload();
-    UiFixture::TearDown();
+    GameFolderFixture::TearDown();
   }
   void setOnline(const std::string& json) {
     std::ofstream(OnlineParams::filePath()) << json;
@@ -55,7 +46,6 @@ class Startup : public uitest::UiFixture {
     if (menu) scene->addChild(menu);
     return menu;
   }
-  std::string dataDir;
 };
 
 struct AlarmCase {
@@ -187,7 +177,7 @@ TEST_P(StartupHeadless, ReachesTheMainMenu) {
   const std::string lang = GetParam();
   const std::string dir = testing::TempDir() + "/startup_host_" + lang;
   const std::string shot = dir + "/menu.png", log = dir + "/log.txt";
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  testsupport::freshDir(dir);
   const std::string cmd = std::string(LUMORA_HOST_PATH) + " --headless --frames 30 --lang " + lang + " --data-dir " +
                           dir + "/data --screenshot " + shot + " 2>" + log;
   const int status = std::system(cmd.c_str());

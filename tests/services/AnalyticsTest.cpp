@@ -14,6 +14,7 @@
 #include "services/AppConfig.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/RecordingAnalytics.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ using progress_test::kNow;
 constexpr const char* kPluginKey = "plugin-key-5f1e";
 constexpr const char* kGameKey = "0123456789ABCDEF0123456789ABCDEF";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 class AnalyticsTest : public progress_test::ProgressFixture {
  protected:

@@ -92,23 +92,23 @@ def line_metrics(faces, stroke):
     return base, base + descent + stroke
 
 
-def gradient_strip(spec, height, cap_top, cap_bottom):
+def gradient_strip(style, height, cap_top, cap_bottom):
     """One column of fill colour for every row of a line: top colour above the capitals, bottom below."""
     rows = []
     for y in range(height):
         t = 0.0 if y <= cap_top else 1.0 if y >= cap_bottom else (y - cap_top) / (cap_bottom - cap_top)
         t = t * t * (3 - 2 * t)  # ease, so the middle of the letters carries the blend
-        rows.append(tuple(int(round(a + (b - a) * t)) for a, b in zip(spec["top"], spec["bottom"])) + (255,))
+        rows.append(tuple(int(round(a + (b - a) * t)) for a, b in zip(style["top"], style["bottom"])) + (255,))
     strip = Image.new("RGBA", (1, height))
     strip.putdata(rows)
     return strip
 
 
-def render_glyph(ch, spec, faces, base, line_height, fill_strip):
+def render_glyph(ch, style, faces, base, line_height, fill_strip):
     """The dressed glyph cropped to its ink, and its offsets from the pen and the line's top."""
     face, is_cjk = faces.for_char(ch)
-    stroke = spec["stroke"]
-    sx, sy = spec["shadow"]
+    stroke = style["stroke"]
+    sx, sy = style["shadow"]
     margin = stroke + max(abs(sx), abs(sy)) + 4
     width = int(face.getlength(ch)) + 2 * margin + 2 * stroke + 8
     height = line_height + 2 * margin
@@ -116,19 +116,19 @@ def render_glyph(ch, spec, faces, base, line_height, fill_strip):
 
     # WenQuanYi has no bold: at large sizes a one-pixel stroke of the fill itself gives it the weight
     # of DejaVu Bold; small Chinese glyphs are dense enough already and would clog.
-    bold = 1 if is_cjk and spec["size"] >= 40 else 0
+    bold = 1 if is_cjk and style["size"] >= 40 else 0
     fill = Image.new("L", (width, height), 0)
     ImageDraw.Draw(fill).text(pen, ch, font=face, fill=255, anchor="ls", stroke_width=bold, stroke_fill=255)
     outline = Image.new("L", (width, height), 0)
     ImageDraw.Draw(outline).text(pen, ch, font=face, fill=255, anchor="ls", stroke_width=stroke + bold,
                                  stroke_fill=255)
     shadow = ImageChops.offset(outline, sx, sy).filter(ImageFilter.GaussianBlur(1.2))
-    shadow = shadow.point(lambda v: v * spec["shadowAlpha"] // 255)
+    shadow = shadow.point(lambda v: v * style["shadowAlpha"] // 255)
 
     glyph = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     dark = Image.new("RGBA", (width, height), (20, 8, 24, 255))
     glyph.paste(dark, (0, 0), shadow)
-    glyph.paste(Image.new("RGBA", (width, height), spec["outline"] + (255,)), (0, 0), outline)
+    glyph.paste(Image.new("RGBA", (width, height), style["outline"] + (255,)), (0, 0), outline)
     paint = fill_strip.resize((width, line_height), Image.NEAREST)
     paint_full = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     paint_full.paste(paint, (0, margin))
@@ -171,21 +171,21 @@ def page_size(used):
     return side
 
 
-def build_font(spec, chars, assets):
-    faces = Faces(spec["size"])
-    base, line_height = line_metrics(faces, spec["stroke"])
-    cap_top = base - int(spec["size"] * 0.76)
-    fill_strip = gradient_strip(spec, line_height, cap_top, base)
+def build_font(style, chars, assets):
+    faces = Faces(style["size"])
+    base, line_height = line_metrics(faces, style["stroke"])
+    cap_top = base - int(style["size"] * 0.76)
+    fill_strip = gradient_strip(style, line_height, cap_top, base)
 
     glyphs = []
     for ch in sorted(chars):
-        image, xoff, yoff, advance = render_glyph(ch, spec, faces, base, line_height, fill_strip)
+        image, xoff, yoff, advance = render_glyph(ch, style, faces, base, line_height, fill_strip)
         glyphs.append((ch, image, xoff, yoff, advance))
 
     inked = [g for g in glyphs if g[1] is not None]
     places, pages = pack([g[1].size for g in inked])
-    stem = os.path.splitext(os.path.basename(spec["name"]))[0]
-    folder = os.path.join(assets, os.path.dirname(spec["name"]))
+    stem = os.path.splitext(os.path.basename(style["name"]))[0]
+    folder = os.path.join(assets, os.path.dirname(style["name"]))
     os.makedirs(folder, exist_ok=True)
     for old in os.listdir(folder):
         if old.startswith(stem + "_") and old.endswith(".png") and old[len(stem) + 1:-4].isdigit():
@@ -205,7 +205,7 @@ def build_font(spec, chars, assets):
     w0, h0 = canvases[0].size
     lines = [
         'info face="%s" size=%d bold=1 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 '
-        'padding=0,0,0,0 spacing=%d,%d outline=%d' % (stem, spec["size"], GAP, GAP, spec["stroke"]),
+        'padding=0,0,0,0 spacing=%d,%d outline=%d' % (stem, style["size"], GAP, GAP, style["stroke"]),
         "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=%d packed=0 alphaChnl=0 redChnl=0 "
         "greenChnl=0 blueChnl=0" % (line_height, base, w0, h0, len(page_files)),
     ]
@@ -215,7 +215,7 @@ def build_font(spec, chars, assets):
         page, x, y, w, h = where.get(ch, (0, 0, 0, 0, 0))
         lines.append("char id=%-5d x=%-5d y=%-5d width=%-5d height=%-5d xoffset=%-5d yoffset=%-5d "
                      "xadvance=%-5d page=%-2d chnl=15" % (ord(ch), x, y, w, h, xoff, yoff, advance, page))
-    with open(os.path.join(assets, spec["name"]), "w", encoding="ascii", newline="\n") as f:
+    with open(os.path.join(assets, style["name"]), "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
     return len(glyphs), len(page_files)
 
@@ -236,10 +236,10 @@ def main():
     tables = fx_texts.read_texts(args.assets)
     if not tables:
         print("fonts: no localized text files under %s; fonts hold ASCII only" % args.assets)
-    for spec in FONTS:
-        chars = ASCII | fx_texts.characters_of(tables, spec["texts"])
-        count, pages = build_font(spec, chars, args.assets)
-        print("fonts: %s: %d characters on %d page(s)" % (spec["name"], count, pages))
+    for style in FONTS:
+        chars = ASCII | fx_texts.characters_of(tables, style["texts"])
+        count, pages = build_font(style, chars, args.assets)
+        print("fonts: %s: %d characters on %d page(s)" % (style["name"], count, pages))
     copy_licences(args.assets)
 
 

@@ -46,6 +46,9 @@ struct RunOptions {
   float scale = 1;          // window size multiplier of 640 x 960
   std::string language;     // "zh", "en", ...; empty: from the locale
   std::string title = "Lumora";
+  // The window steps and shows one frame after another as fast as they draw, not in real time: the
+  // same whole 1/60 s steps and every frame presented, without the waits (tests of the window).
+  bool unpaced = false;
 };
 
 class Application {
@@ -88,7 +91,12 @@ class Application {
  private:
   Application() = default;
   Vec2 toDesign(float pixelX, float pixelY) const;
+  // The frames of a run: headless on the virtual clock, or in the window, paced or not.
   void runFrames(const RunOptions& options);
+  // The window's frames in real time: as many whole steps as the time passed calls for, then the frame.
+  void runPacedWindowFrames(const RunOptions& options);
+  // The window's frames without waits: one whole step, then the frame, as fast as they draw.
+  void runUnpacedWindowFrames(const RunOptions& options);
 
   AppDelegate* m_delegate = nullptr;
   InputReceiver* m_input = nullptr;

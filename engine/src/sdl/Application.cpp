@@ -102,9 +102,18 @@ void Application::runFrames(const RunOptions& options) {
     }
     return;
   }
+  if (options.unpaced) {
+    runUnpacedWindowFrames(options);
+  } else {
+    runPacedWindowFrames(options);
+  }
+}
+
+void Application::runPacedWindowFrames(const RunOptions& options) {
   // The window: the game still moves in whole 1/60 s steps, as many as real time has called for
   // since the last shown frame (a few at most), so it plays exactly as headless; the frame hooks
   // (scripts) follow every step. Then the frame is shown.
+  Director& director = Director::getInstance();
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   double owed = Director::kFrameInterval;  // the first frame shown has had its step
@@ -126,6 +135,18 @@ void Application::runFrames(const RunOptions& options) {
     if (director.isAnimating()) director.drawScene();  // nothing is drawn while in the background
     const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
     if (spent < Director::kFrameInterval) SDL_Delay(static_cast<Uint32>((Director::kFrameInterval - spent) * 1000));
+  }
+}
+
+void Application::runUnpacedWindowFrames(const RunOptions& options) {
+  Director& director = Director::getInstance();
+  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    if (director.isEndRequested()) break;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    director.stepFrame(Director::kFrameInterval);
+    for (auto& hook : m_frameHooks) hook();
+    if (director.isAnimating()) director.drawScene();  // nothing is drawn while in the background
   }
 }
 
