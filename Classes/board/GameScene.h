@@ -248,7 +248,7 @@ class GameScene : public engine::Layer,
     int x, y;
     engine::WeakPtr<Candy> piece;
   };
-  LineSpan lineThrough(int x, int y, int colour) const;
+  LineSpan lineSpanAt(int x, int y, int colour) const;
   // The cells of the lines of three or more in a span, each once.
   std::vector<RunCell> runCells(const LineSpan& span, int x, int y) const;
   // Removes the plain pieces of the lines and sets off their specials; the points of the removals.

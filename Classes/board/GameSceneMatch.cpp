@@ -54,7 +54,7 @@ bool GameScene::getResult(Candy* candy, int combo) {
   const int x = candy->getX();
   const int y = candy->getY();
   const int t = candy->type;
-  const LineSpan span = lineThrough(x, y, t);
+  const LineSpan span = lineSpanAt(x, y, t);
   if (span.width() < 3 && span.height() < 3) return false;
 
   int total = clearLines(runCells(span, x, y));
@@ -71,7 +71,7 @@ bool GameScene::getResult(Candy* candy, int combo) {
   return true;
 }
 
-GameScene::LineSpan GameScene::lineThrough(int x, int y, int colour) const {
+GameScene::LineSpan GameScene::lineSpanAt(int x, int y, int colour) const {
   auto sameColour = [&](int cx, int cy) {
     const Candy* other = candyAt(cx, cy);
     return other && !other->busy && other->type == colour;

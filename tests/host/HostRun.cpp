@@ -16,7 +16,7 @@ std::string freshDir(const std::string& tag) {
                           : "process_" + std::to_string(getpid()) + tag;
   for (char& c : name)
     if (c == '/') c = '_';
-  return testsupport::freshDir(testing::TempDir() + "/path_" + name);
+  return testsupport::scratchDir("path_" + name, testing::TempDir());
 }
 
 HostRun runHost(const std::string& dir, const std::string& scriptPath, const std::string& extra) {

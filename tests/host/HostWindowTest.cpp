@@ -15,7 +15,9 @@ namespace {
 
 using testsupport::exitCodeOf;
 
-std::string dirFor(const char* name) { return testsupport::freshDir(testing::TempDir() + "/host_window_" + name); }
+std::string dirFor(const char* name) {
+  return testsupport::scratchDir(std::string("host_window_") + name, testing::TempDir());
+}
 
 TEST(HostWindow, WithoutADisplayItPointsToHeadless) {
   const std::string dir = dirFor("nodisplay");

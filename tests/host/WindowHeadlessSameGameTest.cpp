@@ -51,7 +51,7 @@ std::string writeScript(const std::string& dir, bool drawEveryFrame) {
 }
 
 std::string freshDir(const std::string& name) {
-  return testsupport::freshDir(testing::TempDir() + "/window_headless_" + name);
+  return testsupport::scratchDir("window_headless_" + name, testing::TempDir());
 }
 
 TEST(WindowAndHeadless, TheSameSeededScriptEndsOnTheSameBoardAndScore) {

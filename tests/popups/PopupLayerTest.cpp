@@ -46,8 +46,7 @@ class PopupLayerTest : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    dataDir = testing::TempDir() + "/popup_data";
-    testsupport::freshDir(dataDir);
+    dataDir = testsupport::scratchDir("popup_data", testing::TempDir());
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setWritablePath(dataDir);
     files.addSearchPath(LUMORA_TEST_FIXTURES "/popups", true);

@@ -175,9 +175,8 @@ class StartupHeadless : public testing::TestWithParam<const char*> {};
 
 TEST_P(StartupHeadless, ReachesTheMainMenu) {
   const std::string lang = GetParam();
-  const std::string dir = testing::TempDir() + "/startup_host_" + lang;
+  const std::string dir = testsupport::scratchDir("startup_host_" + lang, testing::TempDir());
   const std::string shot = dir + "/menu.png", log = dir + "/log.txt";
-  testsupport::freshDir(dir);
   const std::string cmd = std::string(LUMORA_HOST_PATH) + " --headless --frames 30 --lang " + lang + " --data-dir " +
                           dir + "/data --screenshot " + shot + " 2>" + log;
   const int status = std::system(cmd.c_str());

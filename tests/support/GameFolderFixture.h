@@ -20,7 +20,7 @@ class GameFolderFixture : public uitest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    dataDir = freshDir(testing::TempDir() + "/" + currentTestName());
+    dataDir = scratchDir(currentTestName(), testing::TempDir());
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetRoot(LUMORA_SOURCE_ASSETS);
     files.setWritablePath(dataDir);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,12 @@ inline std::string freshDir(const std::string& path) {
   std::filesystem::remove_all(path, ignored);
   std::filesystem::create_directories(path, ignored);
   return path;
+}
+
+// A fresh folder `name` in the temporary folder, of this process alone: suites of other checkouts
+// running the same test at the same time on this machine never share it.
+inline std::string scratchDir(const std::string& name, const std::string& temporaryFolder = "/tmp") {
+  return freshDir(temporaryFolder + "/" + name + "_" + std::to_string(getpid()));
 }
 
 // The exit status of a command run by the shell; -1 when it did not exit normally.
