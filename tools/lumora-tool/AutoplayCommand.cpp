@@ -38,49 +38,52 @@ bool parseNumber(const char* text, long low, long high, long& out) {
   return *text && !*end && out >= low && out <= high;
 }
 
-int autoplayMain(int argc, char** argv) {
+struct AutoplayOptions {
   long level = 0, seed = 1, moves = 20;
   std::string assets;
   engine::Director::Clock clock = engine::Director::Clock::Jump;
+};
+
+// The command line; false (the fault printed with the usage) on a bad argument or no level.
+bool parseAutoplayOptions(int argc, char** argv, AutoplayOptions& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     bool ok = true;
     if (arg == "--seed") {
-      ok = hasValue && parseNumber(argv[++i], 0, 0xffffffffL, seed);
+      ok = hasValue && parseNumber(argv[++i], 0, 0xffffffffL, o.seed);
     } else if (arg == "--moves") {
-      ok = hasValue && parseNumber(argv[++i], 1, 1000000, moves);
+      ok = hasValue && parseNumber(argv[++i], 1, 1000000, o.moves);
     } else if (arg == "--frames") {
-      clock = engine::Director::Clock::Frames;
+      o.clock = engine::Director::Clock::Frames;
     } else if (arg == "--assets") {
       ok = hasValue;
-      if (ok) assets = argv[++i];
-    } else if (level == 0) {
-      ok = parseNumber(argv[i], 1, 100000, level);
+      if (ok) o.assets = argv[++i];
+    } else if (o.level == 0) {
+      ok = parseNumber(argv[i], 1, 100000, o.level);
     } else {
       ok = false;
     }
     if (!ok) {
       std::fprintf(stderr, "lumora-tool autoplay: bad argument %s\n%s", arg.c_str(), kUsage);
-      return 2;
+      return false;
     }
   }
-  if (level == 0) {
+  if (o.level == 0) {
     std::fprintf(stderr, "lumora-tool autoplay: give a LEVEL\n%s", kUsage);
-    return 2;
+    return false;
   }
+  return true;
+}
 
+// A game that nobody sees, hears or keeps: no drawing, no audio device, settings in memory, the
+// writable folder `dataDir`.
+void prepareUnseenGame(const AutoplayOptions& o, const char* argv0, const std::string& dataDir) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   engine::setLogThreshold(engine::LogLevel::Error);
   engine::initMediaLibraries();
   engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(assets, argv[0]));
-  char pattern[] = "/tmp/lumora-autoplay-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::fprintf(stderr, "lumora-tool autoplay: no folder for the stored settings\n");
-    return 3;
-  }
-  const std::string dataDir = pattern;
+  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(o.assets, argv0));
   files.setWritablePath(dataDir);
   engine::Director& director = engine::Director::getInstance();
   director.setFrameSize(640, 960);
@@ -91,47 +94,64 @@ int autoplayMain(int argc, char** argv) {
   engine::Audio::getInstance().runSilent();
   engine::SettingsStore::getInstance().open(":memory:");
   HostBridge::markMainThread();
-  ScopedRecordingTransport transport;
-  RandomSource::setFixedSeed(static_cast<uint64_t>(seed));
-  LevelCatalog::loadOnce();
-  GameData::getInstance()->setMaxLevel(static_cast<int>(level));
+}
 
+// Plays up to o.moves random valid swaps once the intro is over, a line per move, then the totals.
+void playRandomMoves(GameScene& screen, const AutoplayOptions& o) {
+  engine::Director& director = engine::Director::getInstance();
+  director.advanceUntil([&screen, &director] { return screen.hasShowIn && director.isAtRest(); }, 30);
+  autoplay::Picker picker(static_cast<uint32_t>(o.seed));
+  int played = 0;
+  double seconds = 0;  // playing only, not printing
+  std::vector<double> perMove;
+  for (; played < o.moves && !screen.finished && !screen.isFinish; ++played) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(screen);
+    if (swaps.empty()) break;
+    const autoplay::Swap swap = swaps[picker.pick(swaps.size())];
+    const bool rested = autoplay::playSwap(screen, swap, 120, o.clock);
+    perMove.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    seconds += perMove.back();
+    std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2], swap[3],
+                screen.score, screen.turnCombo(), rested ? "" : " (not at rest)");
+  }
+  double median = 0;
+  if (!perMove.empty()) {
+    std::nth_element(perMove.begin(), perMove.begin() + perMove.size() / 2, perMove.end());
+    median = perMove[perMove.size() / 2];
+  }
+  std::printf("moves %d, score %d, %.0f moves per second, %.0f at the median move (%s)\n", played, screen.score,
+              seconds > 0 ? played / seconds : 0.0, median > 0 ? 1 / median : 0.0,
+              o.clock == engine::Director::Clock::Jump ? "clock jumping from event to event" : "frame by frame");
+}
+
+int autoplayMain(int argc, char** argv) {
+  AutoplayOptions options;
+  if (!parseAutoplayOptions(argc, argv, options)) return 2;
+  char pattern[] = "/tmp/lumora-autoplay-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::fprintf(stderr, "lumora-tool autoplay: no folder for the stored settings\n");
+    return 3;
+  }
+  const std::string dataDir = pattern;
+  prepareUnseenGame(options, argv[0], dataDir);
+  ScopedRecordingTransport transport;
+  RandomSource::setFixedSeed(static_cast<uint64_t>(options.seed));
+  LevelCatalog::loadOnce();
+  GameData::getInstance()->setMaxLevel(static_cast<int>(options.level));
   int code = 0;
   {
-    engine::RefPtr<engine::Scene> scene = GameScene::createScene(static_cast<int>(level));
+    engine::RefPtr<engine::Scene> scene = GameScene::createScene(static_cast<int>(options.level));
     GameScene* screen =
         scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
     if (!screen || !screen->tileMap) {
-      std::fprintf(stderr, "lumora-tool autoplay: level %ld cannot be built\n", level);
+      std::fprintf(stderr, "lumora-tool autoplay: level %ld cannot be built\n", options.level);
       code = 3;
     } else {
-      director.runWithScene(scene.get());
-      director.advanceUntil([screen, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
-      autoplay::Picker picker(static_cast<uint32_t>(seed));
-      int played = 0;
-      double seconds = 0;  // playing only, not printing
-      std::vector<double> perMove;
-      for (; played < moves && !screen->finished && !screen->isFinish; ++played) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
-        if (swaps.empty()) break;
-        const autoplay::Swap swap = swaps[picker.pick(swaps.size())];
-        const bool rested = autoplay::playSwap(*screen, swap, 120, clock);
-        perMove.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        seconds += perMove.back();
-        std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2], swap[3],
-                    screen->score, screen->turnCombo(), rested ? "" : " (not at rest)");
-      }
-      double median = 0;
-      if (!perMove.empty()) {
-        std::nth_element(perMove.begin(), perMove.begin() + perMove.size() / 2, perMove.end());
-        median = perMove[perMove.size() / 2];
-      }
-      std::printf("moves %d, score %d, %.0f moves per second, %.0f at the median move (%s)\n", played, screen->score,
-                  seconds > 0 ? played / seconds : 0.0, median > 0 ? 1 / median : 0.0,
-                  clock == engine::Director::Clock::Jump ? "clock jumping from event to event" : "frame by frame");
+      engine::Director::getInstance().runWithScene(scene.get());
+      playRandomMoves(*screen, options);
     }
-    director.reset();
+    engine::Director::getInstance().reset();
   }
   engine::SettingsStore::getInstance().close();
   std::error_code ignored;

@@ -83,6 +83,36 @@ struct ScratchDataDir {
   }
 };
 
+// The asset root, and the extra folder searched before it.
+void useAssets(const Options& options, const char* argv0) {
+  engine::FileUtils& files = engine::FileUtils::getInstance();
+  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(options.assets, argv0));
+  if (!options.also.empty()) {
+    files.setSearchPaths({std::filesystem::absolute(options.also).string(), files.getAssetRoot()});
+  }
+}
+
+// Plays the scenario (or the stored level) printing one line per settled state, then writes the
+// screenshot asked for; the run's exit code.
+int playAndShoot(const Options& options, const std::optional<BoardScenario>& scenario, engine::RenderSurface& surface) {
+  ScenarioRun run;
+  auto print = [](const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  };
+  std::string error;
+  const int code = scenario ? run.run(*scenario, print, error) : run.runLevel(options.level, print, error);
+  if (code != ScenarioRun::kOk) std::fprintf(stderr, "lumora-tool scenario: %s\n", error.c_str());
+  if (code == ScenarioRun::kOk && !options.screenshot.empty()) {
+    engine::Director::getInstance().drawScene();
+    if (!surface.screenshot(options.screenshot)) {
+      std::fprintf(stderr, "lumora-tool scenario: cannot write %s\n", options.screenshot.c_str());
+    }
+  }
+  return code;
+}
+
 int scenarioMain(int argc, char** argv) {
   Options options;
   std::string error;
@@ -101,18 +131,14 @@ int scenarioMain(int argc, char** argv) {
 
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   engine::initMediaLibraries();
-  engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(options.assets, argv[0]));
-  if (!options.also.empty()) {
-    files.setSearchPaths({std::filesystem::absolute(options.also).string(), files.getAssetRoot()});
-  }
+  useAssets(options, argv[0]);
   ScratchDataDir scratch;
   const std::string dataDir = options.dataDir.empty() ? scratch.path : options.dataDir;
   if (dataDir.empty()) {
     std::fprintf(stderr, "lumora-tool scenario: no folder for the stored settings\n");
     return ScenarioRun::kCannotRun;
   }
-  files.setWritablePath(dataDir);
+  engine::FileUtils::getInstance().setWritablePath(dataDir);
 
   std::unique_ptr<engine::RenderSurface> surface = engine::RenderSurface::createHeadless(640, 960);
   if (!surface) {
@@ -126,20 +152,7 @@ int scenarioMain(int argc, char** argv) {
   ScopedRecordingTransport transport;
   std::unique_ptr<AnalyticsBackend> previousAnalytics = Analytics::setBackend(std::make_unique<RecordingAnalytics>());
 
-  ScenarioRun run;
-  auto print = [](const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  };
-  const int code = scenario ? run.run(*scenario, print, error) : run.runLevel(options.level, print, error);
-  if (code != ScenarioRun::kOk) std::fprintf(stderr, "lumora-tool scenario: %s\n", error.c_str());
-  if (code == ScenarioRun::kOk && !options.screenshot.empty()) {
-    director.drawScene();
-    if (!surface->screenshot(options.screenshot)) {
-      std::fprintf(stderr, "lumora-tool scenario: cannot write %s\n", options.screenshot.c_str());
-    }
-  }
+  const int code = playAndShoot(options, scenario, *surface);
   director.reset();
   director.setRenderer(nullptr);
   Analytics::setBackend(std::move(previousAnalytics));
