@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "StartChecks.h"
 
 namespace host {
 namespace {
@@ -112,6 +115,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error)
       o.seedGiven = true;
     } else if (arg == "--lang") {
       if (!value(v)) return false;
+      if (std::strcmp(v, "en") != 0 && std::strcmp(v, "zh") != 0)
+        return error = std::string("--lang ") + v + " is not a language of the game: choose en or zh", false;
       o.run.language = v;
       o.languageGiven = true;
     } else if (arg == "--data-dir") {
@@ -121,7 +126,10 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error)
       if (!value(v)) return false;
       o.assets = v;
     } else if (arg == "--level") {
-      if (!value(v) || !parseInt(v, 1, 100000, n)) return error = "--level needs a level number", false;
+      if (!value(v)) return false;
+      if (!parseInt(v, 1, kLastPlayableLevel, n))
+        return error = std::string("--level ") + v + " is not a level: choose 1.." + std::to_string(kLastPlayableLevel),
+               false;
       o.level = static_cast<int>(n);
     } else if (arg == "--record") {
       if (!value(v)) return false;

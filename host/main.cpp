@@ -6,6 +6,7 @@
 #include "HostOptions.h"
 #include "ScriptPlayer.h"
 #include "Sessions.h"
+#include "StartChecks.h"
 #include "DesktopHostTransport.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   host::HostOptions options;
   std::string error;
   if (!host::parseHostOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "lumora: %s\n%s", error.c_str(), host::hostUsage());
+    std::fprintf(stderr, "lumora: %s (lumora --help lists the options)\n", error.c_str());
     return 2;
   }
   if (options.help) {
@@ -32,7 +33,18 @@ int main(int argc, char** argv) {
   host::Sessions sessions;
   if (const int code = sessions.prepare(options); code >= 0) return code;
   engine::FileUtils& files = engine::FileUtils::getInstance();
+  // A folder named on the command line is checked as given, before anything reads from it.
+  if (!options.assets.empty() && !host::checkAssetRoot(options.assets, error)) {
+    std::fprintf(stderr, "lumora: %s\n", error.c_str());
+    return 2;
+  }
   files.setAssetRoot(engine::FileUtils::resolveAssetRoot(options.assets, argv[0]));
+  if (!host::checkAssetRoot(files.getAssetRoot(), error) ||
+      !host::checkFirstLevel(files.getAssetRoot(), options.level, error)) {
+    std::fprintf(stderr, "lumora: %s\n", error.c_str());
+    return 2;
+  }
+  engine::Application::installStopSignals();
   if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
 
   if (options.seed >= 0) RandomSource::setFixedSeed(static_cast<uint64_t>(options.seed));
@@ -57,7 +69,8 @@ int main(int argc, char** argv) {
     app.addFrameHook([&script, endWhenDone, last = 0.0]() mutable {
       engine::Director& director = engine::Director::getInstance();
       const double now = director.getTotalTime();
-      script->onFrame(now - last);
+      // In the background the game's clock stands still; the script's waits still pass, a frame a step.
+      script->onFrame(director.isAnimating() ? now - last : engine::Director::kFrameInterval);
       last = now;
       if (endWhenDone && script->isFinished()) director.end();
     });
@@ -69,6 +82,11 @@ int main(int argc, char** argv) {
   frameStats.start();
   int code = app.run(options.run);
   if (!options.frameStats.empty() && !frameStats.write(options.frameStats) && code == 0) code = 1;
+  if (const int signal = engine::Application::stopSignal()) {
+    LOG_INFO("lumora: stopped by signal %d", signal);
+    sessions.finish(0, options);  // a recording in progress still ends on disk
+    return 128 + signal;
+  }
   if (script && !script->isFinished()) LOG_ERROR("lumora: the run ended before the script did");
   if (code == 0 && script && (script->failures() > 0 || !script->isFinished())) code = 1;
   code = sessions.finish(code, options);

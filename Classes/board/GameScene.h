@@ -384,7 +384,8 @@ class GameScene : public engine::Layer,
   bool lifeTaken = false;
 
   // --- tutorial guide (GameSceneGuide.cpp) ---
-  static constexpr int kGuideDepth = 1000;
+  // Above the board and its bars, below the popups: settings opened during a step covers the guide.
+  static constexpr int kGuideDepth = 150;
   // Shows guide `id` (a level number, or 1001..1003 for the boosters) above the board as guideLayer;
   // an earlier guide still on the screen leaves first.
   void showGuideLayer(int id);
@@ -414,6 +415,10 @@ class GameScene : public engine::Layer,
   // The price of the next purchase: hammer 10, fruit booster 15, shuffle 5, each 5 more per purchase.
   int propPrice(int tag) const;
   void updatePropButtonEnable(int tag, bool enabled);
+  // An armed booster's button takes no purchase and shows it is armed; unarmed it is as before.
+  void showPropArmed(int tag, bool armed);
+  // The end of a turn: no booster stays armed, and none looks armed.
+  void dropArmedProp();
   // Writes the current price into price label 11, 12 or 13.
   void updatePropCoinsShow(int labelTag);
   // Touch-down on a piece with a booster armed: true when the hammer or the fruit booster took it.

@@ -7,8 +7,11 @@
 #include "board/GuideTable.h"
 #include "coins/GetCoinsLayout.h"
 #include "coins/NoCoinsLayout.h"
+#include "engine/Actions.h"
 #include "engine/Control.h"
+#include "engine/ControlButton.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "popups/PauseLayer.h"
 #include "progress/GameData.h"
 #include "services/Analytics.h"
@@ -33,6 +36,11 @@ constexpr Booster kFruit{GameScene::kTagFruit, GameScene::kTagFruitPrice, 15, 10
 constexpr Booster kShuffle{GameScene::kTagShuffle, GameScene::kTagShufflePrice, 5, 10000, GuideTable::kShuffleGuide,
                            "shuffle"};
 constexpr int kPriceStep = 5;
+// An armed booster's look: the orange of the coin button, pulsing.
+constexpr const char* kArmedPicture = "images/ui/btn_round_orange.png";
+constexpr int kArmedPulseTag = 0x4152;
+constexpr float kArmedPulseSeconds = 0.4f;
+constexpr float kArmedPulseScale = 1.15f;
 
 const Booster* boosterFor(int tag) {
   switch (tag) {
@@ -62,6 +70,31 @@ int GameScene::propPrice(int tag) const {
 void GameScene::updatePropButtonEnable(int tag, bool enabled) {
   if (!layerBottom) return;
   if (auto* button = dynamic_cast<Control*>(layerBottom->getChildByTag(tag))) button->setEnabled(enabled);
+}
+
+void GameScene::showPropArmed(int tag, bool armed) {
+  auto* button = layerBottom ? dynamic_cast<ControlButton*>(layerBottom->getChildByTag(tag)) : nullptr;
+  if (!button) return;
+  // Armed, the button takes no second purchase, yet must not look like one that cannot be used:
+  // it glows in its own colour and pulses until the booster is spent.
+  updatePropButtonEnable(tag, !armed);
+  button->stopActionByTag(kArmedPulseTag);
+  button->setScale(1);
+  if (!armed) {
+    button->setBackgroundSpriteForState(nullptr, ControlState::Disabled);
+    return;
+  }
+  if (RefPtr<Sprite> glow = Sprite::create(kArmedPicture)) button->setBackgroundSpriteForState(glow.get(), ControlState::Disabled);
+  RefPtr<Action> pulse = RepeatForever::create(
+      Sequence::create({ScaleTo::create(kArmedPulseSeconds, kArmedPulseScale), ScaleTo::create(kArmedPulseSeconds, 1)}));
+  pulse->setTag(kArmedPulseTag);
+  button->runAction(pulse.get());
+}
+
+void GameScene::dropArmedProp() {
+  if (m_propType == kPropHammer) showPropArmed(kTagHammer, false);
+  if (m_propType == kPropFruit) showPropArmed(kTagFruit, false);
+  m_propType = kPropNone;
 }
 
 void GameScene::updatePropCoinsShow(int labelTag) {
@@ -101,13 +134,13 @@ void GameScene::onBoosterButton(int tag) {
     if (booster == &kHammer) {
       m_propType = kPropHammer;
       ++hammerBought;
-      updatePropButtonEnable(kTagHammer, false);
-      updatePropButtonEnable(kTagFruit, true);
+      showPropArmed(kTagHammer, true);
+      showPropArmed(kTagFruit, false);
     } else if (booster == &kFruit) {
       m_propType = kPropFruit;
       ++fruitBought;
-      updatePropButtonEnable(kTagFruit, false);
-      updatePropButtonEnable(kTagHammer, true);
+      showPropArmed(kTagFruit, true);
+      showPropArmed(kTagHammer, false);
     } else {
       ++shuffleBought;
       shuffleCandys();
@@ -130,7 +163,7 @@ bool GameScene::useArmedProp(Candy* candy) {
     poping = true;
     removeCandy(x, y);
     touchedCandy.reset();
-    updatePropButtonEnable(kTagHammer, true);
+    showPropArmed(kTagHammer, false);
     Analytics::Item::onUse(kHammer.item, 1);
     // m_propType stays set through this turn: its removals spare the neighbours and its end of turn
     // skips the obstacles but searches the board it leaves.
@@ -143,7 +176,7 @@ bool GameScene::useArmedProp(Candy* candy) {
     candy->setType(candy->type, Power::kRowStripe);
     touchedCandy.reset();
     m_propType = kPropNone;
-    updatePropButtonEnable(kTagFruit, true);
+    showPropArmed(kTagFruit, false);
     Analytics::Item::onUse(kFruit.item, 1);
     return true;
   }

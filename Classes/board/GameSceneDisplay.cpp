@@ -19,6 +19,7 @@
 #include "services/Analytics.h"
 #include "services/HostBridge.h"
 #include "services/LocalizedText.h"
+#include "services/TextFormat.h"
 
 using namespace engine;
 
@@ -75,9 +76,10 @@ void GameScene::prepareScreen() {
 }
 
 void GameScene::showLevelRecord() {
-  if (lbLeftStep) {
-    setLabelText(lbLeftStep, levelItem->getPassType() == LevelItem::kPassTime ? "02:00" : decimal(leftStep));
-  }
+  const bool timeLevel = levelItem->getPassType() == LevelItem::kPassTime;
+  if (lbLeftStep) setLabelText(lbLeftStep, timeLevel ? "02:00" : decimal(leftStep));
+  // Above the clock of a time level the caption names time, not moves.
+  if (lbLabelStep && timeLevel) setLabelText(lbLabelStep, localized("game_label_time"));
   if (m_level <= 6 && layerBottom) {
     for (int tag : {1, 2, 3, 11, 12, 13, 14}) {
       if (Node* button = layerBottom->getChildByTag(tag)) button->setVisible(false);
@@ -160,7 +162,7 @@ void GameScene::updateScore() {
 }
 
 void GameScene::updateCoins() {
-  if (lbCoins) setLabelText(lbCoins, "金币: " + decimal(GameData::getInstance()->getCoinsCount()));
+  if (lbCoins) setLabelText(lbCoins, formatText(localized("game_coins"), GameData::getInstance()->getCoinsCount()));
 }
 
 void GameScene::updateTargetShow() {

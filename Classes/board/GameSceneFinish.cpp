@@ -35,7 +35,6 @@ namespace {
 constexpr int kWarningTag = 1;
 constexpr int kWarnMovesLeft = 5;
 constexpr int kWarnSecondsLeft = 10;
-constexpr int kExtraSeconds = 10;
 constexpr int kLastStageWithoutOffer = 4;
 constexpr const char* kClockKey = "onUpdate";
 
@@ -128,7 +127,7 @@ void GameScene::addStep(int n) {
   awarding = false;
   ++extraCount;
   if (isTimeLevel(levelItem)) {
-    lefttime += kExtraSeconds;
+    lefttime += GameBackLayer::kExtraSeconds;
     clockRanOut = false;
     if (!isScheduled(kClockKey)) schedule([this](float dt) { onUpdate(dt); }, 1.0f, kClockKey);
     if (lbLeftStep) setText(lbLeftStep, clockText(lefttime));

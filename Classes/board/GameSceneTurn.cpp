@@ -44,7 +44,7 @@ void GameScene::onHintHide(Node* node) {
     // A move that took no count (a time level's later moves) gives the obstacles no turn, but it
     // changed the board: the search still runs, or a board left without a move would stay so.
     if (poping && !finished && !isFinish) {
-      m_propType = kPropNone;
+      dropArmedProp();
       runTurnSearch();
       return;
     }
@@ -60,7 +60,7 @@ void GameScene::onHintHide(Node* node) {
   if (m_propType != kPropNone) {
     // A booster turn (the hammer, or a swap made with the fruit booster armed): the obstacles skip
     // it, but the board changed, so the search still runs.
-    m_propType = kPropNone;
+    dropArmedProp();
     runTurnSearch();
     return;
   }
@@ -83,7 +83,7 @@ bool GameScene::levelEndsThisTurn() {
 
 void GameScene::endTurnWithoutSearch() {
   poping = false;
-  m_propType = kPropNone;
+  dropArmedProp();
 }
 
 void GameScene::runObstacleTurns() {
@@ -94,7 +94,7 @@ void GameScene::runObstacleTurns() {
   if (!chocolateHit) addQKL();
   const bool machineActed = checkMachine();
   const bool dogAwake = checkBear();
-  m_propType = kPropNone;
+  dropArmedProp();
   if (machineActed || dogAwake) {
     runAfter(kObstacleWaitSeconds, [this] { runTurnSearch(); });
   } else {

@@ -14,6 +14,8 @@ class NoCoinsLayout : public PopupLayer {
 
   void onConfirmClicked(engine::Node* sender, engine::ControlEvent event);
   void onCancelClicked(engine::Node* sender, engine::ControlEvent event);
+  // The back key cancels, as the cancel button does.
+  void onBackKey() override { onCancelClicked(btnCancel.get(), engine::ControlEvent::TouchUpInside); }
 
   engine::ControlHandler onResolveControlSelector(engine::Node* target, const std::string& selector) override;
   bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "popups/CoinsDisplay.h"
 #include "progress/GameData.h"
+#include "screens/MapTopBar.h"
 #include "services/Analytics.h"
 #include "services/LocalizedText.h"
 
@@ -18,12 +19,14 @@ RefPtr<AddHeartLayer> AddHeartLayer::getLayer() {
 bool AddHeartLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
   POPUP_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
+  POPUP_BIND_MEMBER(memberName, "layerHearts", engine::Layer, layerHearts)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 
 void AddHeartLayer::onLayoutLoaded() {
   if (lbTitle) lbTitle->setString(LocalizedText("get_heart"));
   if (lbInfo) lbInfo->setString(LocalizedText("heart_info"));
+  MapTopBar::showLives(layerHearts.get());
   if (GameData::getInstance()->getLifeCount() >= GameData::kMaxLives) disableBuying();
 }
 
@@ -71,6 +74,7 @@ void AddHeartLayer::onButtonTag(int tag, Node*) {
       data->addCoinsCount(-kOnePrice);
       Analytics::Item::onPurchase("heart", 1, kOnePrice);
       refreshOpenerCoins();
+      MapTopBar::showLives(layerHearts.get());
       if (data->getLifeCount() >= GameData::kMaxLives) disableBuying();
       break;
     default:

@@ -17,6 +17,9 @@ class AddHeartLayer : public PopupLayer {
 
   bool onAssignMember(engine::Node* target, const std::string& memberName, engine::Node* node) override;
 
+  // The five hearts, full for the lives the player has.
+  engine::Node* getHearts() const { return layerHearts.get(); }
+
  protected:
   void onLayoutLoaded() override;
   void onButtonTag(int tag, engine::Node* sender) override;
@@ -29,6 +32,7 @@ class AddHeartLayer : public PopupLayer {
   void refreshOpenerCoins();
 
   engine::RefPtr<engine::Label> lbInfo;
+  engine::RefPtr<engine::Layer> layerHearts;
 };
 
 class AddHeartLayerLoader {

@@ -60,8 +60,12 @@ GameScene* GameBackLayer::game() const { return dynamic_cast<GameScene*>(getPare
 void GameBackLayer::onShown() {
   engine::ControlButton* go = getButtonByTag(kContinue);
   if (openReason == kOutOfMoves) {
-    if (go) go->setTitleForState(formatText(LocalizedText("game_continue_coins"), price()), engine::ControlState::Normal);
-    if (iconAddFive) iconAddFive->setVisible(true);
+    // The offer says what it gives: seconds on a time level, moves on the others.
+    const bool timeLevel = levelState && levelState->levelType == LevelItem::kPassTime;
+    const char* offer = timeLevel ? "game_continue_time_coins" : "game_continue_coins";
+    if (go) go->setTitleForState(formatText(LocalizedText(offer), price()), engine::ControlState::Normal);
+    // The "+5" badge is the moves'; a time level's offer says its seconds in the title alone.
+    if (iconAddFive) iconAddFive->setVisible(!timeLevel);
     if (lbTitle) lbTitle->setString(LocalizedText("game_unfinish"));
   } else {
     if (go) go->setTitleForState(LocalizedText("game_continue"), engine::ControlState::Normal);

@@ -16,6 +16,8 @@ class GameBackLayer : public PopupLayer {
   enum Reason { kBackPressed = 1, kOutOfMoves = 2 };
   enum Tag { kLeave = 0, kContinue = 1, kGiveUp = 2 };
   static constexpr int kExtraMoves = 5;
+  // What the same purchase gives on a time level.
+  static constexpr int kExtraSeconds = 10;
 
   // `levelState` belongs to the game screen, which outlives the popup.
   static engine::RefPtr<GameBackLayer> getLayer(int openReason, LevelState* levelState);

@@ -1,6 +1,7 @@
 // PopupLayer: reading a popup's layout, collecting its buttons and handing touches to them.
 #include "popups/PopupLayer.h"
 
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "services/Sounds.h"
@@ -23,14 +24,34 @@ void PopupLayer::logWrongRoot(const std::string& registrationName) {
 }
 
 void PopupLayer::onEnter() {
-  engine::TouchDispatcher::getInstance().addTargetedHandler(this, kTouchPriority, true);
+  engine::TouchDispatcher& input = engine::TouchDispatcher::getInstance();
+  input.addTargetedHandler(this, kTouchPriority, true);
+  // Registered after the screen's own, so asked first: the popup on top answers the back key.
+  if (!m_backKeyId)
+    m_backKeyId = input.addBackKeyHandler(
+        [this] {
+          onBackKey();
+          return true;
+        },
+        this);
   Layer::onEnter();
   onShown();
 }
 
 void PopupLayer::onExit() {
-  engine::TouchDispatcher::getInstance().removeHandler(static_cast<engine::TargetedTouchHandler*>(this));
+  engine::TouchDispatcher& input = engine::TouchDispatcher::getInstance();
+  input.removeHandler(static_cast<engine::TargetedTouchHandler*>(this));
+  if (m_backKeyId) input.removeBackKeyHandler(m_backKeyId);
+  m_backKeyId = 0;
   Layer::onExit();
+}
+
+void PopupLayer::onBackKey() {
+  RefPtr<PopupLayer> self(this);  // the close button's action removes the popup
+  if (ControlButton* close = getButtonByTag(kCloseTag))
+    onButtonClicked(close, engine::ControlEvent::TouchUpInside);
+  else
+    this->close();
 }
 
 bool PopupLayer::onTouchBegan(Touch* touch) {
@@ -95,6 +116,11 @@ void PopupLayer::onNodeLoaded(Node* node) {
 
 void PopupLayer::onButtonClicked(Node* sender, engine::ControlEvent) {
   const int tag = sender ? sender->getTag() : -1;
+  // The screen is on its way out: a second "next" or "start" must not act again.
+  if (engine::Director::getInstance().isSceneChangePending()) {
+    LOG_INFO("onButtonClicked tag: %d ignored: the scene is changing", tag);
+    return;
+  }
   playSoundEffect("sounds/button_click.wav");
   LOG_INFO("onButtonClicked tag: %d", tag);
   onButtonTag(tag, sender);

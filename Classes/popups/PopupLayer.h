@@ -5,6 +5,8 @@
 // touch to its own buttons itself. Buttons of its button container are collected when the
 // layout has loaded, their titles localized; every button calls onButtonClicked, which plays
 // the click and acts by the button's tag. A popup closes by removing itself from its parent.
+// The back key goes to the popup on top first and does what its close button (tag 0) does;
+// the screen beneath hears it only when no popup is open.
 #pragma once
 
 #include <string>
@@ -25,6 +27,8 @@ class PopupLayer : public engine::Layer,
  public:
   // Popups claim touches before every control (-128) and before older popups.
   static constexpr int kTouchPriority = -129;
+  // The button the back key stands for.
+  static constexpr int kCloseTag = 0;
 
   // Reads `registrationName`.ccbi with `factory` registered under that name; null (logged)
   // when the document is missing or its root is not a T.
@@ -53,8 +57,10 @@ class PopupLayer : public engine::Layer,
   // Collects and localizes the buttons, then calls onLayoutLoaded().
   void onNodeLoaded(engine::Node* node) override;
 
-  // Plays the click, logs the tag and calls onButtonTag.
+  // Plays the click, logs the tag and calls onButtonTag; nothing while the scene is being replaced.
   void onButtonClicked(engine::Node* sender, engine::ControlEvent event);
+  // The back key with this popup on top: its close button's action, or closing when it has none.
+  virtual void onBackKey();
 
   // Removes the popup from its parent, stopping its actions.
   void close();
@@ -84,6 +90,8 @@ class PopupLayer : public engine::Layer,
   static engine::RefPtr<engine::Node> readLayout(const std::string& registrationName,
                                                  engine::LayoutLoaderLibrary::Factory factory);
   static void logWrongRoot(const std::string& registrationName);
+
+  int m_backKeyId = 0;
 };
 
 // Binds a member held by reference: the node must be of `Type`, else a logged assertion.

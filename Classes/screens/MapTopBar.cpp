@@ -33,8 +33,12 @@ void MapTopBar::tickLives(engine::Label* leftTime, engine::Node* hearts) {
   } else if (leftTime) {
     leftTime->setString(LocalizedText("heart_full"));
   }
+  showLives(hearts);
+}
+
+void MapTopBar::showLives(engine::Node* hearts) {
   if (!hearts) return;
-  const int lives = data->getLifeCount();
+  const int lives = GameData::getInstance()->getLifeCount();
   for (int i = 0; i < GameData::kMaxLives; ++i)
     if (auto* heart = dynamic_cast<engine::Sprite*>(hearts->getChildByTag(i)))
       heart->setSpriteFrameOrFile(i < lives ? "images/heart_full.png" : "images/heart_empty.png");

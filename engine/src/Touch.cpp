@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/TextField.h"
 
@@ -198,6 +199,9 @@ void TouchDispatcher::pruneDeadListeners() {
 // --- touches ---
 
 void TouchDispatcher::touchBegan(int id, Vec2 world) {
+  // A screen on its way out acts on nothing more: a second press of a button that replaces the
+  // scene would act twice (open a level twice, build two game screens).
+  if (Director::getInstance().isSceneChangePending()) return;
   if (m_touches.count(id)) {
     LOG_WARN("TouchDispatcher: touch %d began again before it ended; cancelling the old one", id);
     finishTouch(id, m_touches[id]->touch->getLocation(), Phase::Cancelled);
@@ -309,6 +313,7 @@ void TouchDispatcher::removeBackKeyHandler(int id) {
 }
 
 void TouchDispatcher::backKeyPressed() {
+  if (Director::getInstance().isSceneChangePending()) return;
   std::erase_if(m_backKeys, [](const auto& e) { return e->hasOwner && !e->owner.get(); });
   const auto snapshot = m_backKeys;
   for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {

@@ -210,10 +210,8 @@ TEST_F(FinishTest, LostLaterLevelOffersToContinueAndTheOfferDecidesTheEnd) {
   EXPECT_EQ(finishBanner(), nullptr);
   EXPECT_TRUE(screen->finished);
 
-  // Back and settings do nothing while the level is decided.
+  // The screen's back and settings do nothing while the level is decided.
   screen->onBack();
-  EXPECT_EQ(popups().size(), 1u);
-  engine::TouchDispatcher::getInstance().backKeyPressed();
   EXPECT_EQ(popups().size(), 1u);
 
   offer->onButtonClicked(offer->getButtonByTag(GameBackLayer::kGiveUp), engine::ControlEvent::TouchUpInside);
@@ -222,6 +220,16 @@ TEST_F(FinishTest, LostLaterLevelOffersToContinueAndTheOfferDecidesTheEnd) {
   runBanner();
   EXPECT_NE(popup<GameFailLayer>(), nullptr);
   EXPECT_EQ(eventParams("add_five_step"), (AnalyticsParams{{"type", "cancel"}}));
+}
+
+TEST_F(FinishTest, TheBackKeyOnTheContinueOfferLeavesAsItsCloseButtonDoes) {
+  ASSERT_TRUE(play(12, 1, 20));
+  screen->score = 400;
+  ASSERT_TRUE(endOnLastMove());
+  ASSERT_NE(popup<GameBackLayer>(), nullptr);
+  engine::TouchDispatcher::getInstance().backKeyPressed();
+  EXPECT_EQ(popup<GameBackLayer>(), nullptr);
+  EXPECT_TRUE(engine::Director::getInstance().isSceneChangePending()) << "to the level map, the level lost";
 }
 
 TEST_F(FinishTest, EveryEndingIsDecidedOnce) {

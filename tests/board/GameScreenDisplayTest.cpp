@@ -166,7 +166,7 @@ TEST_F(GameScreenDisplayTest, IceAndFruitCountersShowDoneOverTotal) {
 TEST_F(GameScreenDisplayTest, CoinsAndScoreLabelsPerCell) {
   GameData::getInstance()->setCoinsCount(73);
   build(makeLevel(30, 1, 4), "columns.tmx");
-  EXPECT_EQ(textOf(screen->lbCoins), "金币: 73");
+  EXPECT_EQ(textOf(screen->lbCoins), "Coins: 73") << "in the player's language";
   EXPECT_EQ(screen->scoreLayer->getChildrenCount(), 6u * 9u) << "one label per existing cell";
   auto* label = dynamic_cast<engine::LabelAtlas*>(screen->scoreLayer->getChildByTag(GameScene::cellIndex(3, 2)));
   ASSERT_NE(label, nullptr);

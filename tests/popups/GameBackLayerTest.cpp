@@ -56,14 +56,23 @@ TEST_F(GameBackFaces, BackPressedHidesTheOfferAndAsksToQuit) {
                popup->getCollectRows()->isVisible());
 }
 
-TEST_F(GameBackFaces, OutOfMovesShowsTheOfferAtItsPrice) {
-  state.levelType = 4;
-  state.extraCount = 2;
-  RefPtr<GameBackLayer> popup = open(GameBackLayer::kOutOfMoves);
-  EXPECT_TRUE(popup->getAddFiveIcon()->isVisible());
-  EXPECT_EQ(popup->getTitleLabel()->getString(), LocalizedText("game_unfinish"));
-  EXPECT_EQ(popup->getButtonByTag(GameBackLayer::kContinue)->getTitleForState(engine::ControlState::Normal),
-            formatText(LocalizedText("game_continue_coins"), 25));
+TEST_F(GameBackFaces, OutOfMovesShowsTheOfferAtItsPriceSayingWhatItGives) {
+  const struct {
+    int levelType;
+    const char* offerKey;
+    bool movesBadge;
+  } cases[] = {{LevelItem::kPassScore, "game_continue_coins", true},
+               {LevelItem::kPassTime, "game_continue_time_coins", false}};
+  for (const auto& c : cases) {
+    state.levelType = c.levelType;
+    state.extraCount = 2;
+    RefPtr<GameBackLayer> popup = open(GameBackLayer::kOutOfMoves);
+    EXPECT_EQ(popup->getAddFiveIcon()->isVisible(), c.movesBadge) << c.offerKey;
+    EXPECT_EQ(popup->getTitleLabel()->getString(), LocalizedText("game_unfinish"));
+    EXPECT_EQ(popup->getButtonByTag(GameBackLayer::kContinue)->getTitleForState(engine::ControlState::Normal),
+              formatText(LocalizedText(c.offerKey), 25));
+  }
+  EXPECT_EQ(formatText(LocalizedText("game_continue_time_coins"), 15), "+10 s for 15");
 }
 
 TEST_F(GameBackFaces, IceAndFruitRowsTickTheGoalsMet) {

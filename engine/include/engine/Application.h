@@ -88,6 +88,12 @@ class Application {
   // Feeds one SDL event (window input, focus, quit) to the game.
   void handleEvent(const SDL_Event& event);
 
+  // SIGTERM and SIGINT end the frame loop after the frame in progress, so run() returns and the
+  // host exits cleanly (a headless run polls no window events that could carry a quit).
+  static void installStopSignals();
+  // The signal that stopped the run, or 0.
+  static int stopSignal();
+
  private:
   Application() = default;
   Vec2 toDesign(float pixelX, float pixelY) const;

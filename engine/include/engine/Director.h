@@ -52,6 +52,8 @@ class Director {
   // Takes effect at the start of the next frame, never under a running callback.
   void replaceScene(Scene* scene);
   Scene* getRunningScene() const { return m_running.get(); }
+  // A scene given to replaceScene waits for the next frame; the leaving scene takes no more input.
+  bool isSceneChangePending() const { return static_cast<bool>(m_next); }
   // Asks the host loop to stop after this frame.
   void end() { m_endRequested = true; }
   bool isEndRequested() const { return m_endRequested; }

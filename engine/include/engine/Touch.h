@@ -171,6 +171,7 @@ class TouchDispatcher : public InputReceiver {
   void removeBackKeyHandler(int id);
 
   // --- host entry points (design units, y up) ---
+  // While a scene change waits for the next frame, new touches and the back key are dropped.
   void touchBegan(int id, Vec2 world) override;
   void touchMoved(int id, Vec2 world) override;
   void touchEnded(int id, Vec2 world) override;

@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 
 #include "engine/Director.h"
@@ -44,6 +46,30 @@ std::string Application::getCurrentLanguage() const {
                      std::isalpha(static_cast<unsigned char>(lang[1])) && lang.rfind("posix", 0) != 0;
   return named ? lang.substr(0, 2) : "en";
 }
+
+namespace {
+
+// Written by the signal handler only; lock-free, so the handler does nothing but this store.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void onStopSignal(int signal) { g_stopSignal.store(signal, std::memory_order_relaxed); }
+
+bool stopSignalled() { return g_stopSignal.load(std::memory_order_relaxed) != 0; }
+
+}  // namespace
+
+void Application::installStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  // SDL would put its own in their place (a quit event, which a headless run never reads).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+int Application::stopSignal() { return g_stopSignal.load(std::memory_order_relaxed); }
 
 bool Application::launch(const RunOptions& options) {
   if (!options.language.empty()) m_language = options.language;
@@ -96,7 +122,7 @@ void Application::runFrames(const RunOptions& options) {
   if (m_surface->isHeadless()) {
     // One game step per frame on the virtual clock.
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-      if (director.isEndRequested()) break;
+      if (director.isEndRequested() || stopSignalled()) break;
       director.mainLoop(Director::kFrameInterval);
       for (auto& hook : m_frameHooks) hook();
     }
@@ -118,7 +144,7 @@ void Application::runPacedWindowFrames(const RunOptions& options) {
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   double owed = Director::kFrameInterval;  // the first frame shown has had its step
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    if (director.isEndRequested()) break;
+    if (director.isEndRequested() || stopSignalled()) break;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -198,7 +224,10 @@ void Application::handleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (!m_input) break;
-      if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) m_input->backKeyPressed();
+      // A held key repeats; the back key acts once per press, as a phone's does.
+      if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+        if (!event.key.repeat) m_input->backKeyPressed();
+      }
       else if (event.key.keysym.sym == SDLK_BACKSPACE || event.key.keysym.sym == SDLK_RETURN)
         m_input->editingKey(event.key.keysym.sym);
       break;
