@@ -17,6 +17,7 @@
 #include "runners/BoardScenario.h"
 #include "board/GameScene.h"
 #include "board/GuideLayer.h"
+#include "popups/GameBackLayer.h"
 #include "popups/LevelDetailLayer.h"
 #include "popups/PopupLayer.h"
 #include "progress/GameData.h"
@@ -208,6 +209,15 @@ std::string describeScreen() {
   for (engine::Node* popup : popups) {
     if (auto* detail = dynamic_cast<LevelDetailLayer*>(popup))
       json_object_set_new(root, "detailLevel", json_integer(detail->getLevel()));
+    // The quit or continue popup: why it opened and what its go-on button says.
+    if (auto* offer = dynamic_cast<GameBackLayer*>(popup)) {
+      const engine::ControlButton* go = offer->getButtonByTag(GameBackLayer::kContinue);
+      const std::string title = go ? go->getTitleForState(engine::ControlState::Normal) : std::string();
+      json_object_set_new(root, "offer",
+                          json_pack("{s:s,s:s}", "reason",
+                                    offer->getOpenReason() == GameBackLayer::kOutOfMoves ? "outOfMoves" : "back",
+                                    "continue", title.c_str()));
+    }
   }
   if (auto* game = dynamic_cast<GameScene*>(screen)) json_object_set_new(root, "game", describeGame(*game));
   char* text = json_dumps(root, JSON_INDENT(2) | JSON_PRESERVE_ORDER);

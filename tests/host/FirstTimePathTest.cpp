@@ -1,6 +1,7 @@
 // The first-time player's path, played headless as a new player would: the main menu's start, the
-// level map with the daily tasks over it, level 1's detail popup, level 1 with its tutorial (each
-// move the hand shows, the text step closed by a tap), the moves that win it, the won popup and its
+// level map with the daily tasks over it (closed by the back key), level 1's detail popup, level 1
+// with its tutorial (each move the hand shows, the settings opened and closed by the back key over
+// the first step, the text step closed by a tap), the moves that win it, the won popup and its
 // next-level button, which starts level 2. The script (tests/host/first_time.json) leaves a state
 // file and a screenshot at every stage; the screenshots stay in the test's folder for a look.
 #include <gtest/gtest.h>
@@ -101,6 +102,23 @@ TEST_F(FirstTimePath, LevelOneOpensOnItsTutorialAndTheTutorialRunsItsSteps) {
     EXPECT_GT(integer(lg, "score"), 0) << "step " << step;
     EXPECT_EQ(json_is_object(json_object_get(lguide, "move")), step < 4) << "step " << step;
   }
+}
+
+TEST_F(FirstTimePath, TheBackKeyDuringTheTutorialOpensTheSettingsAboveItAndASecondBackBringsTheStepBack) {
+  Json step = stage("tutorial_1"), settings = stage("tutorial_settings"), closed = stage("tutorial_settings_closed");
+  ASSERT_TRUE(step && settings && closed);
+  EXPECT_EQ(popups(settings.get()), "PauseLayer") << "one settings popup, over the tutorial";
+  EXPECT_EQ(popups(closed.get()), "");
+  json_t* before = json_object_get(game(step), "guide");
+  json_t* during = json_object_get(game(settings), "guide");
+  json_t* after = json_object_get(game(closed), "guide");
+  for (json_t* guide : {during, after}) {
+    EXPECT_TRUE(flag(guide, "active"));
+    EXPECT_TRUE(flag(guide, "visible"));
+    EXPECT_EQ(integer(guide, "step"), integer(before, "step")) << "the step is as it was";
+    EXPECT_TRUE(json_equal(json_object_get(guide, "move"), json_object_get(before, "move")));
+  }
+  EXPECT_EQ(integer(game(closed), "leftStep"), 20) << "opening the settings took no move";
 }
 
 TEST_F(FirstTimePath, TheMovesWinLevelOneAndTheWonPopupShows) {

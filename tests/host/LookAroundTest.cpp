@@ -15,7 +15,8 @@ using namespace pathtest;
 struct Stage {
   const char* name;
   const char* popups;
-  int page;
+  int page;  // -1: not on the map
+  const char* screen = "LevelLayer";
 };
 inline void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
@@ -39,7 +40,7 @@ TEST_P(LookAround, ShowsTheMapWithItsPopup) {
   std::string error;
   Json state = readJson(*dir + "/" + GetParam().name + ".json", &error);
   ASSERT_TRUE(state) << error;
-  EXPECT_EQ(text(state.get(), "screen"), "LevelLayer");
+  EXPECT_EQ(text(state.get(), "screen"), GetParam().screen);
   EXPECT_EQ(popups(state.get()), GetParam().popups);
   EXPECT_EQ(integer(state.get(), "page"), GetParam().page);
   EXPECT_EQ(integer(state.get(), "lives"), 5);
@@ -48,9 +49,32 @@ TEST_P(LookAround, ShowsTheMapWithItsPopup) {
 
 // Twelve swipes to the left lead from the first of the 26 pages to the thirteenth.
 INSTANTIATE_TEST_SUITE_P(Map, LookAround,
-                         testing::Values(Stage{"map_first", "", 0}, Stage{"map_middle", "", 12},
+                         testing::Values(Stage{"map_first", "", 0}, Stage{"detail", "LevelDetailLayer", 0},
+                                         Stage{"detail_back", "", 0}, Stage{"map_middle", "", 12},
                                          Stage{"settings", "PauseLayer", 12}, Stage{"settings_closed", "", 12},
-                                         Stage{"add_hearts", "AddHeartLayer", 12}),
+                                         Stage{"add_hearts", "AddHeartLayer", 12}, Stage{"add_hearts_back", "", 12},
+                                         Stage{"settings_back", "", 12}, Stage{"menu", "", -1, "MainScene"},
+                                         Stage{"menu_settings", "PauseLayer", -1, "MainScene"},
+                                         Stage{"menu_settings_back", "", -1, "MainScene"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A new player's first time level lost to the clock: the continue offer says what it gives, and the
+// back key on it leaves for the map as its close button does.
+TEST(LostTimeLevel, OffersTenSecondsAndTheBackKeyLeavesForTheMap) {
+  const std::string dir = freshDir();
+  const HostRun run = runHostText(dir, R"({"drawEveryFrame": false, "steps": [
+      {"waitIdle": 10}, {"tap": [160, 240]}, {"waitIdle": 10}, {"wait": 125}, {"waitIdle": 10},
+      {"state": "offer.json"}, {"screenshot": "offer.png"}, {"back": true}, {"waitIdle": 10},
+      {"state": "left.json"}, {"screenshot": "left.png"}]})",
+                                  "--level 91 --seed 7");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Json offer = readJson(dir + "/offer.json"), left = readJson(dir + "/left.json");
+  ASSERT_TRUE(offer && left);
+  EXPECT_EQ(popups(offer.get()), "GameBackLayer");
+  json_t* game = json_object_get(offer.get(), "game");
+  EXPECT_EQ(integer(game, "lefttime"), 0);
+  EXPECT_EQ(text(json_object_get(offer.get(), "offer"), "continue"), "+10 s for 15");
+  EXPECT_EQ(text(left.get(), "screen"), "LevelLayer") << "the level is lost and the map follows";
+}
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the first-time player's path as a host script (tests/host/first_time.json).
 
-The path: the main menu's start -> the level map with the daily tasks over it -> close them ->
+The path: the main menu's start -> the level map with the daily tasks over it -> the back key closes them ->
 level 1's detail popup -> play -> level 1's tutorial (each hand move dragged as shown, each text
 step closed by a tap) -> moves until the level is won -> the won popup -> its next-level button ->
 level 2. Every stage leaves a state file and a screenshot for the test to check.
@@ -29,7 +29,6 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 # Buttons on the way, in design units (320 x 480, y up from the bottom).
 MENU_START = [160, 174]        # the main menu's start button
-TASKS_CLOSE = [287, 415]       # the daily-tasks popup's close button
 MAP_LEVEL_1 = [40, 375]        # level 1, first button of the map's first page
 DETAIL_PLAY = [160, 125]       # the level detail popup's start button
 WIN_NEXT = [252, 124]          # the won popup's next-level button
@@ -47,7 +46,7 @@ def stage(name):
 def prefix_steps():
     return ([{"waitIdle": 10}] + stage("menu") +
             [{"tap": MENU_START}, {"waitIdle": 10}] + stage("map_tasks") +
-            [{"tap": TASKS_CLOSE}, {"waitIdle": 10}] + stage("map") +
+            [{"back": True}, {"waitIdle": 10}] + stage("map") +
             [{"tap": MAP_LEVEL_1}, {"waitIdle": 10}] + stage("detail") +
             [{"tap": DETAIL_PLAY}, {"waitIdle": 10}])
 
@@ -116,6 +115,10 @@ def generate(host, width, jobs, log):
             if step not in shown:
                 shown.add(step)
                 steps += stage("tutorial_%d" % step)
+                if step == 1:
+                    # The back key opens the settings over the tutorial; a second back closes them.
+                    steps += ([{"back": True}, {"waitIdle": 5}] + stage("tutorial_settings") +
+                              [{"back": True}, {"waitIdle": 5}] + stage("tutorial_settings_closed"))
             if guide.get("move"):
                 log("tutorial step %d: drag %s" % (step, guide["move"]["cells"]))
                 steps += move_steps(guide["move"]["drag"])
