@@ -55,6 +55,7 @@ PlistValue PlistValue::makeBool(bool v) {
 PlistValue PlistValue::makeInteger(long long v) {
   PlistValue p;
   p.m_type = Type::Integer;
+  p.m_integer = v;
   p.m_number = static_cast<double>(v);
   return p;
 }
@@ -87,7 +88,7 @@ std::string PlistValue::asString() const {
   switch (m_type) {
     case Type::String: return m_string;
     case Type::Bool: return m_bool ? "true" : "false";
-    case Type::Integer: return std::to_string(static_cast<long long>(m_number));
+    case Type::Integer: return std::to_string(m_integer);
     case Type::Real: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%g", m_number);

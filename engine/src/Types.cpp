@@ -2,7 +2,7 @@
 #include "engine/Types.h"
 
 #include <algorithm>
-
+#include <limits>
 #include <ostream>
 
 namespace engine {
@@ -23,8 +23,16 @@ Rect Rect::unionWith(const Rect& r) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+int saturatingInt(double value) {
+  if (!(value == value)) return 0;
+  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
+
 Color4B Color4F::toColor4B() const {
-  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  // Written so a NaN channel (no comparison holds) gives 0 rather than an undefined cast.
+  auto byte = [](float v) { return static_cast<uint8_t>((v > 0 ? (v < 1 ? v : 1.0f) : 0.0f) * 255.0f + 0.5f); };
   return {byte(r), byte(g), byte(b), byte(a)};
 }
 

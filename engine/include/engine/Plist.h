@@ -33,7 +33,8 @@ class PlistValue {
   std::string asString() const;
   double asDouble() const;
   float asFloat() const { return static_cast<float>(asDouble()); }
-  int asInt() const { return static_cast<int>(asDouble()); }
+  // Saturated to the int range; NaN gives 0.
+  int asInt() const { return saturatingInt(asDouble()); }
   bool asBool() const;
 
   // A dict member, or a null value when absent or not a dict.
@@ -46,6 +47,7 @@ class PlistValue {
   Type m_type = Type::Null;
   bool m_bool = false;
   double m_number = 0;
+  long long m_integer = 0;  // an integer exactly as written (a double cannot hold every one)
   std::string m_string;
   std::shared_ptr<Array> m_array;
   std::shared_ptr<Dict> m_dict;

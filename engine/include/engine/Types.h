@@ -62,8 +62,13 @@ struct Color4B {
   constexpr bool operator==(const Color4B&) const = default;
 };
 
+// A number as an int without undefined behaviour: NaN gives 0, a value beyond the range its
+// nearest end; the fraction is dropped as a cast drops it.
+int saturatingInt(double value);
+
 struct Color4F {
   float r = 1, g = 1, b = 1, a = 1;
+  // Each channel clamped to [0, 1] (NaN as 0) and scaled to 0..255.
   Color4B toColor4B() const;
 };
 
