@@ -159,6 +159,7 @@ bool BitmapFont::parseText(const std::string& text) {
 bool BitmapFont::loadPages() {
   const std::string folder = folderOf(m_path);
   for (const auto& [id, file] : m_pageFiles) {
+    if (!FileUtils::isContainedName(file, m_path, "page file")) return false;
     RefPtr<Texture> texture = TextureCache::getInstance().addImage(folder + file);
     if (!texture) {
       LOG_ERROR("bitmap font '%s': page %d image '%s' not found", m_path.c_str(), id, file.c_str());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "engine/Log.h"
 
@@ -280,6 +281,26 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
     return false;
   }
   return true;
+}
+
+bool FileUtils::isContainedName(const std::string& name, const std::string& file, const char* field) {
+  bool contained = !isAbsolute(name);
+  int depth = 0;
+  for (size_t start = 0; contained && start <= name.size();) {
+    const size_t slash = std::min(name.find('/', start), name.size());
+    const std::string_view part(name.data() + start, slash - start);
+    if (part == "..") {
+      contained = --depth >= 0;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = slash + 1;
+  }
+  if (!contained) {
+    LOG_ERROR("file '%s': %s '%s' lies outside the asset folders (absolute, or climbing out with \"..\"); not opened",
+              file.c_str(), field, name.c_str());
+  }
+  return contained;
 }
 
 std::string FileUtils::getWritablePath() const {

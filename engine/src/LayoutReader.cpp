@@ -185,6 +185,30 @@ RefPtr<Node> LayoutReader::readDocument(json_t* doc, const std::string& nameForE
   return root;
 }
 
+namespace {
+
+// The properties that name files: pictures, sheets, fonts and effects (a per-state object holds one
+// name per state). Frame names pass the same check; none is ever a path out of the assets.
+constexpr const char* kFileKeys[] = {"image", "sheet", "file", "fntFile", "font", "titleFont",
+                                     "normal", "selected", "disabled", "background"};
+
+}  // namespace
+
+// Every file a node's properties name must lie inside the asset folders; a node that names one
+// outside is not built (logged).
+bool LayoutReader::namesStayInAssets(json_t* properties) const {
+  for (const char* key : kFileKeys) {
+    json_t* value = json_object_get(properties, key);
+    const char* inner;
+    json_t* named;
+    if (json_is_string(value) && !FileUtils::isContainedName(json_string_value(value), m_file, key)) return false;
+    json_object_foreach(json_is_object(value) ? value : nullptr, inner, named) {
+      if (json_is_string(named) && !FileUtils::isContainedName(json_string_value(named), m_file, key)) return false;
+    }
+  }
+  return true;
+}
+
 RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSize) {
   const char* className = stringOf(object, "class");
   const char* customClass = stringOf(object, "customClass");
@@ -193,6 +217,7 @@ RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSiz
     LOG_ERROR("layout '%s': a node without a class", m_file.c_str());
     return nullptr;
   }
+  if (!namesStayInAssets(properties)) return nullptr;
   auto known = engineClasses().find(className);
   const bool plainNode = !std::strcmp(className, "Node") || !std::strcmp(className, "Layer");
   if (known == engineClasses().end() && !plainNode) {

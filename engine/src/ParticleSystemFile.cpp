@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,19 +17,63 @@
 namespace engine {
 namespace {
 
-float number(const PlistValue& dict, const char* key, float fallback) {
-  return dict.has(key) ? dict[key].asFloat() : fallback;
-}
+// The range a field may take. Designers' files stay far inside these; a value outside (or one
+// that is no number at all) would grow the particle list, the quads or the timings without end.
+struct Range {
+  float low, high;
+};
+constexpr Range kCountRange{0, static_cast<float>(ParticleConfig::kMaxParticles)};
+constexpr Range kSecondsRange{0, 3600};
+constexpr Range kDurationRange{ParticleConfig::kForever, 3600};
+constexpr Range kRateRange{0, 100000};
+constexpr Range kSizeRange{0, ParticleConfig::kMaxSize};
+constexpr Range kEndSizeRange{ParticleConfig::kSameAsStart, ParticleConfig::kMaxSize};
+constexpr Range kChannelRange{0, 1};
+constexpr Range kChannelVarianceRange{-1, 1};
+constexpr Range kAngleRange{-36000, 36000};       // degrees, and degrees per second
+constexpr Range kDistanceRange{-100000, 100000};  // units, units per second and per second squared
+constexpr Range kBlendFactorRange{0, 65535};      // GL blend factors are 16-bit enums
 
-// The first of two spellings that is present (writers disagree on some variance keys).
-float number(const PlistValue& dict, const char* key, const char* otherKey, float fallback) {
-  return dict.has(key) ? dict[key].asFloat() : number(dict, otherKey, fallback);
-}
+// Reads one field, clamped to its range; a value outside it or not a number is logged with the
+// file and the key. Absent keys give the fallback.
+class FieldReader {
+ public:
+  FieldReader(const PlistValue& dict, const std::string& file) : m_dict(dict), m_file(file) {}
 
-Color4F colour(const PlistValue& dict, const std::string& prefix, Color4F fallback) {
-  return {number(dict, (prefix + "Red").c_str(), fallback.r), number(dict, (prefix + "Green").c_str(), fallback.g),
-          number(dict, (prefix + "Blue").c_str(), fallback.b), number(dict, (prefix + "Alpha").c_str(), fallback.a)};
-}
+  float number(const char* key, float fallback, Range range) const {
+    if (!m_dict.has(key)) return fallback;
+    const double value = m_dict[key].asDouble();
+    if (!std::isfinite(value)) {
+      LOG_WARN("particle '%s': %s is not a number; %g is used", m_file.c_str(), key, fallback);
+      return fallback;
+    }
+    if (value < range.low || value > range.high) {
+      const float bounded = value < range.low ? range.low : range.high;
+      LOG_WARN("particle '%s': %s %g is outside %g..%g; %g is used", m_file.c_str(), key, value, range.low,
+               range.high, bounded);
+      return bounded;
+    }
+    return static_cast<float>(value);
+  }
+
+  // The first of two spellings that is present (writers disagree on some variance keys).
+  float number(const char* key, const char* otherKey, float fallback, Range range) const {
+    return m_dict.has(key) ? number(key, fallback, range) : number(otherKey, fallback, range);
+  }
+
+  Color4F colour(const std::string& prefix, Color4F fallback, Range range) const {
+    return {number((prefix + "Red").c_str(), fallback.r, range), number((prefix + "Green").c_str(), fallback.g, range),
+            number((prefix + "Blue").c_str(), fallback.b, range), number((prefix + "Alpha").c_str(), fallback.a, range)};
+  }
+
+  Vec2 point(const char* xKey, const char* yKey, Vec2 fallback, Range range) const {
+    return {number(xKey, fallback.x, range), number(yKey, fallback.y, range)};
+  }
+
+ private:
+  const PlistValue& m_dict;
+  const std::string& m_file;
+};
 
 // GL blend factors as designers store them: ONE (1) or SRC_ALPHA (770) onto ONE adds light.
 BlendMode blendFromFactors(int source, int destination) {
@@ -77,7 +122,7 @@ RefPtr<Texture> decodeEmbeddedTexture(const std::string& base64, const std::stri
 // null (logged) when there is none.
 RefPtr<Texture> loadParticleTexture(const PlistValue& dict, const std::string& plistName) {
   const std::string fileName = dict["textureFileName"].asString();
-  if (!fileName.empty()) {
+  if (!fileName.empty() && FileUtils::isContainedName(fileName, plistName, "textureFileName")) {
     const size_t slash = plistName.find_last_of('/');
     const std::string beside = slash == std::string::npos ? fileName : plistName.substr(0, slash + 1) + fileName;
     FileUtils& files = FileUtils::getInstance();
@@ -99,47 +144,49 @@ RefPtr<Texture> loadParticleTexture(const PlistValue& dict, const std::string& p
 
 }  // namespace
 
-void readParticleConfig(const PlistValue& d, ParticleConfig& c, Vec2& sourcePosition) {
-  c.emitter = number(d, "emitterType", 0) == 1 ? ParticleConfig::Emitter::Radius : ParticleConfig::Emitter::Gravity;
-  c.totalParticles = std::max(0, static_cast<int>(number(d, "maxParticles", static_cast<float>(c.totalParticles))));
-  c.duration = number(d, "duration", c.duration);
-  c.life = number(d, "particleLifespan", c.life);
-  c.lifeVar = number(d, "particleLifespanVariance", c.lifeVar);
-  c.emissionRate = number(d, "emissionRate", 0);
-  c.angle = number(d, "angle", c.angle);
-  c.angleVar = number(d, "angleVariance", c.angleVar);
-  c.startSize = number(d, "startParticleSize", c.startSize);
-  c.startSizeVar = number(d, "startParticleSizeVariance", c.startSizeVar);
-  c.endSize = number(d, "finishParticleSize", c.endSize);
-  c.endSizeVar = number(d, "finishParticleSizeVariance", c.endSizeVar);
-  c.startColor = colour(d, "startColor", c.startColor);
-  c.startColorVar = colour(d, "startColorVariance", c.startColorVar);
-  c.endColor = colour(d, "finishColor", c.endColor);
-  c.endColorVar = colour(d, "finishColorVariance", c.endColorVar);
-  c.startSpin = number(d, "rotationStart", c.startSpin);
-  c.startSpinVar = number(d, "rotationStartVariance", c.startSpinVar);
-  c.endSpin = number(d, "rotationEnd", c.endSpin);
-  c.endSpinVar = number(d, "rotationEndVariance", c.endSpinVar);
-  c.posVar = {number(d, "sourcePositionVariancex", c.posVar.x), number(d, "sourcePositionVariancey", c.posVar.y)};
-  sourcePosition = {number(d, "sourcePositionx", 0), number(d, "sourcePositiony", 0)};
+void readParticleConfig(const PlistValue& d, ParticleConfig& c, Vec2& sourcePosition, const std::string& file) {
+  const FieldReader f(d, file);
+  c.emitter = d["emitterType"].asDouble() == 1 ? ParticleConfig::Emitter::Radius : ParticleConfig::Emitter::Gravity;
+  c.totalParticles = static_cast<int>(f.number("maxParticles", static_cast<float>(c.totalParticles), kCountRange));
+  c.duration = f.number("duration", c.duration, kDurationRange);
+  c.life = f.number("particleLifespan", c.life, kSecondsRange);
+  c.lifeVar = f.number("particleLifespanVariance", c.lifeVar, kSecondsRange);
+  c.emissionRate = f.number("emissionRate", 0, kRateRange);
+  c.angle = f.number("angle", c.angle, kAngleRange);
+  c.angleVar = f.number("angleVariance", c.angleVar, kAngleRange);
+  c.startSize = f.number("startParticleSize", c.startSize, kSizeRange);
+  c.startSizeVar = f.number("startParticleSizeVariance", c.startSizeVar, kSizeRange);
+  c.endSize = f.number("finishParticleSize", c.endSize, kEndSizeRange);
+  c.endSizeVar = f.number("finishParticleSizeVariance", c.endSizeVar, kSizeRange);
+  c.startColor = f.colour("startColor", c.startColor, kChannelRange);
+  c.startColorVar = f.colour("startColorVariance", c.startColorVar, kChannelVarianceRange);
+  c.endColor = f.colour("finishColor", c.endColor, kChannelRange);
+  c.endColorVar = f.colour("finishColorVariance", c.endColorVar, kChannelVarianceRange);
+  c.startSpin = f.number("rotationStart", c.startSpin, kAngleRange);
+  c.startSpinVar = f.number("rotationStartVariance", c.startSpinVar, kAngleRange);
+  c.endSpin = f.number("rotationEnd", c.endSpin, kAngleRange);
+  c.endSpinVar = f.number("rotationEndVariance", c.endSpinVar, kAngleRange);
+  c.posVar = f.point("sourcePositionVariancex", "sourcePositionVariancey", c.posVar, kDistanceRange);
+  sourcePosition = f.point("sourcePositionx", "sourcePositiony", {0, 0}, kDistanceRange);
 
-  c.gravity = {number(d, "gravityx", c.gravity.x), number(d, "gravityy", c.gravity.y)};
-  c.speed = number(d, "speed", c.speed);
-  c.speedVar = number(d, "speedVariance", c.speedVar);
-  c.radialAccel = number(d, "radialAcceleration", c.radialAccel);
-  c.radialAccelVar = number(d, "radialAccelVariance", "radialAccelerationVariance", c.radialAccelVar);
-  c.tangentialAccel = number(d, "tangentialAcceleration", c.tangentialAccel);
-  c.tangentialAccelVar = number(d, "tangentialAccelVariance", "tangentialAccelerationVariance", c.tangentialAccelVar);
+  c.gravity = f.point("gravityx", "gravityy", c.gravity, kDistanceRange);
+  c.speed = f.number("speed", c.speed, kDistanceRange);
+  c.speedVar = f.number("speedVariance", c.speedVar, kDistanceRange);
+  c.radialAccel = f.number("radialAcceleration", c.radialAccel, kDistanceRange);
+  c.radialAccelVar = f.number("radialAccelVariance", "radialAccelerationVariance", c.radialAccelVar, kDistanceRange);
+  c.tangentialAccel = f.number("tangentialAcceleration", c.tangentialAccel, kDistanceRange);
+  c.tangentialAccelVar =
+      f.number("tangentialAccelVariance", "tangentialAccelerationVariance", c.tangentialAccelVar, kDistanceRange);
 
-  c.startRadius = number(d, "maxRadius", c.startRadius);
-  c.startRadiusVar = number(d, "maxRadiusVariance", c.startRadiusVar);
-  c.endRadius = number(d, "minRadius", c.endRadius);
-  c.endRadiusVar = number(d, "minRadiusVariance", c.endRadiusVar);
-  c.rotatePerSecond = number(d, "rotatePerSecond", c.rotatePerSecond);
-  c.rotatePerSecondVar = number(d, "rotatePerSecondVariance", c.rotatePerSecondVar);
+  c.startRadius = f.number("maxRadius", c.startRadius, kDistanceRange);
+  c.startRadiusVar = f.number("maxRadiusVariance", c.startRadiusVar, kDistanceRange);
+  c.endRadius = f.number("minRadius", c.endRadius, kDistanceRange);
+  c.endRadiusVar = f.number("minRadiusVariance", c.endRadiusVar, kDistanceRange);
+  c.rotatePerSecond = f.number("rotatePerSecond", c.rotatePerSecond, kAngleRange);
+  c.rotatePerSecondVar = f.number("rotatePerSecondVariance", c.rotatePerSecondVar, kAngleRange);
 
-  c.blend = blendFromFactors(static_cast<int>(number(d, "blendFuncSource", 770)),
-                             static_cast<int>(number(d, "blendFuncDestination", 771)));
+  c.blend = blendFromFactors(static_cast<int>(f.number("blendFuncSource", 770, kBlendFactorRange)),
+                             static_cast<int>(f.number("blendFuncDestination", 771, kBlendFactorRange)));
 }
 
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
@@ -150,7 +197,7 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
   }
   ParticleConfig config;
   Vec2 sourcePosition;
-  readParticleConfig(dict, config, sourcePosition);
+  readParticleConfig(dict, config, sourcePosition, plistFile);
   RefPtr<Texture> texture = loadParticleTexture(dict, plistFile);
   if (!texture) return nullptr;
   RefPtr<ParticleSystem> system = createWithConfig(config, texture.get());

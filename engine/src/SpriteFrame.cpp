@@ -1,6 +1,9 @@
 // SpriteFrame: texture rectangles, and sheets of them read from texture-packer plists.
 #include "engine/SpriteFrame.h"
 
+#include <cmath>
+
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
 #include "engine/TextureCache.h"
@@ -37,6 +40,18 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+constexpr int kFirstFormat = 0, kLastFormat = 3;
+// A frame's untrimmed size and its offset stay within this many pixels (a texture's own limit).
+constexpr float kMaxFramePixels = 16384;
+
+bool isPlausible(const SpriteFrame& frame) {
+  const Vec2 offset = frame.getOffsetInPixels();
+  const Size original = frame.getOriginalSizeInPixels();
+  auto within = [](float v, float low) { return v >= low && v <= kMaxFramePixels; };
+  return within(std::fabs(offset.x), 0) && within(std::fabs(offset.y), 0) && within(original.width, 0) &&
+         within(original.height, 0);
+}
+
 // One frame entry in any of the texture-packer formats.
 RefPtr<SpriteFrame> frameFromEntry(Texture* texture, const PlistValue& entry, int format) {
   if (format == 0) {
@@ -69,8 +84,16 @@ size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     return 0;
   }
   const PlistValue& meta = sheet["metadata"];
+  // Texture packers write formats 0 to 3; anything else is not a sheet this reader knows.
+  const double format = meta["format"].asDouble();
+  if (!(format >= kFirstFormat && format <= kLastFormat && format == std::floor(format))) {
+    LOG_ERROR("sprite sheet '%s': metadata format '%s' is not %d..%d", plistName.c_str(),
+              meta["format"].asString().c_str(), kFirstFormat, kLastFormat);
+    return 0;
+  }
   std::string image = meta["textureFileName"].asString();
   if (image.empty()) image = meta["realTextureFileName"].asString();
+  if (!image.empty() && !FileUtils::isContainedName(image, plistName, "texture file name")) return 0;
   if (image.empty()) {
     image = plistName;
     const size_t dot = image.find_last_of('.');
@@ -83,15 +106,16 @@ size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     LOG_ERROR("sprite sheet '%s': image '%s' not found", plistName.c_str(), image.c_str());
     return 0;
   }
-  const int format = meta["format"].asInt();
   size_t added = 0;
   for (const auto& [name, entry] : sheet["frames"].dict()) {
-    RefPtr<SpriteFrame> frame = frameFromEntry(texture.get(), entry, format);
+    RefPtr<SpriteFrame> frame = frameFromEntry(texture.get(), entry, static_cast<int>(format));
     const Rect& r = frame->getRectInPixels();
     const float w = frame->isRotated() ? r.size.height : r.size.width;
     const float h = frame->isRotated() ? r.size.width : r.size.height;
-    if (r.minX() < 0 || r.minY() < 0 || r.minX() + w > texture->getPixelsWide() + 0.5f ||
-        r.minY() + h > texture->getPixelsHigh() + 0.5f) {
+    // Written as "inside" so a NaN anywhere (no comparison holds) counts as outside.
+    const bool inside = r.minX() >= 0 && r.minY() >= 0 && w >= 0 && h >= 0 &&
+                        r.minX() + w <= texture->getPixelsWide() + 0.5f && r.minY() + h <= texture->getPixelsHigh() + 0.5f;
+    if (!inside || !isPlausible(*frame)) {
       LOG_ERROR("sprite sheet '%s': frame '%s' lies outside its image", plistName.c_str(), name.c_str());
       continue;
     }

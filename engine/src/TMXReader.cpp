@@ -18,6 +18,11 @@ namespace {
 
 // Cells per layer beyond which a map is taken as corrupt rather than allocated.
 constexpr int64_t kMaxLayerCells = 1 << 24;
+// Tile-set sizes in pixels (tile, spacing, margin, image) beyond which a file is taken as corrupt.
+constexpr int kMaxTileSetPixels = 1 << 16;
+// The tile grid, margins and spacing included, stays within this many pixels each way, so every
+// tile's place in the image is an int.
+constexpr int64_t kMaxTileGridPixels = 1 << 20;
 // Tile numbers live below the flag bits.
 constexpr uint64_t kGidLimit = kTMXFlagsMask ^ 0xFFFFFFFFu;
 
@@ -66,7 +71,8 @@ class TMXReader {
   bool bindLayerTiles(const TMXMap& map, TMXLayerData& layer);
 
   std::string m_mapPath;
-  std::string m_context;  // the part being read, e.g. "layer 'ice'"
+  std::string m_context;        // the part being read, e.g. "layer 'ice'"
+  std::string m_tileSetFolder;  // the folder of the tile set file being read, from the map's folder
 };
 
 bool TMXReader::fail(const char* fmt, ...) {
@@ -164,6 +170,7 @@ bool TMXReader::readProperties(const XMLElement& owner, TMXProperties& propertie
 
 bool TMXReader::readTileSetEntry(const XMLElement& entry, TMXTileSet& set) {
   m_context.clear();
+  m_tileSetFolder.clear();
   unsigned firstGid = 0;
   if (!entry.Attribute("firstgid")) return fail("<tileset> is missing the attribute 'firstgid'");
   if (entry.QueryUnsignedAttribute("firstgid", &firstGid) != tinyxml2::XML_SUCCESS || firstGid == 0 ||
@@ -181,7 +188,9 @@ bool TMXReader::readTileSetEntry(const XMLElement& entry, TMXTileSet& set) {
 }
 
 bool TMXReader::readExternalTileSet(const std::string& source, TMXTileSet& set) {
+  if (!FileUtils::isContainedName(source, m_mapPath, "tile set source")) return false;
   set.sourcePath = resolveAgainst(directoryOf(m_mapPath), source);
+  m_tileSetFolder = directoryOf(source);
   m_context = "tile set '" + set.sourcePath + "'";
   const FileUtils& files = FileUtils::getInstance();
   if (!files.isFileExist(set.sourcePath)) return fail("cannot find the tile set file");
@@ -221,21 +230,41 @@ bool TMXReader::readTileSetBody(const XMLElement& e, const std::string& director
 bool TMXReader::readTileSetImage(const XMLElement& e, const std::string& directory, TMXTileSet& set) {
   const char* source = e.Attribute("source");
   if (!source) return fail("<image> is missing the attribute 'source'");
+  // Relative to the tile set's file, and so, through its folder, to the map's.
+  if (!FileUtils::isContainedName(m_tileSetFolder + source, m_mapPath, "tile set image")) return false;
   set.imageSource = source;
   set.imagePath = resolveAgainst(directory, source);
   return optionalInt(e, "width", set.imageWidth) && optionalInt(e, "height", set.imageHeight);
 }
 
-// Older files leave out the tile count and columns; the image size gives them.
+// Older files leave out the tile count and columns; the image size gives them. The sums run in
+// 64 bits and every size is bounded first, so no file can make them wrap.
 bool TMXReader::completeTileSetGrid(TMXTileSet& set) {
-  const int stepX = set.tileWidth + set.spacing;
-  const int stepY = set.tileHeight + set.spacing;
-  const int fitX = set.imageWidth > 0 ? std::max(0, (set.imageWidth - 2 * set.margin + set.spacing) / stepX) : -1;
-  const int fitY = set.imageHeight > 0 ? std::max(0, (set.imageHeight - 2 * set.margin + set.spacing) / stepY) : -1;
-  if (set.columns < 0) set.columns = std::max(fitX, 0);
+  const std::pair<const char*, int> sizes[] = {{"tilewidth", set.tileWidth}, {"tileheight", set.tileHeight},
+                                               {"spacing", set.spacing},     {"margin", set.margin},
+                                               {"image width", set.imageWidth}, {"image height", set.imageHeight}};
+  for (const auto& [name, value] : sizes) {
+    if (value > kMaxTileSetPixels) return fail("%s %d is larger than %d pixels", name, value, kMaxTileSetPixels);
+  }
+  const int64_t stepX = int64_t{set.tileWidth} + set.spacing;
+  const int64_t stepY = int64_t{set.tileHeight} + set.spacing;
+  auto fit = [&](int64_t image, int64_t step) -> int64_t {
+    return image > 0 ? std::max<int64_t>(0, (image - 2 * int64_t{set.margin} + set.spacing) / step) : -1;
+  };
+  const int64_t fitX = fit(set.imageWidth, stepX), fitY = fit(set.imageHeight, stepY);
+  if (set.columns < 0) set.columns = static_cast<int>(std::max<int64_t>(fitX, 0));
   if (set.tileCount < 0) {
     if (fitX < 0 || fitY < 0) return fail("no tile count and no image size to count the tiles");
-    set.tileCount = fitX * fitY;
+    set.tileCount = static_cast<int>(fitX * fitY);  // each below 2^16, so the product fits
+  }
+  if (set.columns > 0) {
+    const int64_t rows = (int64_t{set.tileCount} + set.columns - 1) / set.columns;
+    const int64_t width = set.margin + set.columns * stepX, height = set.margin + rows * stepY;
+    if (width > kMaxTileGridPixels || height > kMaxTileGridPixels) {
+      return fail("a grid of %d columns and %lld rows of %d x %d tiles is larger than %lld pixels", set.columns,
+                  static_cast<long long>(rows), set.tileWidth, set.tileHeight,
+                  static_cast<long long>(kMaxTileGridPixels));
+    }
   }
   return true;
 }

@@ -1,7 +1,7 @@
 // Fuzz target: a scenario file (a board written as text, its level, settings and steps) read, and
 // the game screen it describes built and brought on screen (its steps are not played).
 #include "FuzzSupport.h"
-#include "board/BoardScenario.h"
+#include "runners/BoardScenario.h"
 #include "engine/Director.h"
 
 LUMORA_FUZZ_TARGET {

@@ -51,6 +51,7 @@ class EngineLayout : public ::testing::Test {
     Director::getInstance().reset();
     Director::getInstance().setFrameSize(640, 960);
     FileUtils::getInstance().addSearchPath(LUMORA_TEST_FIXTURES "/layout", true);
+    FileUtils::getInstance().addSearchPath(LUMORA_TEST_FIXTURES);  // effects/ the documents name
     logs.clear();
     setLogSink([this](LogLevel level, const std::string& line) {
       if (level >= LogLevel::Warn) logs.push_back(line);

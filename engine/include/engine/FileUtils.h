@@ -54,6 +54,12 @@ class FileUtils {
   // The whole file as bytes; empty when it cannot be read.
   std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
+  // Whether a name that one asset file gives for another (a map's tile set, a sheet's texture, a
+  // font's page, a layout's picture) stays inside the folder it is looked up from: relative, and
+  // no ".." step climbing above that folder. Any other is refused with a logged error naming
+  // `file` and `field`, so no asset can reach files outside the asset folders.
+  static bool isContainedName(const std::string& name, const std::string& file, const char* field);
+
   // Writes data to an absolute path all at once: a reader sees the old file or the new one, never half.
   // False and a logged error on failure (the old file is then left as it was).
   bool writeStringToFile(const std::string& data, const std::string& fullPath) const;

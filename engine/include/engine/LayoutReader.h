@@ -137,6 +137,7 @@ class LayoutReader : public Ref {
   // Builds the tree of a parsed document; the document is only read.
   RefPtr<Node> readDocument(json_t* doc, const std::string& nameForErrors);
   RefPtr<Node> readNode(json_t* object, Node* parent, Size parentSize);
+  bool namesStayInAssets(json_t* properties) const;
   void applyCommon(Node* node, json_t* properties, Size parentSize);
   void applyClass(Node* node, const std::string& className, json_t* properties);
   void bindMember(Node* node, json_t* object);

@@ -22,6 +22,10 @@ struct ParticleConfig {
   enum class Emitter { Gravity, Radius };
   static constexpr float kSameAsStart = -1;  // endSize: keep the start size
   static constexpr float kForever = -1;      // duration: emit until stopped
+  // The most a file may ask for: particles alive at once, and a particle's size (start or end,
+  // and each variance) in design units — a screen and a half, drawn at most 2048 pixels across.
+  static constexpr int kMaxParticles = 10000;
+  static constexpr float kMaxSize = 512;
 
   Emitter emitter = Emitter::Gravity;
   int totalParticles = 100;  // the most alive at once
@@ -51,9 +55,11 @@ struct ParticleConfig {
   float effectiveEmissionRate() const;
 };
 
-// Fills `out` from a particle-designer dictionary; keys left out keep the defaults above.
-// `sourcePosition` receives sourcePositionx/y (where the emitter starts in its parent).
-void readParticleConfig(const PlistValue& dict, ParticleConfig& out, Vec2& sourcePosition);
+// Fills `out` from a particle-designer dictionary; keys left out keep the defaults above. Every
+// number is clamped to a sane range (a value outside it, or not a number, is logged naming `file`
+// and the key). `sourcePosition` receives sourcePositionx/y (where the emitter starts in its parent).
+void readParticleConfig(const PlistValue& dict, ParticleConfig& out, Vec2& sourcePosition,
+                        const std::string& file = "");
 
 // What happens to particles already out when the emitter moves.
 enum class ParticlePositionType {
