@@ -3,6 +3,7 @@
 #include "ScriptPlayer.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   std::string error;
   std::unique_ptr<host::ScriptPlayer> player = host::ScriptPlayer::parse(fuzzsupport::textOf(data, size), error);
   if (!player) return 0;

@@ -5,6 +5,7 @@
 #include "progress/LevelCatalog.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   std::vector<LevelItem*> levels;
   LevelCatalog::parse(fuzzsupport::textOf(data, size), levels, "fuzz.xml");
   for (LevelItem* level : levels) delete level;

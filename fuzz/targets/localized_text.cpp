@@ -5,6 +5,7 @@
 #include "services/TextFormat.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   const LocalizedTextTable::Table table = LocalizedTextTable::parse(fuzzsupport::textOf(data, size));
   for (const auto& [key, text] : table) {
     formatText(text, {key, "12", "%s"});

@@ -4,6 +4,7 @@
 #include "runners/ReplayFile.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   std::string error;
   const std::optional<replay::Recording> recording = replay::parse(fuzzsupport::textOf(data, size), error);
   if (recording) recording->lastFrame();

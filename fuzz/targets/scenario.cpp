@@ -5,10 +5,10 @@
 #include "engine/Director.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   std::string error;
   const std::optional<BoardScenario> scenario = BoardScenario::parse(fuzzsupport::textOf(data, size), error);
   if (!scenario) return 0;
-  fuzzsupport::setUpOnce();
   GameScene::LevelPreset preset = ScenarioRun::makePreset(*scenario);
   if (!preset.tileMap) return 0;
   engine::Director& director = engine::Director::getInstance();

@@ -5,6 +5,7 @@
 #include "coins/EditBoxDialog.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   const std::string body = fuzzsupport::textOf(data, size);
   if (const std::optional<int64_t> seconds = CheckinLayer::parseServiceTime(body)) CheckinLayer::dayStamp(*seconds);
   EditBoxDialog::readRedeemReply(body);

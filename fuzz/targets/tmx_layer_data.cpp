@@ -8,6 +8,7 @@
 #include "TMXDecode.h"
 
 LUMORA_FUZZ_TARGET {
+  fuzzsupport::setUpOnce();
   const std::string text = fuzzsupport::textOf(data, size);
   const size_t lineEnd = text.find('\n');
   std::istringstream header(text.substr(0, lineEnd));
