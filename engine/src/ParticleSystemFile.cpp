@@ -82,8 +82,12 @@ BlendMode blendFromFactors(int source, int destination) {
   return BlendMode::Alpha;
 }
 
+// The most an embedded picture may inflate to, far more than any effect's picture file: a small
+// stream that inflates without end must not take the memory with it.
+constexpr size_t kMostEmbeddedBytes = 8u << 20;
+
 // Designers store an embedded picture as base64 of a gzip (or zlib) stream, or of the bare file.
-bool inflateIfCompressed(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+bool inflateIfCompressed(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, const std::string& plistName) {
   z_stream stream{};
   if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;  // 32: accept gzip and zlib headers
   stream.next_in = const_cast<Bytef*>(in.data());
@@ -95,6 +99,11 @@ bool inflateIfCompressed(const std::vector<uint8_t>& in, std::vector<uint8_t>& o
     stream.avail_out = sizeof chunk;
     status = inflate(&stream, Z_NO_FLUSH);
     out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    if (out.size() > kMostEmbeddedBytes) {
+      LOG_ERROR("particle '%s': textureImageData inflates past %zu bytes", plistName.c_str(), kMostEmbeddedBytes);
+      out.clear();
+      status = Z_MEM_ERROR;
+    }
   }
   inflateEnd(&stream);
   return status == Z_STREAM_END;
@@ -107,7 +116,7 @@ RefPtr<Texture> decodeEmbeddedTexture(const std::string& base64, const std::stri
     return nullptr;
   }
   std::vector<uint8_t> image;
-  const std::vector<uint8_t>& bytes = inflateIfCompressed(packed, image) ? image : packed;
+  const std::vector<uint8_t>& bytes = inflateIfCompressed(packed, image, plistName) ? image : packed;
   SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!surface) {
     LOG_ERROR("particle '%s': cannot read the embedded texture: %s", plistName.c_str(), IMG_GetError());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -111,6 +112,17 @@ TEST(ParticleFileBounds, BlendFactorsBeyondTheirRangeAreNoUndefinedCast) {
 
 TEST(ParticleFileBounds, NaNColoursDrawAsBytes) {
   EXPECT_EQ(Color4F({NAN, 2, -1, 0.5f}).toColor4B(), (Color4B{0, 255, 0, 128}));
+}
+
+class EmbeddedPicture : public ScratchAssets {};
+
+TEST_F(EmbeddedPicture, AStreamThatInflatesWithoutEndIsCutOff) {
+  const std::string bomb = LUMORA_SOURCE_ASSETS "/../fuzz/regressions/particle/embedded-inflates-16mib";
+  std::ifstream in(bomb);
+  write("bomb.plist", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  LogCapture log(LogLevel::Error);
+  EXPECT_FALSE(ParticleSystem::create("bomb.plist"));
+  EXPECT_TRUE(log.mentions("particle 'bomb.plist': textureImageData inflates past 8388608 bytes")) << log.all();
 }
 
 // --- plist numbers and sheets ---
