@@ -15,7 +15,7 @@ constexpr double kStart = 95;
 constexpr double kEnd = 40;
 constexpr double kDeclineShape = 1.1;  // a little flatter at the start, where the rules are new
 constexpr double kToothStart = 4;      // the hard level's dip at level 1 ...
-constexpr double kToothEnd = 12;       // ... and at level 400
+constexpr double kToothEnd = 10;       // ... and at level 400
 constexpr double kTutorialFloor = 96;  // levels 1-9 teach the rules
 constexpr double kFirstLevelsFloor = 92;  // levels 1-20
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the generated levels: the map rules every level must keep, and a greedy bot that plays each
-level with a few refill seeds to show it can be won within its moves.
+"""Checks the generated levels against the map rules every level must keep. Whether a level can be
+won, and how often, is for the real game to say: `lumora-tool calibrate` (see docs/levels.md).
 
     python3 tools/levelgen/check.py                 every level, summary and the levels that fail
     python3 tools/levelgen/check.py 12 40-60        some levels, one line each
 
-Exit status 1 when a rule is broken or a level is never won by the bot.
+Exit status 1 when a rule is broken.
 """
 
 import argparse
@@ -20,9 +20,6 @@ import generate  # noqa: E402
 import tileset as ts  # noqa: E402
 from level import (FIXED_OBSTACLES, GOAL_COLLECT, GOAL_FRUIT, GOAL_ICE, GOAL_SCORE, GOAL_TIME,  # noqa: E402
                    column_segments)
-from bot import play  # noqa: E402
-
-SEEDS = 4
 
 
 def rule_faults(level):
@@ -77,9 +74,7 @@ def rule_faults(level):
 
 def check_level(number):
     level = generate.build_level(number)
-    faults = rule_faults(level)
-    results = [play(level, seed) for seed in range(SEEDS)]
-    return number, level.goal, level.moves, faults, results
+    return number, level.goal, level.moves, rule_faults(level)
 
 
 def _parse_numbers(items):
@@ -101,24 +96,15 @@ def main():
     numbers = _parse_numbers(args.levels) or list(range(1, design.LEVEL_COUNT + 1))
     with multiprocessing.Pool(args.jobs) as pool:
         outcomes = pool.map(check_level, numbers, chunksize=1)
-    broken, never_won = [], []
+    broken = []
     goal_names = {1: "score", 2: "ice", 3: "fruit", 4: "time", 5: "collect"}
-    for number, goal, moves, faults, results in outcomes:
-        wins = sum(1 for won, *_ in results if won)
+    for number, goal, moves, faults in outcomes:
         if faults:
             broken.append(number)
-        if wins == 0:
-            never_won.append(number)
-        if len(numbers) <= 40 or faults or wins == 0:
-            used = "/".join(str(u) for _, u, *_ in results)
-            scores = "/".join(str(s) for _, _, s, *_ in results)
-            left = " ".join(r[3] for r in results if not r[0])
-            print(f"level {number:3d} {goal_names[goal]:7s} moves {moves:2d}: won {wins}/{len(results)}, "
-                  f"moves used {used}, scores {scores}" + (f", left: {left}" if left else "") + ("".join(f"\n    {f}" for f in faults)))
-    total_wins = sum(sum(1 for won, *_ in r if won) for *_, r in outcomes)
-    print(f"checked {len(numbers)} levels: {len(broken)} break a rule, {len(never_won)} never won by the bot, "
-          f"bot won {total_wins} of {len(numbers) * SEEDS} games")
-    return 1 if broken or never_won else 0
+        if len(numbers) <= 40 or faults:
+            print(f"level {number:3d} {goal_names[goal]:7s} moves {moves:2d}" + "".join(f"\n    {f}" for f in faults))
+    print(f"checked {len(numbers)} levels: {len(broken)} break a rule")
+    return 1 if broken else 0
 
 
 if __name__ == "__main__":

@@ -46,9 +46,14 @@ class Designer:
     """Designs level `number`; `ease` (0 and up) gives a gentler version of the same design: more
     moves, fewer double ice layers, fruit and targets, longer fuses."""
 
-    def __init__(self, number, ease=0):
+    def __init__(self, number, ease=0, calm=False, colours=None):
         self.number = number
         self.ease = ease
+        # Fewer colours than the stretch's, for a level the gentlest version still leaves too hard.
+        self.colour_override = colours
+        # A calm version leaves out the machines, whose blockers include chocolate that spreads over
+        # the board until no move is left (the calibration asks for it where games starve).
+        self.calm = calm
         self.rng = random.Random(number * 7919 + 17)
 
     # ----- choices -----
@@ -71,6 +76,9 @@ class Designer:
 
     def colours(self):
         n = self.number
+        if self.colour_override:
+            self.rng.random()  # one draw in place of the stretch's own choice
+            return self.colour_override
         if n >= SIX_COLOURS_FROM:
             return 6
         if n <= 20:
@@ -88,7 +96,7 @@ class Designer:
             # Obstacles that act at the end of a turn stay still on a clock level.
             pool = [f for f in pool if f in ("blocker", "lock", "movable", "box", "thick", "lock_second",
                                              "double_lock")]
-        if goal == GOAL_FRUIT:
+        if goal == GOAL_FRUIT or self.calm:
             pool = [f for f in pool if f not in ("chocolate_machine", "machine")]
         chosen = set()
         intro = {v: k for k, v in INTRODUCED.items()}.get(n)
@@ -348,7 +356,10 @@ class Designer:
             if code not in used:
                 used.add(code)
                 targets.append((code, self._eased_count(code, count)))
-        if self.ease >= 6 and any(code < 77 for code, _ in targets):
+        if self.ease >= 6 and n == INTRODUCED["pair_targets"]:
+            # The pair's first level keeps the pair, alone and once.
+            targets = [(77, 1)]
+        elif self.ease >= 6 and any(code < 77 for code, _ in targets):
             targets = [(code, count) for code, count in targets if code < 77]
         level.targets = targets
 
@@ -415,8 +426,8 @@ class Designer:
         return (one, max(two, one + 1000), max(three, two + 1000))
 
 
-def build(number, ease=0):
-    return Designer(number, ease).build()
+def build(number, ease=0, calm=False, colours=None):
+    return Designer(number, ease, calm, colours).build()
 
 
 def validate_segments(level):

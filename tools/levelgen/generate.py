@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the level tile sets, every level map and the stage catalogue. Same bytes on every run."""
+"""Writes the level tile sets, every level map and the stage catalogue. Same bytes on every run.
+
+Each level's design comes from design.py (hand_levels.py for the tutorial levels); what the real game's
+calibration chose for it (its ease step, moves and star scores, written by calibrate.py) comes from
+calibration.json."""
 
 import argparse
+import json
 import multiprocessing
 import os
 import sys
@@ -24,7 +29,6 @@ if __name__ == "__main__":
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import bot  # noqa: E402
 import design  # noqa: E402
 import hand_levels  # noqa: E402
 import tileset as ts  # noqa: E402
@@ -50,48 +54,42 @@ def hand_level(number):
     return level
 
 
-BOT_SEEDS = 4      # refill seeds the bot may try on each level
-MAX_EASE = 8
+CALIBRATION_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "calibration.json")
 
 
-# Star scores of score and time levels as shares of the bot's median score on the level; the
-# tutorial levels ask for less.
-SCORE_STAR_SHARES = (0.3, 0.6, 0.9)
-TUTORIAL_STAR_SHARES = (0.2, 0.5, 0.85)
+def load_calibration(path=CALIBRATION_FILE):
+    """Level number -> {"ease", "calm", "colours", "moves", "stars"} as calibrate.py chose them; empty when none yet."""
+    if not os.path.exists(path):
+        return {}
+    with open(path) as handle:
+        return {int(number): entry for number, entry in json.load(handle).items()}
 
 
-def _score_stars(level, shares=SCORE_STAR_SHARES):
-    """Score and time levels: what a score is worth depends on the cascades the board gives, so
-    the stars are set from the bot's own games rather than from a formula."""
-    scores = sorted(bot.play(level, seed)[2] for seed in range(BOT_SEEDS))
-    median = (scores[(len(scores) - 1) // 2] + scores[len(scores) // 2]) / 2
-    one, two, three = (design._round(median * share) for share in shares)
-    level.stars = (one, max(two, one + 1000), max(three, two + 2000))
-
-
-def build_level(number):
-    """The level as shipped: hand levels as designed; the others in the first version, from the
-    design itself through gentler ones, that the bot wins with one of its refill seeds."""
+def build_level(number, calibration=None):
+    """The level as shipped: its design (the gentler version the calibration chose, if any), with the
+    calibrated moves and star scores."""
+    entry = (calibration if calibration is not None else load_calibration()).get(number, {})
     if number in hand_levels.HAND_LEVELS:
         level = hand_level(number)
-        if level.goal in (GOAL_SCORE, GOAL_TIME):
-            _score_stars(level, TUTORIAL_STAR_SHARES)
-        level.bot_won = bot.wins_once(level, BOT_SEEDS)
-        return level
-    for ease in range(MAX_EASE + 1):
-        level = design.build(number, ease)
-        level.ease = ease
-        if level.goal in (GOAL_SCORE, GOAL_TIME):
-            _score_stars(level)
-        level.bot_won = bot.wins_once(level, BOT_SEEDS)
-        if level.bot_won:
-            break
+    else:
+        level = design.build(number, entry.get("ease", 0), entry.get("calm", False), entry.get("colours"))
+        level.ease = entry.get("ease", 0)
+    if "moves" in entry and level.goal != GOAL_TIME:
+        level.moves = entry["moves"]
+    if "stars" in entry:
+        level.stars = tuple(entry["stars"])
     return level
 
 
-def build_all(jobs=None):
+def _build_with(args):
+    number, calibration = args
+    return build_level(number, calibration)
+
+
+def build_all(jobs=None, calibration=None):
+    calibration = load_calibration() if calibration is None else calibration
     with multiprocessing.Pool(jobs or os.cpu_count() or 1) as pool:
-        return pool.map(build_level, range(1, design.LEVEL_COUNT + 1), chunksize=1)
+        return pool.map(_build_with, [(n, calibration) for n in range(1, design.LEVEL_COUNT + 1)], chunksize=4)
 
 
 def stage_bytes(levels):
@@ -113,10 +111,20 @@ def write(path, data):
         handle.write(data)
 
 
+def write_levels(assets, levels):
+    """The maps and the catalogue of `levels` into an asset root."""
+    map_dir = os.path.join(assets, "share", "map")
+    for level in levels:
+        properties = {"shape": level.shape} if level.shape else None
+        write(os.path.join(map_dir, f"{level.number}.tmx"), tmx_writer.map_bytes(layer_grids(level), properties))
+    write(os.path.join(assets, "share", "stage.xml"), stage_bytes(levels))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--assets", default=os.path.join(REPO, "assets"), help="asset root to write into")
     parser.add_argument("--no-images", action="store_true", help="leave the tile set pictures alone")
+    parser.add_argument("--jobs", type=int, default=None, help="processes (default: the cores)")
     args = parser.parse_args()
     map_dir = os.path.join(args.assets, "share", "map")
     write(os.path.join(map_dir, ts.TILESET_FILE),
@@ -128,17 +136,11 @@ def main():
         import tiles_image
         tiles_image.build_main_image().save(os.path.join(map_dir, ts.TILESET_IMAGE), optimize=True)
         tiles_image.build_portal_image().save(os.path.join(map_dir, ts.PORTAL_TILESET_IMAGE), optimize=True)
-    levels = build_all()
-    for level in levels:
-        properties = {"shape": level.shape} if level.shape else None
-        write(os.path.join(map_dir, f"{level.number}.tmx"), tmx_writer.map_bytes(layer_grids(level), properties))
-    write(os.path.join(args.assets, "share", "stage.xml"), stage_bytes(levels))
-    eased = [level.number for level in levels if level.ease]
-    unwon = [level.number for level in levels if not level.bot_won]
-    print(f"levelgen: wrote {len(levels)} levels to {map_dir}; {len(eased)} eased for the bot "
-          f"({', '.join(f'{l.number}:{l.ease}' for l in levels if l.ease)})")
-    if unwon:
-        print(f"levelgen: the bot wins none of its games on levels {unwon}")
+    levels = build_all(args.jobs)
+    write_levels(args.assets, levels)
+    eased = [level for level in levels if getattr(level, "ease", 0)]
+    print(f"levelgen: wrote {len(levels)} levels to {map_dir}; {len(eased)} in a gentler version "
+          f"({', '.join(f'{l.number}:{l.ease}' for l in eased)})")
 
 
 if __name__ == "__main__":
