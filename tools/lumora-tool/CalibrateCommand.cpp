@@ -23,6 +23,7 @@
 #include "ToolCommand.h"
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -215,6 +216,11 @@ std::string prepareWorker(const Options& o, const char* argv0) {
   engine::Director& director = engine::Director::getInstance();
   director.setFrameSize(640, 960);
   director.setRenderer(nullptr);
+  // Nothing of these games is seen, heard or kept: pictures stay undecoded, no audio device opens and
+  // the settings live in memory, so no write waits for the disk.
+  director.setNeverDraws(true);
+  engine::Audio::getInstance().runSilent();
+  engine::SettingsStore::getInstance().open(":memory:");
   HostBridge::markMainThread();
   LevelCatalog::loadOnce();
   GameData* data = GameData::getInstance();
