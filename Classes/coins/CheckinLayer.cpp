@@ -10,6 +10,7 @@
 #include "board/RandomSource.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/SettingsStore.h"
 #include "popups/CoinsDisplay.h"
 #include "progress/GameData.h"
@@ -68,6 +69,40 @@ void CheckinLayer::onLayoutLoaded() {
     m_rewardOn = true;
     if (lbInfo) lbInfo->setVisible(true);
   }
+  // A row promises "+25" only when it pays.
+  if (!m_rewardOn) {
+    setTaskTitle(kShare, "task_share_unpaid");
+    setTaskTitle(kRate, "task_rate_unpaid");
+  }
+  fitCardToTasks();
+}
+
+void CheckinLayer::setTaskTitle(int tag, const char* key) {
+  if (engine::ControlButton* button = getButtonByTag(tag))
+    button->setTitleForState(LocalizedText(key), engine::ControlState::Normal);
+}
+
+void CheckinLayer::fitCardToTasks() {
+  // The layout's card holds every row; it shrinks to the rows shown, keeping its centre, so a new
+  // player's single check-in sits on a small card whose ribbon clears the map's top bar.
+  auto* card = nodes ? dynamic_cast<engine::Scale9Sprite*>(nodes->getParent()) : nullptr;
+  if (!card) return;
+  int rows = 0;
+  for (int tag : {kCheckin, kShare, kRate, kInvite, kMore})
+    if (engine::ControlButton* button = getButtonByTag(tag); button && button->isVisible()) ++rows;
+  const bool info = lbInfo && lbInfo->isVisible();
+  const float height = kFirstRowFromTop + kRowPitch * static_cast<float>(std::max(rows - 1, 0)) +
+                       (info ? kLastRowAboveBottomWithInfo : kLastRowAboveBottom);
+  const engine::Size old = card->getContentSize();
+  if (height >= old.height) return;
+  const float drop = old.height - height;
+  card->setPreferredSize({old.width, height});
+  nodes->setContentSize({old.width, height});
+  // Everything keeps its place below the card's top; the info line keeps its place above the bottom.
+  for (Node* parent : {static_cast<Node*>(card), nodes.get()})
+    for (const RefPtr<Node>& child : parent->getChildren())
+      if (child.get() != nodes.get() && child.get() != lbInfo.get())
+        child->setPositionY(child->getPositionY() - drop);
 }
 
 void CheckinLayer::onButtonTag(int tag, Node*) {

@@ -29,6 +29,12 @@ class CheckinLayer : public PopupLayer {
   // Sharing and rating show from this highest open level on.
   static constexpr int kTasksFromLevel = 7;
   static constexpr double kToastSeconds = 1;
+  // The card's rows: the first row's centre below the card's top, the pitch between rows, and the
+  // last row's centre above the bottom (higher when the reward line shows below the rows).
+  static constexpr float kFirstRowFromTop = 118;
+  static constexpr float kRowPitch = 54;
+  static constexpr float kLastRowAboveBottom = 60;
+  static constexpr float kLastRowAboveBottomWithInfo = 100;
   static constexpr const char* kServicePath = "checkin.php";
   static constexpr const char* kRequestTag = "checkin";
   // A service time before 2020-01-01 00:00 UTC is no real answer (a broken clock, "0", "1").
@@ -81,6 +87,9 @@ class CheckinLayer : public PopupLayer {
   CheckinLayer() = default;
 
   void setTaskVisible(int tag, bool visible);
+  void setTaskTitle(int tag, const char* key);
+  // Shrinks the card to the task rows shown.
+  void fitCardToTasks();
   // Pays a one-time task reward the first time, when rewards are on.
   void payOnce(const char* key, const char* reason);
   void refreshOpenerCoins();

@@ -82,6 +82,17 @@ void MainScene::onNodeLoaded(Node* node) {
     if (lbMore) lbMore->setVisible(true);
     if (moreItem) moreItem->setVisible(true);
   }
+  centreLowerRow();
+}
+
+void MainScene::centreLowerRow() {
+  // Feedback and more share a row; with more switched off, feedback stands alone in the middle.
+  Node* moreItem = menu ? menu->getChildByTag(kMore) : nullptr;
+  Node* feedbackItem = menu ? menu->getChildByTag(kFeedback) : nullptr;
+  if (!feedbackItem || (moreItem && moreItem->isVisible())) return;
+  const float middle = getContentSize().width / 2;
+  feedbackItem->setPositionX(middle);
+  if (lbFeedback) lbFeedback->setPositionX(middle);
 }
 
 void MainScene::onMenuClicked(Node* item) {

@@ -41,6 +41,8 @@ class MainScene : public engine::Layer,
   friend class MainSceneLoader;
   MainScene() = default;
   bool onBackKey();
+  // Centres the feedback item when the more item beside it is hidden.
+  void centreLowerRow();
 
   engine::RefPtr<engine::Menu> menu;
   engine::RefPtr<engine::Label> lbStart, lbFeedback, lbMore;
