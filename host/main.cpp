@@ -9,6 +9,7 @@
 #include "StartChecks.h"
 #include "DesktopHostTransport.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -28,8 +29,12 @@ int main(int argc, char** argv) {
     std::fputs(host::hostUsage(), stdout);
     return 0;
   }
-  // Headless runs are silent: the dummy audio driver keeps the record without a sound card.
-  if (options.run.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Headless runs are silent: no audio device is opened (nor waited for at the exit); the record of
+  // what the game asked to hear is kept all the same.
+  if (options.run.headless) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Audio::getInstance().runSilent();
+  }
   host::Sessions sessions;
   if (const int code = sessions.prepare(options); code >= 0) return code;
   engine::FileUtils& files = engine::FileUtils::getInstance();
