@@ -276,6 +276,8 @@ class GameScene : public engine::Layer,
   void addScore(int points);
   // Counts a pair of specials swapped together (a CollectCode such as kBombAndBomb) towards the collect goal.
   void updateRationPower(int code);
+  // One piece towards collect target `target`; a target met stays at zero.
+  void collectOne(int target);
 
   // --- touch and swapping (GameSceneTouch.cpp) ---
   void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;

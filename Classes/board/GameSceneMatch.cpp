@@ -286,7 +286,7 @@ void GameScene::takeOffBoard(Candy* candy, int type, int power, int state) {
   if (!levelItem || levelItem->getPassType() != LevelItem::kPassCollect) return;
   const int targets = std::min(levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
   for (int i = 0; i < targets; ++i) {
-    if (collectCodeMatches(levelItem->getCollectCode(i), type, power, state)) --targetLeft[i];
+    if (collectCodeMatches(levelItem->getCollectCode(i), type, power, state)) collectOne(i);
   }
 }
 
@@ -316,13 +316,16 @@ void GameScene::addScore(int points) {
   updateScore();
 }
 
+// A target already met stays at zero: pieces collected beyond it count for nothing more.
+void GameScene::collectOne(int target) { targetLeft[target] = std::max(targetLeft[target] - 1, 0); }
+
 void GameScene::updateRationPower(int code) {
   if (!levelItem || levelItem->getPassType() != LevelItem::kPassCollect) return;
   const int targets = std::min(levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
   bool counted = false;
   for (int i = 0; i < targets; ++i) {
     if (levelItem->getCollectCode(i) != code) continue;
-    --targetLeft[i];
+    collectOne(i);
     counted = true;
   }
   if (counted) updateTargetShow();

@@ -130,6 +130,7 @@ const PlayCase kPairs[] = {
     {"pair_bomb_stripe", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "cells": {"0,0": "1", "6,0": "1", "3,0": "_"}})"},
     {"pair_colour_stripe", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "soundsHas": ["sounds/tiao.wav"]})"},
     {"colour_bomb_with_basic", R"({"leftStep": 19, "soundsHas": ["sounds/cs.wav"]})"},
+    {"collect_past_the_target", R"({"leftStep": 19, "targetLeft": [0, 1, 0, 0], "removedCount": 3})"},
 };
 
 const PlayCase kEffects[] = {

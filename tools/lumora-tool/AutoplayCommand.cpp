@@ -7,23 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "HeadlessSession.h"
 #include "ToolCommand.h"
 #include "runners/AutoPlay.h"
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
-#include "engine/Audio.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
 #include "progress/GameData.h"
-#include "progress/LevelCatalog.h"
-#include "services/HostBridge.h"
-#include "services/RecordingTransport.h"
 
 namespace {
 
@@ -32,11 +25,7 @@ constexpr const char* kUsage =
     "  plays up to N random valid swaps (default 20) on stored level LEVEL; S seeds the level and the bot;\n"
     "  --frames steps the clock frame by frame instead of jumping from event to event\n";
 
-bool parseNumber(const char* text, long low, long high, long& out) {
-  char* end = nullptr;
-  out = std::strtol(text, &end, 10);
-  return *text && !*end && out >= low && out <= high;
-}
+using tool::parseNumber;
 
 struct AutoplayOptions {
   long level = 0, seed = 1, moves = 20;
@@ -76,26 +65,6 @@ bool parseAutoplayOptions(int argc, char** argv, AutoplayOptions& o) {
   return true;
 }
 
-// A game that nobody sees, hears or keeps: no drawing, no audio device, settings in memory, the
-// writable folder `dataDir`.
-void prepareUnseenGame(const AutoplayOptions& o, const char* argv0, const std::string& dataDir) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  engine::setLogThreshold(engine::LogLevel::Error);
-  engine::initMediaLibraries();
-  engine::FileUtils& files = engine::FileUtils::getInstance();
-  files.setAssetRoot(engine::FileUtils::resolveAssetRoot(o.assets, argv0));
-  files.setWritablePath(dataDir);
-  engine::Director& director = engine::Director::getInstance();
-  director.setFrameSize(640, 960);
-  director.setRenderer(nullptr);
-  // Nothing of this run is seen, heard or kept: pictures stay undecoded, no audio device opens and the
-  // settings live in memory, so no write waits for the disk.
-  director.setNeverDraws(true);
-  engine::Audio::getInstance().runSilent();
-  engine::SettingsStore::getInstance().open(":memory:");
-  HostBridge::markMainThread();
-}
-
 // Plays up to o.moves random valid swaps once the intro is over, a line per move, then the totals.
 void playRandomMoves(GameScene& screen, const AutoplayOptions& o) {
   engine::Director& director = engine::Director::getInstance();
@@ -128,16 +97,9 @@ void playRandomMoves(GameScene& screen, const AutoplayOptions& o) {
 int autoplayMain(int argc, char** argv) {
   AutoplayOptions options;
   if (!parseAutoplayOptions(argc, argv, options)) return 2;
-  char pattern[] = "/tmp/lumora-autoplay-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::fprintf(stderr, "lumora-tool autoplay: no folder for the stored settings\n");
-    return 3;
-  }
-  const std::string dataDir = pattern;
-  prepareUnseenGame(options, argv[0], dataDir);
-  ScopedRecordingTransport transport;
+  const tool::HeadlessSession session(options.assets, argv[0], "autoplay");
+  if (!session.ready()) return 3;
   RandomSource::setFixedSeed(static_cast<uint64_t>(options.seed));
-  LevelCatalog::loadOnce();
   GameData::getInstance()->setMaxLevel(static_cast<int>(options.level));
   int code = 0;
   {
@@ -153,9 +115,6 @@ int autoplayMain(int argc, char** argv) {
     }
     engine::Director::getInstance().reset();
   }
-  engine::SettingsStore::getInstance().close();
-  std::error_code ignored;
-  std::filesystem::remove_all(dataDir, ignored);
   return code;
 }
 

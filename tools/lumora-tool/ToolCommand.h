@@ -18,4 +18,7 @@ struct ToolRegistrar {
   explicit ToolRegistrar(const ToolCommand& command);
 };
 
+// Reads a whole decimal number within [low, high] into `out`; false for anything else.
+bool parseNumber(const char* text, long low, long high, long& out);
+
 }  // namespace tool

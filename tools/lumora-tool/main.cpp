@@ -1,5 +1,6 @@
 // lumora-tool: inspectors and runners over the engine and the game, one sub-command each.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,12 @@ void printUsage() {
 }  // namespace
 
 ToolRegistrar::ToolRegistrar(const ToolCommand& command) { commands().push_back(command); }
+
+bool parseNumber(const char* text, long low, long high, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text, &end, 10);
+  return *text && !*end && out >= low && out <= high;
+}
 
 }  // namespace tool
 
