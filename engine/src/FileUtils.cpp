@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "engine/StorageSync.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -280,6 +281,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
     std::remove(temporary.c_str());
     return false;
   }
+  syncWritableFolder();
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/StorageSync.h"
 
 namespace engine {
 namespace {
@@ -431,6 +432,7 @@ bool SettingsStore::writeChanges(const Changes& changes) {
           m_lastGood.erase(key);
         }
       }
+      syncWritableFolder();
       return true;
     }
     // Damage is recovered from once; a fresh store that fails too is only reported.

@@ -4,7 +4,9 @@
 // in an AppDelegate; input reaches whatever InputReceiver is set (the touch dispatcher).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +67,10 @@ class Application {
   bool launch(const RunOptions& options);
   // Closes the surface after a launch(), writing settings changes a failing disk refused before.
   void shutdown();
+  // One shown frame after a launch(): feeds the pending events, runs the whole 1/60 s game steps
+  // that elapsedSeconds (real time since the last shown frame) calls for, then draws. The window's
+  // loop calls it, and so does a platform that owns the frame loop (the browser's frame callback).
+  void runShownFrame(double elapsedSeconds);
 
   // "zh" for Chinese, otherwise the two-letter code ("en" when unknown).
   std::string getCurrentLanguage() const;
@@ -97,6 +103,7 @@ class Application {
  private:
   Application() = default;
   Vec2 toDesign(float pixelX, float pixelY) const;
+  void handleFinger(uint32_t type, int64_t fingerId, float x, float y);
   // The frames of a run: headless on the virtual clock, or in the window, paced or not.
   void runFrames(const RunOptions& options);
   // The window's frames in real time: as many whole steps as the time passed calls for, then the frame.
@@ -111,6 +118,8 @@ class Application {
   bool m_background = false;
   bool m_mouseDown = false;
   bool m_followsFocus = true;
+  double m_owed = 0;  // game time called for by real time and not yet stepped
+  std::map<int64_t, int> m_fingers;  // a touch screen's fingers down, by SDL's id -> touch id
   std::vector<std::function<void()>> m_frameHooks;
 };
 

@@ -95,6 +95,7 @@ class HttpClient {
 
  private:
   struct Transfer;
+  friend struct FetchCallbacks;  // the browser backend's fetch callbacks
 
   void startWorkersLocked();
   void runWorker();

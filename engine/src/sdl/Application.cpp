@@ -81,6 +81,7 @@ bool Application::launch(const RunOptions& options) {
   Director& director = Director::getInstance();
   director.setFrameSize(width, height);
   director.setRenderer(&m_surface->renderer());
+  m_owed = Director::kFrameInterval;  // the first frame shown runs one step
   if (!m_delegate) {
     LOG_ERROR("application: no delegate to launch");
     return false;
@@ -136,29 +137,15 @@ void Application::runFrames(const RunOptions& options) {
 }
 
 void Application::runPacedWindowFrames(const RunOptions& options) {
-  // The window: the game still moves in whole 1/60 s steps, as many as real time has called for
-  // since the last shown frame (a few at most), so it plays exactly as headless; the frame hooks
-  // (scripts) follow every step. Then the frame is shown.
+  // The window: frames paced to 1/60 s of real time; each runs the steps time has called for.
   Director& director = Director::getInstance();
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  double owed = Director::kFrameInterval;  // the first frame shown has had its step
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (director.isEndRequested() || stopSignalled()) break;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
     const Uint64 now = SDL_GetPerformanceCounter();
-    owed += std::clamp((now - last) / ticksPerSecond, 0.0, kLongestFrame);
+    runShownFrame((now - last) / ticksPerSecond);
     last = now;
-    int steps = 0;
-    for (; owed >= Director::kFrameInterval - kTimeEpsilon && steps < kMostStepsPerFrame; ++steps) {
-      owed -= Director::kFrameInterval;
-      director.stepFrame(Director::kFrameInterval);
-      for (auto& hook : m_frameHooks) hook();
-      if (director.isEndRequested()) break;
-    }
-    if (steps == kMostStepsPerFrame) owed = std::min(owed, Director::kFrameInterval);
-    if (director.isAnimating()) director.drawScene();  // nothing is drawn while in the background
     const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
     if (spent < Director::kFrameInterval) SDL_Delay(static_cast<Uint32>((Director::kFrameInterval - spent) * 1000));
   }
@@ -174,6 +161,25 @@ void Application::runUnpacedWindowFrames(const RunOptions& options) {
     for (auto& hook : m_frameHooks) hook();
     if (director.isAnimating()) director.drawScene();  // nothing is drawn while in the background
   }
+}
+
+// The game still moves in whole 1/60 s steps, as many as real time has called for since the last
+// shown frame (a few at most), so it plays exactly as headless; the frame hooks (scripts) follow
+// every step. Then the frame is shown.
+void Application::runShownFrame(double elapsedSeconds) {
+  Director& director = Director::getInstance();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event);
+  m_owed += std::clamp(elapsedSeconds, 0.0, kLongestFrame);
+  int steps = 0;
+  for (; m_owed >= Director::kFrameInterval - kTimeEpsilon && steps < kMostStepsPerFrame; ++steps) {
+    m_owed -= Director::kFrameInterval;
+    director.stepFrame(Director::kFrameInterval);
+    for (auto& hook : m_frameHooks) hook();
+    if (director.isEndRequested()) return;
+  }
+  if (steps == kMostStepsPerFrame) m_owed = std::min(m_owed, Director::kFrameInterval);
+  if (director.isAnimating()) director.drawScene();  // nothing is drawn while in the background
 }
 
 Vec2 Application::toDesign(float pixelX, float pixelY) const {
@@ -194,6 +200,27 @@ void Application::enterForeground() {
   if (!m_background) return;
   m_background = false;
   if (m_delegate) m_delegate->applicationWillEnterForeground();
+}
+
+// A touch screen's fingers are touches of their own, numbered after the mouse's touch 0; SDL's
+// mouse events made up from them are ignored above, so a finger is never seen twice.
+void Application::handleFinger(uint32_t type, int64_t fingerId, float x, float y) {
+  if (!m_input) return;
+  const Size visible = Director::getInstance().getVisibleSize();
+  const Vec2 world{x * visible.width, (1 - y) * visible.height};  // SDL gives 0..1 from the top left
+  auto known = m_fingers.find(fingerId);
+  if (type == SDL_FINGERDOWN) {
+    if (known != m_fingers.end()) m_input->touchCancelled(known->second, world);
+    int id = 1;
+    while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
+    m_fingers[fingerId] = id;
+    m_input->touchBegan(id, world);
+  } else if (known != m_fingers.end() && type == SDL_FINGERMOTION) {
+    m_input->touchMoved(known->second, world);
+  } else if (known != m_fingers.end()) {
+    m_input->touchEnded(known->second, world);
+    m_fingers.erase(known);
+  }
 }
 
 void Application::handleEvent(const SDL_Event& event) {
@@ -221,6 +248,11 @@ void Application::handleEvent(const SDL_Event& event) {
         m_mouseDown = false;
         m_input->touchEnded(0, toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
       }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      handleFinger(event.type, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y);
       break;
     case SDL_KEYDOWN:
       if (!m_input) break;

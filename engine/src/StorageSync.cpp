@@ -1,0 +1,8 @@
+// StorageSync on the desktop and the phone: a committed write is already where it lasts.
+#include "engine/StorageSync.h"
+
+namespace engine {
+
+void syncWritableFolder() {}
+
+}  // namespace engine
