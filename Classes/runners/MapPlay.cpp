@@ -44,7 +44,10 @@ std::string MapPlay::fileStamp() const {
   const auto time = std::filesystem::last_write_time(m_source.mapPath, ec);
   if (ec) return "absent";
   const auto size = std::filesystem::file_size(m_source.mapPath, ec);
-  return std::to_string(time.time_since_epoch().count()) + "/" + std::to_string(ec ? 0 : size);
+  // The clock's tick count is a 128-bit integer with some standard libraries (libc++), which
+  // to_string does not take.
+  const auto ticks = static_cast<long long>(time.time_since_epoch().count());
+  return std::to_string(ticks) + "/" + std::to_string(ec ? 0 : size);
 }
 
 void MapPlay::afterStep() {

@@ -1,13 +1,13 @@
 // The first-time player's path in a real browser: headless Chromium plays the web build.
 //
-// It replays tests/path/first_time.json (the path the desktop suite plays) with real mouse events
+// It replays tests/host/first_time.json (the path the desktop suite plays) with real mouse events
 // on the page's canvas: the main menu's start, the daily tasks closed, level 1's detail, the
 // tutorial's swaps and the moves that win level 1, then the won popup. At each stage it reads the
 // game's state through the page's read-only hook (window.lumora.state()); given the desktop host's
 // state files of the same script (--expect DIR) it checks the seeded level starts on the same
 // board and reports where the two part. Then it reloads the page and checks the progress is kept.
 //
-//   node first_time.cjs --root build-web --script tests/path/first_time.json
+//   node first_time.cjs --root build-web --script tests/host/first_time.json
 //                       [--expect DIR] [--shots DIR] [--chromium /usr/bin/chromium]
 //
 // The page is served from --root on 127.0.0.1 by this script itself, on a port the system picks.
