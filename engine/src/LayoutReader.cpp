@@ -115,6 +115,10 @@ RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
   // A screen or popup is built many times a session (every game builds its popups): each file's
   // JSON is parsed once, and again only when its text changes.
   struct Parsed {
+    Parsed() = default;
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+    ~Parsed() { json_decref(doc); }  // the cache lets its documents go when the process ends
     std::string text;
     json_t* doc = nullptr;
   };
