@@ -3,6 +3,9 @@
 // built and run through its intro.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 #include "engine/SettingsStore.h"
 #include "progress/GameData.h"
 #include "progress/LevelCatalog.h"
+#include "runners/AutoPlay.h"
 #include "services/HostBridge.h"
 #include "services/RecordingTransport.h"
 
@@ -73,3 +77,30 @@ class BenchGame {
   engine::RefPtr<engine::Scene> scene;
   GameScene* screen = nullptr;
 };
+
+// Plays one seeded random valid move of `level` per benchmark iteration, starting the level again
+// (untimed) when it ends or has no move left; returns the moves played.
+inline int64_t playRandomMoves(benchmark::State& state, BenchGame& game, int level,
+                               engine::Director::Clock clock = engine::Director::Clock::Jump) {
+  GameScene* screen = game.startLevel(level);
+  if (!screen) {
+    state.SkipWithError("the level did not build (assets missing?)");
+    return 0;
+  }
+  autoplay::Picker picker(17);
+  int64_t moves = 0;
+  for (auto _ : state) {
+    std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
+    if (swaps.empty() || screen->finished || screen->isFinish) {
+      state.PauseTiming();
+      screen = game.startLevel(level);
+      state.ResumeTiming();
+      if (!screen) break;
+      swaps = autoplay::validSwaps(*screen);
+      if (swaps.empty()) continue;
+    }
+    autoplay::playSwap(*screen, swaps[picker.pick(swaps.size())], 120, clock);
+    ++moves;
+  }
+  return moves;
+}

@@ -25,25 +25,8 @@ void BM_BotMove(benchmark::State& state) {
   engine::SettingsStore::getInstance().open(":memory:");
   const int level = static_cast<int>(state.range(0));
   GameData::getInstance()->setMaxLevel(level);
-  GameScene* screen = game.startLevel(level);
-  if (!screen) {
-    state.SkipWithError("the level did not build (assets missing?)");
-    return;
-  }
-  autoplay::Picker picker(17);
-  for (auto _ : state) {
-    std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
-    if (swaps.empty() || screen->finished || screen->isFinish) {
-      state.PauseTiming();
-      screen = game.startLevel(level);
-      state.ResumeTiming();
-      if (!screen) break;
-      swaps = autoplay::validSwaps(*screen);
-      if (swaps.empty()) continue;
-    }
-    autoplay::playSwap(*screen, swaps[picker.pick(swaps.size())]);
-  }
-  state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const int64_t moves = playRandomMoves(state, game, level);
+  state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
   engine::Audio::getInstance().close();
   engine::Director::getInstance().setNeverDraws(false);
 }

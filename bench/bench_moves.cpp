@@ -16,26 +16,7 @@ void BM_ResolveOneMove(benchmark::State& state) {
   BenchGame game("moves");
   const int level = static_cast<int>(state.range(0));
   const auto clock = state.range(1) ? engine::Director::Clock::Jump : engine::Director::Clock::Frames;
-  GameScene* screen = game.startLevel(level);
-  if (!screen) {
-    state.SkipWithError("the level did not build (assets missing?)");
-    return;
-  }
-  autoplay::Picker picker(17);
-  int64_t moves = 0;
-  for (auto _ : state) {
-    std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
-    if (swaps.empty() || screen->finished || screen->isFinish) {
-      state.PauseTiming();
-      screen = game.startLevel(level);
-      state.ResumeTiming();
-      if (!screen) break;
-      swaps = autoplay::validSwaps(*screen);
-      if (swaps.empty()) continue;
-    }
-    autoplay::playSwap(*screen, swaps[picker.pick(swaps.size())], 120, clock);
-    ++moves;
-  }
+  const int64_t moves = playRandomMoves(state, game, level, clock);
   state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResolveOneMove)
