@@ -9,6 +9,13 @@ namespace calibration {
 constexpr double kCurveBand = 15;
 // Below this a level is a wall (points of 100).
 constexpr double kWallPassRate = 20;
+// The tutorial levels (1-9) are to be won at least this often, levels 1-20 at least the second.
+constexpr int kLastTutorialLevel = 9;
+constexpr double kTutorialMinPassRate = 95;
+constexpr int kLastFirstLevel = 20;
+constexpr double kFirstLevelsMinPassRate = 90;
+// At most this share of a level's games (percent) may end with the board starved of moves.
+constexpr double kMaxStarvedShare = 3;
 
 // The planned pass rate of a level in percent (levels 1..400; outside, the nearest end).
 double plannedPassRate(int level);

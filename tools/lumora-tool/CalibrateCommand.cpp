@@ -109,54 +109,48 @@ int badArgument(const std::string& what) {
   return 2;
 }
 
-std::optional<int> parseOptions(int argc, char** argv, Options& o) {
-  long stage = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    const bool takesValue = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
-    if (takesValue && i + 1 >= argc) return badArgument(arg + " needs a value");
-    const std::string value = takesValue ? argv[++i] : "";
-    long n = 0;
-    double d = 0;
+// One option and its value; nullopt when taken, else the exit status (2 for a bad value).
+std::optional<int> takeOption(const std::string& arg, const std::string& value, Options& o, long& stage) {
+  long n = 0;
+  auto count = [&](long low, long high, int& out) -> std::optional<int> {
+    if (!parseInt(value, low, high, n)) return badArgument("bad " + arg + " " + value);
+    out = static_cast<int>(n);
+    return std::nullopt;
+  };
+  if (arg == "--policy") {
+    if (!parsePolicies(value, o.policies)) return badArgument("bad --policy " + value + " (greedy, random)");
+  } else if (arg == "--games") {
+    return count(1, 100000, o.games);
+  } else if (arg == "--seed") {
+    if (!parseInt(value, 0, 0x7fffffffL, n)) return badArgument("bad --seed " + value);
+    o.seed = static_cast<uint64_t>(n);
+  } else if (arg == "--jobs") {
+    return count(1, 256, o.jobs);
+  } else if (arg == "--trials") {
+    return count(1, 200, o.trials);
+  } else if (arg == "--pace") {
     char* end = nullptr;
-    if (arg == "--policy") {
-      if (!parsePolicies(value, o.policies)) return badArgument("bad --policy " + value + " (greedy, random)");
-    } else if (arg == "--games") {
-      if (!parseInt(value, 1, 100000, n)) return badArgument("bad --games " + value);
-      o.games = static_cast<int>(n);
-    } else if (arg == "--seed") {
-      if (!parseInt(value, 0, 0x7fffffffL, n)) return badArgument("bad --seed " + value);
-      o.seed = static_cast<uint64_t>(n);
-    } else if (arg == "--jobs") {
-      if (!parseInt(value, 1, 256, n)) return badArgument("bad --jobs " + value);
-      o.jobs = static_cast<int>(n);
-    } else if (arg == "--trials") {
-      if (!parseInt(value, 1, 200, n)) return badArgument("bad --trials " + value);
-      o.trials = static_cast<int>(n);
-    } else if (arg == "--pace") {
-      d = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end || !(d > 0 && d <= 120)) return badArgument("bad --pace " + value + " (0 to 120 s)");
-      o.pace = d;
-    } else if (arg == "--stage") {
-      if (!parseInt(value, 1, 100000, stage)) return badArgument("bad --stage " + value);
-    } else if (arg == "--csv") {
-      o.csv = value;
-    } else if (arg == "--games-csv") {
-      o.gamesCsv = value;
-    } else if (arg == "--plot") {
-      o.plot = value;
-    } else if (arg == "--assets") {
-      o.assets = value;
-    } else if (arg == "--map") {
-      o.map = value;
-    } else if (takesValue || !o.levels.empty() || !parseLevels(arg, o.levels)) {
-      return badArgument("bad argument " + arg + " (see lumora-tool calibrate --help)");
+    const double d = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end || !(d > 0 && d <= 120)) return badArgument("bad --pace " + value + " (0 to 120 s)");
+    o.pace = d;
+  } else if (arg == "--stage") {
+    if (!parseInt(value, 1, 100000, stage)) return badArgument("bad --stage " + value);
+  } else {
+    const std::pair<const char*, std::string*> paths[] = {
+        {"--csv", &o.csv}, {"--games-csv", &o.gamesCsv}, {"--plot", &o.plot}, {"--assets", &o.assets}, {"--map", &o.map}};
+    for (const auto& [name, path] : paths) {
+      if (arg == name) {
+        *path = value;
+        return std::nullopt;
+      }
     }
+    return badArgument("bad argument " + arg + " (see lumora-tool calibrate --help)");
   }
+  return std::nullopt;
+}
+
+// The levels from LEVELS or from --map's --stage, and the default jobs; nullopt when all is well.
+std::optional<int> settleLevels(Options& o, long stage) {
   if (!o.map.empty()) {
     if (!o.levels.empty()) return badArgument("give LEVELS or --map, not both");
     if (stage == 0) return badArgument("--map needs --stage N (the level whose record it is played with)");
@@ -168,6 +162,25 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   if (o.levels.empty()) return badArgument("give LEVELS (50, 1-400, 3,7,9) or --map FILE.tmx --stage N");
   if (o.jobs == 0) o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::nullopt;
+}
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  long stage = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    const bool isOption = arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+    if (isOption) {
+      if (i + 1 >= argc) return badArgument(arg + " needs a value");
+      if (std::optional<int> code = takeOption(arg, argv[++i], o, stage)) return code;
+    } else if (!o.levels.empty() || !parseLevels(arg, o.levels)) {
+      return badArgument("bad argument " + arg + " (see lumora-tool calibrate --help)");
+    }
+  }
+  return settleLevels(o, stage);
 }
 
 // One unit of work: some games of one level under one policy.
@@ -303,35 +316,39 @@ struct GameRow {
   GameResult result;
 };
 
-int calibrateMain(int argc, char** argv) {
-  Options o;
-  if (std::optional<int> code = parseOptions(argc, argv, o)) return *code;
-  {
-    // The catalogue is read here once for the goal types (the workers read their own).
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::setLogThreshold(engine::LogLevel::Error);
-    engine::FileUtils::getInstance().setAssetRoot(engine::FileUtils::resolveAssetRoot(o.assets, argv[0]));
-    LevelCatalog::loadOnce();
-    for (int level : o.levels) {
-      if (!GameData::getInstance()->getLevelItem(level)) {
-        return badArgument("the catalogue has no level " + std::to_string(level));
-      }
-    }
+// The catalogue is read here once for the goal types (the workers read their own); exit 2 when a
+// level of the list is not in it.
+std::optional<int> checkCatalogue(const Options& o, const char* argv0) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::setLogThreshold(engine::LogLevel::Error);
+  engine::FileUtils::getInstance().setAssetRoot(engine::FileUtils::resolveAssetRoot(o.assets, argv0));
+  LevelCatalog::loadOnce();
+  for (int level : o.levels) {
+    if (!GameData::getInstance()->getLevelItem(level)) return badArgument("the catalogue has no level " + std::to_string(level));
   }
-  const std::vector<Task> tasks = makeTasks(o);
-  const int jobs = std::min<int>(o.jobs, static_cast<int>(tasks.size()));
+  return std::nullopt;
+}
+
+// The worker processes and the pipe their results come back on.
+struct Workers {
+  std::vector<pid_t> pids;
+  int results = -1;
+};
+
+// Forks `jobs` workers and hands them every task number; nullopt when no pipe could be made.
+std::optional<Workers> startWorkers(const Options& o, const std::vector<Task>& tasks, int jobs, const char* argv0) {
   int taskPipe[2], resultPipe[2];
-  if (pipe(taskPipe) != 0 || pipe(resultPipe) != 0) return badArgument("no pipe for the workers");
-  std::vector<pid_t> workers;
+  if (pipe(taskPipe) != 0 || pipe(resultPipe) != 0) return std::nullopt;
+  Workers workers;
   std::fflush(nullptr);
   for (int j = 0; j < jobs; ++j) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(taskPipe[1]);
       close(resultPipe[0]);
-      _exit(runWorker(o, tasks, taskPipe[0], resultPipe[1], argv[0]));
+      _exit(runWorker(o, tasks, taskPipe[0], resultPipe[1], argv0));
     }
-    if (pid > 0) workers.push_back(pid);
+    if (pid > 0) workers.pids.push_back(pid);
   }
   close(taskPipe[0]);
   close(resultPipe[1]);
@@ -340,49 +357,75 @@ int calibrateMain(int argc, char** argv) {
     if (write(taskPipe[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;
   }
   close(taskPipe[1]);
+  workers.results = resultPipe[0];
+  return workers;
+}
 
-  const auto start = std::chrono::steady_clock::now();
-  const size_t total = static_cast<size_t>(o.games) * o.levels.size() * o.policies.size();
+// One worker's line ("task game won moves stars score ending goal-move seconds"); false for a game
+// that could not be played or a line that is not one.
+bool readGameLine(const std::string& line, const Options& o, const std::vector<Task>& tasks, GameRow& row) {
+  unsigned index = 0;
+  int game = 0, won = 0, ending = 0;
+  GameResult r;
+  if (std::sscanf(line.c_str(), "%u %d %d %d %d %d %d %d %lf", &index, &game, &won, &r.moves, &r.stars, &r.score,
+                  &ending, &r.goalMove, &r.seconds) != 9 ||
+      index >= tasks.size()) {
+    return false;
+  }
+  r.won = won != 0;
+  r.ending = static_cast<calibration::Ending>(ending);
+  row = {tasks[index].level, game, o.policies[tasks[index].policy], r};
+  return true;
+}
+
+// The games the workers report, until every worker has closed its end; the progress bar as they come.
+struct Collected {
   std::vector<GameRow> rows;
   size_t failed = 0;
+};
+
+Collected collectGames(int results, const Options& o, const std::vector<Task>& tasks,
+                       std::chrono::steady_clock::time_point start) {
+  const size_t total = static_cast<size_t>(o.games) * o.levels.size() * o.policies.size();
+  Collected got;
   std::string pending;
   char buffer[4096];
   drawProgress(0, total, 0);
   for (;;) {
-    const ssize_t n = read(resultPipe[0], buffer, sizeof buffer);
+    const ssize_t n = read(results, buffer, sizeof buffer);
     if (n <= 0) break;
     pending.append(buffer, static_cast<size_t>(n));
     size_t eol;
     while ((eol = pending.find('\n')) != std::string::npos) {
-      const std::string line = pending.substr(0, eol);
-      pending.erase(0, eol + 1);
-      unsigned index = 0;
-      int game = 0, won = 0, ending = 0;
-      GameResult r;
-      if (std::sscanf(line.c_str(), "%u %d %d %d %d %d %d %d %lf", &index, &game, &won, &r.moves, &r.stars, &r.score,
-                      &ending, &r.goalMove, &r.seconds) == 9 &&
-          index < tasks.size()) {
-        r.won = won != 0;
-        r.ending = static_cast<calibration::Ending>(ending);
-        rows.push_back({tasks[index].level, game, o.policies[tasks[index].policy], r});
+      GameRow row{};
+      if (readGameLine(pending.substr(0, eol), o, tasks, row)) {
+        got.rows.push_back(row);
       } else {
-        ++failed;
+        ++got.failed;
       }
-      drawProgress(rows.size() + failed, total,
+      pending.erase(0, eol + 1);
+      drawProgress(got.rows.size() + got.failed, total,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  close(resultPipe[0]);
-  int workerFailures = 0;
-  for (pid_t pid : workers) {
+  close(results);
+  std::fprintf(stderr, "\n");
+  return got;
+}
+
+// Waits for every worker; how many did not end well.
+int waitForWorkers(const Workers& workers) {
+  int failures = 0;
+  for (pid_t pid : workers.pids) {
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++workerFailures;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "\n");
+  return failures;
+}
 
-  // Tallies in the order of the list, games in their own order.
+// Tallies in the order of the list, each with its games in their own order.
+std::vector<LevelTally> tallyGames(const Options& o, std::vector<GameRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const GameRow& a, const GameRow& b) {
     return std::tie(a.level, a.policy, a.game) < std::tie(b.level, b.policy, b.game);
   });
@@ -399,38 +442,69 @@ int calibrateMain(int argc, char** argv) {
       tallies.push_back(std::move(t));
     }
   }
+  return tallies;
+}
+
+bool writeOrSay(const std::string& text, const std::string& path) {
+  if (engine::FileUtils::getInstance().writeStringToFile(text, path)) return true;
+  std::fprintf(stderr, "lumora-tool calibrate: cannot write %s\n", path.c_str());
+  return false;
+}
+
+std::string gamesCsv(const std::vector<GameRow>& rows) {
+  std::string text = "level,policy,game,won,moves,stars,score,ending,goal_move,seconds\n";
+  char line[160];
+  for (const GameRow& row : rows) {
+    std::snprintf(line, sizeof line, "%d,%s,%d,%d,%d,%d,%d,%s,%d,%.3f\n", row.level, calibration::policyName(row.policy),
+                  row.game, row.result.won ? 1 : 0, row.result.moves, row.result.stars, row.result.score,
+                  calibration::endingName(row.result.ending), row.result.goalMove, row.result.seconds);
+    text += line;
+  }
+  return text;
+}
+
+// The CSV (stdout without --csv), the per-game rows and the plot; false when one cannot be written.
+bool writeOutputs(const Options& o, const std::vector<LevelTally>& tallies, const std::vector<GameRow>& rows) {
   std::string csv = std::string(calibration::kCsvHeader) + "\n";
   for (const LevelTally& t : tallies) csv += t.csvRow() + "\n";
   if (o.csv.empty()) {
     std::fputs(csv.c_str(), stdout);
-  } else if (!engine::FileUtils::getInstance().writeStringToFile(csv, o.csv)) {
-    std::fprintf(stderr, "lumora-tool calibrate: cannot write %s\n", o.csv.c_str());
-    return 3;
+  } else if (!writeOrSay(csv, o.csv)) {
+    return false;
   }
-  if (!o.gamesCsv.empty()) {
-    std::string text = "level,policy,game,won,moves,stars,score,ending,goal_move,seconds\n";
-    char line[160];
-    for (const GameRow& row : rows) {
-      std::snprintf(line, sizeof line, "%d,%s,%d,%d,%d,%d,%d,%s,%d,%.3f\n", row.level, calibration::policyName(row.policy),
-                    row.game, row.result.won ? 1 : 0, row.result.moves, row.result.stars, row.result.score,
-                    calibration::endingName(row.result.ending), row.result.goalMove, row.result.seconds);
-      text += line;
-    }
-    if (!engine::FileUtils::getInstance().writeStringToFile(text, o.gamesCsv)) {
-      std::fprintf(stderr, "lumora-tool calibrate: cannot write %s\n", o.gamesCsv.c_str());
-      return 3;
+  if (!o.gamesCsv.empty() && !writeOrSay(gamesCsv(rows), o.gamesCsv)) return false;
+  if (!o.plot.empty()) {
+    std::vector<calibration::LevelFigures> figures;
+    for (const LevelTally& t : tallies) figures.push_back(calibration::figuresOf(t));
+    if (!drawCalibrationPlot(figures, o.plot)) {
+      std::fprintf(stderr, "lumora-tool calibrate: cannot write the plot %s\n", o.plot.c_str());
+      return false;
     }
   }
-  if (!o.plot.empty() && !drawCalibrationPlot(tallies, o.plot)) {
-    std::fprintf(stderr, "lumora-tool calibrate: cannot write the plot %s\n", o.plot.c_str());
-    return 3;
-  }
+  return true;
+}
+
+int calibrateMain(int argc, char** argv) {
+  Options o;
+  if (std::optional<int> code = parseOptions(argc, argv, o)) return *code;
+  if (std::optional<int> code = checkCatalogue(o, argv[0])) return *code;
+  const std::vector<Task> tasks = makeTasks(o);
+  const int jobs = std::min<int>(o.jobs, static_cast<int>(tasks.size()));
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<Workers> workers = startWorkers(o, tasks, jobs, argv[0]);
+  if (!workers) return badArgument("no pipe for the workers");
+  Collected got = collectGames(workers->results, o, tasks, start);
+  const int workerFailures = waitForWorkers(*workers);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::vector<LevelTally> tallies = tallyGames(o, got.rows);
+  if (!writeOutputs(o, tallies, got.rows)) return 3;
   double cpu = 0;
-  for (const GameRow& row : rows) cpu += row.result.seconds;
-  std::fprintf(stderr, "%zu games in %.1f s on %d workers (%.1f s of play, %.3f s a game)%s\n", rows.size(), wall, jobs,
-               cpu, rows.empty() ? 0.0 : cpu / rows.size(),
-               failed || workerFailures ? " -- some games could not be played" : "");
-  return failed || workerFailures ? 3 : 0;
+  for (const GameRow& row : got.rows) cpu += row.result.seconds;
+  const bool someFailed = got.failed || workerFailures;
+  std::fprintf(stderr, "%zu games in %.1f s on %d workers (%.1f s of play, %.3f s a game)%s\n", got.rows.size(), wall,
+               jobs, cpu, got.rows.empty() ? 0.0 : cpu / got.rows.size(),
+               someFailed ? " -- some games could not be played" : "");
+  return someFailed ? 3 : 0;
 }
 
 tool::ToolRegistrar registrar{{"calibrate", "LEVELS [--policy P] [--games N] [--jobs J] [--csv F] [--plot F.png]  "

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "runners/DifficultyCurve.h"
 
@@ -77,98 +78,104 @@ const char* goalName(int goal) {
   return goal >= 1 && goal <= 5 ? kNames[goal] : kNames[0];
 }
 
+const SDL_Color kInk{40, 40, 40, 255}, kGrid{225, 225, 225, 255}, kBand{255, 236, 200, 255},
+    kPlan{200, 120, 0, 255}, kWallMark{204, 0, 0, 255}, kRandomInk{150, 150, 150, 255};
+
+// The planned curve's band, the grid with its labels, the 20 % line and the planned curve.
+void drawPlan(Canvas& c, TTF_Font* font) {
+  const int first = c.firstLevel, last = c.lastLevel;
+  for (int x = kLeft; x < kLeft + c.plotWidth(); ++x) {
+    const double level = first + static_cast<double>(x - kLeft) / c.plotWidth() * (last - first);
+    const double planned = calibration::plannedPassRate(static_cast<int>(std::lround(level)));
+    const int top = c.yOf(std::min(100.0, planned + calibration::kCurveBand));
+    const int bottom = c.yOf(std::max(0.0, planned - calibration::kCurveBand));
+    c.fill(x, top, 1, bottom - top, kBand);
+  }
+  char label[32];
+  for (int p = 0; p <= 100; p += 10) {
+    c.fill(kLeft, c.yOf(p), c.plotWidth(), 1, kGrid);
+    std::snprintf(label, sizeof label, "%d%%", p);
+    c.text(font, label, kLeft - 45, c.yOf(p) - 8, kInk);
+  }
+  const int step = last - first > 200 ? 50 : (last - first > 50 ? 10 : (last - first > 20 ? 5 : 1));
+  for (int l = (first + step - 1) / step * step; l <= last; l += step) {
+    c.fill(c.xOf(l), kTop, 1, c.plotHeight(), kGrid);
+    std::snprintf(label, sizeof label, "%d", l);
+    c.text(font, label, c.xOf(l), kTop + c.plotHeight() + 22, kInk, true);
+  }
+  c.fill(kLeft, c.yOf(calibration::kWallPassRate), c.plotWidth(), 1, {255, 160, 160, 255});
+  for (int l = first; l < last; ++l) {
+    c.line(c.xOf(l), c.yOf(calibration::plannedPassRate(l)), c.xOf(l + 1), c.yOf(calibration::plannedPassRate(l + 1)),
+           kPlan, 2);
+  }
+}
+
+// Random games as rings under the greedy dots; a red mark under the axis for each wall.
+void drawLevels(Canvas& c, const std::vector<calibration::LevelFigures>& figures) {
+  for (const auto& f : figures) {
+    if (f.policy == calibration::Policy::Random) c.dot(c.xOf(f.level), c.yOf(f.passPercent()), 3, kRandomInk, true);
+  }
+  for (const auto& f : figures) {
+    if (f.policy != calibration::Policy::Greedy) continue;
+    c.dot(c.xOf(f.level), c.yOf(f.passPercent()), 3, goalColour(f.goal), false);
+    if (calibration::faultsOf(f) & calibration::kWall) c.fill(c.xOf(f.level) - 1, kTop + c.plotHeight() + 4, 3, 12, kWallMark);
+  }
+  c.fill(kLeft, kTop, 1, c.plotHeight(), kInk);
+  c.fill(kLeft, kTop + c.plotHeight(), c.plotWidth(), 1, kInk);
+}
+
+// The key on the right: goal colours, random play, the plan, its band and the wall mark.
+void drawKey(Canvas& c, TTF_Font* font) {
+  char label[64];
+  int y = kTop + 10;
+  const int keyX = kLeft + c.plotWidth() + 20;
+  for (int goal = 1; goal <= 5; ++goal, y += 22) {
+    c.dot(keyX + 6, y + 8, 4, goalColour(goal), false);
+    std::snprintf(label, sizeof label, "greedy, %s", goalName(goal));
+    c.text(font, label, keyX + 18, y, kInk);
+  }
+  c.dot(keyX + 6, y + 8, 4, kRandomInk, true);
+  c.text(font, "random play", keyX + 18, y, kInk);
+  y += 22;
+  c.line(keyX, y + 8, keyX + 12, y + 8, kPlan, 2);
+  c.text(font, "planned", keyX + 18, y, kInk);
+  y += 22;
+  c.fill(keyX, y + 2, 12, 12, kBand);
+  std::snprintf(label, sizeof label, "plan +/- %.0f", calibration::kCurveBand);
+  c.text(font, label, keyX + 18, y, kInk);
+  y += 22;
+  c.fill(keyX + 5, y + 2, 3, 12, kWallMark);
+  c.text(font, "wall (< 20%)", keyX + 18, y, kInk);
+}
+
 }  // namespace
 
-bool drawCalibrationPlot(const std::vector<calibration::LevelTally>& tallies, const std::string& path) {
-  if (tallies.empty()) return false;
+bool drawCalibrationPlot(const std::vector<calibration::LevelFigures>& figures, const std::string& path) {
+  if (figures.empty()) return false;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return false;
   const bool ttfStarted = TTF_WasInit() || TTF_Init() == 0;
   TTF_Font* font = ttfStarted ? TTF_OpenFont(kFont, 14) : nullptr;
   TTF_Font* title = ttfStarted ? TTF_OpenFont(kFont, 18) : nullptr;
-  int first = tallies.front().level, last = first;
-  for (const auto& t : tallies) {
-    first = std::min(first, t.level);
-    last = std::max(last, t.level);
+  int first = figures.front().level, last = first;
+  for (const auto& f : figures) {
+    first = std::min(first, f.level);
+    last = std::max(last, f.level);
   }
   if (first == last) {
     first = std::max(1, first - 5);
     last += 5;
   }
   Canvas c{surface, first, last};
-  const SDL_Color ink{40, 40, 40, 255}, grid{225, 225, 225, 255}, band{255, 236, 200, 255},
-      plan{200, 120, 0, 255}, wall{204, 0, 0, 255}, randomInk{150, 150, 150, 255};
   c.fill(0, 0, kWidth, kHeight, {255, 255, 255, 255});
-  // The planned curve's band, then the grid over it.
-  for (int x = kLeft; x < kLeft + c.plotWidth(); ++x) {
-    const double level = first + static_cast<double>(x - kLeft) / c.plotWidth() * (last - first);
-    const double planned = calibration::plannedPassRate(static_cast<int>(std::lround(level)));
-    const int top = c.yOf(std::min(100.0, planned + calibration::kCurveBand));
-    const int bottom = c.yOf(std::max(0.0, planned - calibration::kCurveBand));
-    c.fill(x, top, 1, bottom - top, band);
-  }
-  char label[96];
-  for (int p = 0; p <= 100; p += 10) {
-    c.fill(kLeft, c.yOf(p), c.plotWidth(), 1, grid);
-    std::snprintf(label, sizeof label, "%d%%", p);
-    c.text(font, label, kLeft - 45, c.yOf(p) - 8, ink);
-  }
-  const int step = last - first > 200 ? 50 : (last - first > 50 ? 10 : (last - first > 20 ? 5 : 1));
-  for (int l = (first + step - 1) / step * step; l <= last; l += step) {
-    c.fill(c.xOf(l), kTop, 1, c.plotHeight(), grid);
-    std::snprintf(label, sizeof label, "%d", l);
-    c.text(font, label, c.xOf(l), kTop + c.plotHeight() + 22, ink, true);
-  }
-  c.fill(kLeft, c.yOf(calibration::kWallPassRate), c.plotWidth(), 1, {255, 160, 160, 255});
-  // The planned curve.
-  for (int l = first; l < last; ++l) {
-    c.line(c.xOf(l), c.yOf(calibration::plannedPassRate(l)), c.xOf(l + 1), c.yOf(calibration::plannedPassRate(l + 1)),
-           plan, 2);
-  }
-  // Random games under greedy ones; walls under the axis.
-  int walls = 0, outside = 0, greedyLevels = 0;
-  for (const auto& t : tallies) {
-    if (t.policy != calibration::Policy::Random) continue;
-    c.dot(c.xOf(t.level), c.yOf(100 * t.passRate()), 3, randomInk, true);
-  }
-  for (const auto& t : tallies) {
-    if (t.policy != calibration::Policy::Greedy) continue;
-    ++greedyLevels;
-    const double rate = 100 * t.passRate();
-    c.dot(c.xOf(t.level), c.yOf(rate), 3, goalColour(t.goal), false);
-    if (rate < calibration::kWallPassRate) {
-      ++walls;
-      c.fill(c.xOf(t.level) - 1, kTop + c.plotHeight() + 4, 3, 12, wall);
-    }
-    if (std::abs(rate - calibration::plannedPassRate(t.level)) > calibration::kCurveBand) ++outside;
-  }
-  c.fill(kLeft, kTop, 1, c.plotHeight(), ink);
-  c.fill(kLeft, kTop + c.plotHeight(), c.plotWidth(), 1, ink);
-  std::snprintf(label, sizeof label, "Pass rate by level (levels %d-%d): %d walls under 20%%, %d outside the band", first,
-                last, walls, outside);
-  c.text(title, label, kLeft, 10, ink);
-  c.text(font, "level", kLeft + c.plotWidth() / 2, kHeight - 20, ink, true);
-  // The key.
-  int y = kTop + 10;
-  const int keyX = kLeft + c.plotWidth() + 20;
-  for (int goal = 1; goal <= 5; ++goal, y += 22) {
-    c.dot(keyX + 6, y + 8, 4, goalColour(goal), false);
-    std::snprintf(label, sizeof label, "greedy, %s", goalName(goal));
-    c.text(font, label, keyX + 18, y, ink);
-  }
-  c.dot(keyX + 6, y + 8, 4, randomInk, true);
-  c.text(font, "random play", keyX + 18, y, ink);
-  y += 22;
-  c.line(keyX, y + 8, keyX + 12, y + 8, plan, 2);
-  c.text(font, "planned", keyX + 18, y, ink);
-  y += 22;
-  c.fill(keyX, y + 2, 12, 12, band);
-  std::snprintf(label, sizeof label, "plan +/- %.0f", calibration::kCurveBand);
-  c.text(font, label, keyX + 18, y, ink);
-  y += 22;
-  c.fill(keyX + 5, y + 2, 3, 12, wall);
-  c.text(font, "wall (< 20%)", keyX + 18, y, ink);
-  (void)greedyLevels;
+  drawPlan(c, font);
+  drawLevels(c, figures);
+  drawKey(c, font);
+  // The title's counts are the check's own.
+  const std::string heading = "Pass rate by level (levels " + std::to_string(first) + "-" + std::to_string(last) +
+                              "): " + calibration::judgeCurve(figures).headline();
+  c.text(title, heading.c_str(), kLeft, 10, kInk);
+  c.text(font, "level", kLeft + c.plotWidth() / 2, kHeight - 20, kInk, true);
   const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
   if (font) TTF_CloseFont(font);
   if (title) TTF_CloseFont(title);

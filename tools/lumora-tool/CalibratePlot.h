@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runners/CalibrationTally.h"
+#include "runners/CurveCheck.h"
 
-// Writes the plot as a PNG; false when it cannot be written.
-bool drawCalibrationPlot(const std::vector<calibration::LevelTally>& tallies, const std::string& path);
+// Writes the plot as a PNG; false when it cannot be written. Its title counts the faults the check
+// (judgeCurve) finds in the same figures.
+bool drawCalibrationPlot(const std::vector<calibration::LevelFigures>& figures, const std::string& path);
