@@ -45,6 +45,16 @@ void stopAll(Node* node) {
 }  // namespace
 
 void BoardSnapshot::restore(GameScene& s) const {
+  removeTrialNodes(s);
+  restorePieces(s);
+  restoreCells(s);
+  restoreCounters(s);
+  clearInFlight(s);
+  RandomSource::shared().seed(m_random);
+  s.updateScore();
+}
+
+void BoardSnapshot::removeTrialNodes(GameScene& s) const {
   s.stopAllActions();  // the screen's own timed call backs (strikes, delayed searches)
   if (s.effectLayer) s.effectLayer->removeAllChildren();
   if (s.scoreLayer) {
@@ -80,6 +90,9 @@ void BoardSnapshot::restore(GameScene& s) const {
       node->removeFromParent();
     }
   }
+}
+
+void BoardSnapshot::restorePieces(GameScene& s) const {
   s.dogCandy.reset();
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
     const Piece& want = m_pieces[idx];
@@ -108,6 +121,9 @@ void BoardSnapshot::restore(GameScene& s) const {
     have->setPosition(GameScene::xyToBoxPos(x, y));
     if (have->type == PieceType::kDog) s.dogCandy = have;  // the dog
   }
+}
+
+void BoardSnapshot::restoreCells(GameScene& s) const {
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
     s.cellMask[idx] = m_cellMask[idx];
     if (!s.mapIceLayer) continue;
@@ -115,6 +131,9 @@ void BoardSnapshot::restore(GameScene& s) const {
     if (s.mapIceLayer->tileGIDAt(x, row) == m_iceTiles[idx]) continue;
     s.mapIceLayer->setTileGID(m_iceTiles[idx], x, row);
   }
+}
+
+void BoardSnapshot::restoreCounters(GameScene& s) const {
   const Counters& c = m_counters;
   s.leftStep = c.leftStep;
   s.lefttime = c.lefttime;
@@ -144,6 +163,9 @@ void BoardSnapshot::restore(GameScene& s) const {
   s.levelWon = c.levelWon;
   s.lifeTaken = c.lifeTaken;
   s.m_lossBooked = c.lossBooked;
+}
+
+void BoardSnapshot::clearInFlight(GameScene& s) {
   // Nothing is in flight at rest.
   s.touchedCandy.reset();
   s.machineTarget.reset();
@@ -156,6 +178,4 @@ void BoardSnapshot::restore(GameScene& s) const {
   s.m_spentBombs.clear();
   s.m_chainDepth = 0;
   s.m_pendingEffects = 0;
-  RandomSource::shared().seed(m_random);
-  s.updateScore();
 }

@@ -18,6 +18,14 @@ class BoardSnapshot {
   void restore(GameScene& screen) const;
 
  private:
+  // The steps of restore: the nodes a trial added (effects, banners, popups, pieces off the board)
+  // go; the pieces, the cells and their ice, the counters come back; nothing stays in flight.
+  void removeTrialNodes(GameScene& screen) const;
+  void restorePieces(GameScene& screen) const;
+  void restoreCells(GameScene& screen) const;
+  void restoreCounters(GameScene& screen) const;
+  static void clearInFlight(GameScene& screen);
+
   struct Piece {
     int type = 0;
     int power = 0;
