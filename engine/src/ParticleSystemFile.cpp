@@ -1,12 +1,12 @@
 // ParticleSystemFile: particle-designer plists — their keys, and the texture beside them or inside them.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Inflate.h"
 #include "TMXDecode.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -88,25 +88,14 @@ constexpr size_t kMostEmbeddedBytes = 8u << 20;
 
 // Designers store an embedded picture as base64 of a gzip (or zlib) stream, or of the bare file.
 bool inflateIfCompressed(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, const std::string& plistName) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;  // 32: accept gzip and zlib headers
-  stream.next_in = const_cast<Bytef*>(in.data());
-  stream.avail_in = static_cast<uInt>(in.size());
-  int status = Z_OK;
-  uint8_t chunk[16384];
-  while (status == Z_OK) {
-    stream.next_out = chunk;
-    stream.avail_out = sizeof chunk;
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
-    if (out.size() > kMostEmbeddedBytes) {
-      LOG_ERROR("particle '%s': textureImageData inflates past %zu bytes", plistName.c_str(), kMostEmbeddedBytes);
-      out.clear();
-      status = Z_MEM_ERROR;
-    }
+  // One byte past the most tells a picture that is too large from one of just that size.
+  const zip::Inflated result = zip::inflateStream(in, zip::Header::Either, kMostEmbeddedBytes + 1, out);
+  if (result == zip::Inflated::Full || out.size() > kMostEmbeddedBytes) {
+    LOG_ERROR("particle '%s': textureImageData inflates past %zu bytes", plistName.c_str(), kMostEmbeddedBytes);
+    out.clear();
+    return false;
   }
-  inflateEnd(&stream);
-  return status == Z_STREAM_END;
+  return result == zip::Inflated::Ended;
 }
 
 RefPtr<Texture> decodeEmbeddedTexture(const std::string& base64, const std::string& plistName) {

@@ -1,10 +1,10 @@
 // TMXDecode: csv, base64 and zlib/gzip layer data into little-endian 32-bit gids.
 #include "TMXDecode.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <climits>
+
+#include "Inflate.h"
 
 namespace engine::tmx {
 namespace {
@@ -68,35 +68,22 @@ bool decodeCsv(std::string_view text, size_t cellCount, std::vector<uint32_t>& g
   return true;
 }
 
-// Inflates into exactly `expected` bytes; one spare byte tells a longer stream apart.
+// Inflates into exactly `expected` bytes; room for one byte more tells a longer stream apart.
 bool inflateExact(const std::vector<uint8_t>& in, Compression compression, size_t expected,
                   std::vector<uint8_t>& out, std::string& fault) {
-  z_stream stream{};
-  const int windowBits = compression == Compression::Gzip ? 16 + MAX_WBITS : MAX_WBITS;
-  if (inflateInit2(&stream, windowBits) != Z_OK) {
-    fault = "cannot start decompression";
-    return false;
-  }
-  out.assign(expected + 1, 0);
-  stream.next_in = const_cast<Bytef*>(in.data());
-  stream.avail_in = static_cast<uInt>(in.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&stream, Z_FINISH);
-  const size_t produced = stream.total_out;
-  const bool outputFull = stream.avail_out == 0;
-  inflateEnd(&stream);
+  const zip::Header header = compression == Compression::Gzip ? zip::Header::Gzip : zip::Header::Zlib;
+  const zip::Inflated result = zip::inflateStream(in, header, expected + 1, out);
   const std::string name = compression == Compression::Gzip ? "gzip" : "zlib";
-  if (result == Z_STREAM_END && produced == expected) {
-    out.resize(expected);
-    return true;
-  }
-  if (result == Z_STREAM_END) {
-    fault = name + " data holds " + std::to_string(produced) + " bytes, expected " + std::to_string(expected);
-  } else if (outputFull) {
-    fault = name + " data holds more than the expected " + std::to_string(expected) + " bytes";
-  } else {
-    fault = "corrupt or truncated " + name + " data";
+  if (result == zip::Inflated::Ended && out.size() == expected) return true;
+  switch (result) {
+    case zip::Inflated::Ended:
+      fault = name + " data holds " + std::to_string(out.size()) + " bytes, expected " + std::to_string(expected);
+      break;
+    case zip::Inflated::Full:
+      fault = name + " data holds more than the expected " + std::to_string(expected) + " bytes";
+      break;
+    case zip::Inflated::Corrupt: fault = "corrupt or truncated " + name + " data"; break;
+    case zip::Inflated::CannotStart: fault = "cannot start decompression"; break;
   }
   return false;
 }
