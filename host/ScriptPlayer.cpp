@@ -11,6 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "runners/AutoPlay.h"
@@ -296,22 +297,20 @@ bool parseStep(json_t* item, const std::string& where, ScriptStep& step, std::st
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::string& error) {
   json_error_t jsonError;
-  json_t* root = json_loadb(text.data(), text.size(), 0, &jsonError);
+  const engine::JsonPtr root(json_loadb(text.data(), text.size(), 0, &jsonError));
   if (!root) {
     error = "not JSON (line " + std::to_string(jsonError.line) + "): " + jsonError.text;
     return nullptr;
   }
   auto player = std::unique_ptr<ScriptPlayer>(new ScriptPlayer());
-  json_t* steps = json_is_object(root) ? json_object_get(root, "steps") : nullptr;
+  json_t* steps = json_is_object(root.get()) ? json_object_get(root.get(), "steps") : nullptr;
   if (!json_is_array(steps)) {
     error = "\"steps\" must be an array";
-    json_decref(root);
     return nullptr;
   }
-  if (json_t* draw = json_object_get(root, "drawEveryFrame")) {
+  if (json_t* draw = json_object_get(root.get(), "drawEveryFrame")) {
     if (!json_is_boolean(draw)) {
       error = "\"drawEveryFrame\" must be true or false";
-      json_decref(root);
       return nullptr;
     }
     player->m_drawEveryFrame = json_is_true(draw);
@@ -320,13 +319,9 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::
   json_t* item;
   json_array_foreach(steps, i, item) {
     ScriptStep step;
-    if (!parseStep(item, "step " + std::to_string(i + 1), step, error)) {
-      json_decref(root);
-      return nullptr;
-    }
+    if (!parseStep(item, "step " + std::to_string(i + 1), step, error)) return nullptr;
     player->m_steps.push_back(step);
   }
-  json_decref(root);
   return player;
 }
 

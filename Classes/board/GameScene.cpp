@@ -52,20 +52,14 @@ RefPtr<Scene> GameScene::sceneWithPreset(LevelPreset preset) {
 RefPtr<GameScene> GameScene::node() { return node({}); }
 
 RefPtr<GameScene> GameScene::node(LevelPreset preset) {
-  RefPtr<LayoutLoaderLibrary> library = LayoutLoaderLibrary::newDefaultLibrary();
-  library->registerLoader(kClassName, [preset]() -> RefPtr<Node> {
+  const auto make = [preset]() -> RefPtr<Node> {
     RefPtr<GameScene> screen = create();
     screen->m_preset = preset;
     return screen;
-  });
-  RefPtr<LayoutReader> reader = LayoutReader::create(library.get());
-  RefPtr<Node> root = reader->readNodeGraphFromFile(kLayoutFile);
-  RefPtr<GameScene> screen(dynamic_cast<GameScene*>(root.get()));
-  if (!screen) {
-    LOG_ERROR("GameScene: the layout %s has no %s root", kLayoutFile, kClassName);
-    return nullptr;
-  }
-  screen->setAnimationManger(reader->getAnimationManager());
+  };
+  RefPtr<LayoutAnimationManager> animations;
+  RefPtr<GameScene> screen = engine::readLayoutRoot<GameScene>(kClassName, kLayoutFile, make, &animations);
+  if (screen) screen->setAnimationManger(animations.get());
   return screen;
 }
 

@@ -8,7 +8,7 @@ using engine::Node;
 
 bool ChallengeMessageLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "lbContent", engine::Label, lbContent)
+  LAYOUT_BIND_MEMBER(memberName, "lbContent", engine::Label, lbContent)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

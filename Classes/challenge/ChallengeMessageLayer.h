@@ -23,9 +23,8 @@ class ChallengeMessageLayer : public PopupLayer {
 
   // Reads the layout of a message popup and keeps a copy of its text.
   template <typename T>
-  static engine::RefPtr<T> readMessage(const char* registrationName, engine::LayoutLoaderLibrary::Factory factory,
-                                       const std::string& text) {
-    engine::RefPtr<T> popup = readPopup<T>(registrationName, std::move(factory));
+  static engine::RefPtr<T> readMessage(const char* registrationName, const std::string& text) {
+    engine::RefPtr<T> popup = readPopup<T>(registrationName);
     if (popup) popup->m_message = text;
     return popup;
   }

@@ -20,12 +20,12 @@ void endLostChallenge() {
 }  // namespace
 
 RefPtr<GameFailUpLayer> GameFailUpLayer::getLayer() {
-  return readPopup<GameFailUpLayer>(kRegistrationName, GameFailUpLayerLoader::loader());
+  return readPopup<GameFailUpLayer>(kRegistrationName);
 }
 
 bool GameFailUpLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "lbLevel", engine::LabelBMFont, lbLevel)
+  LAYOUT_BIND_MEMBER(memberName, "lbLevel", engine::LabelBMFont, lbLevel)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

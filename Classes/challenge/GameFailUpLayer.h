@@ -21,15 +21,9 @@ class GameFailUpLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class GameFailUpLayerLoader;
+  friend struct engine::LayoutLoader<GameFailUpLayer>;
   GameFailUpLayer() = default;
 
   engine::RefPtr<engine::LabelBMFont> lbLevel;
 };
 
-class GameFailUpLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new GameFailUpLayer()); };
-  }
-};

@@ -31,17 +31,17 @@ void endWonChallenge() {
 }  // namespace
 
 RefPtr<GameWinUpLayer> GameWinUpLayer::getLayer(int getCoins) {
-  RefPtr<GameWinUpLayer> popup = readPopup<GameWinUpLayer>(kRegistrationName, GameWinUpLayerLoader::loader());
+  RefPtr<GameWinUpLayer> popup = readPopup<GameWinUpLayer>(kRegistrationName);
   if (popup) popup->getCoins = getCoins;
   return popup;
 }
 
 bool GameWinUpLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
-  POPUP_BIND_MEMBER(memberName, "lbScore", engine::Label, lbScore)
-  POPUP_BIND_MEMBER(memberName, "lbCoins", engine::Label, lbCoins)
-  POPUP_BIND_MEMBER(memberName, "lbLevel", engine::LabelBMFont, lbLevel)
+  LAYOUT_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
+  LAYOUT_BIND_MEMBER(memberName, "lbScore", engine::Label, lbScore)
+  LAYOUT_BIND_MEMBER(memberName, "lbCoins", engine::Label, lbCoins)
+  LAYOUT_BIND_MEMBER(memberName, "lbLevel", engine::LabelBMFont, lbLevel)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

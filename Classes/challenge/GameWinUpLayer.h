@@ -35,7 +35,7 @@ class GameWinUpLayer : public PopupLayer, public ShareCallback {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class GameWinUpLayerLoader;
+  friend struct engine::LayoutLoader<GameWinUpLayer>;
   GameWinUpLayer() = default;
 
   engine::RefPtr<engine::Layer> starLayer;
@@ -44,9 +44,3 @@ class GameWinUpLayer : public PopupLayer, public ShareCallback {
   engine::RefPtr<engine::LabelBMFont> lbLevel;
 };
 
-class GameWinUpLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new GameWinUpLayer()); };
-  }
-};

@@ -14,17 +14,17 @@ using engine::RefPtr;
 
 RefPtr<LevelDetailUpLayer> LevelDetailUpLayer::getLayer(int level) {
   RefPtr<LevelDetailUpLayer> popup =
-      readPopup<LevelDetailUpLayer>(kRegistrationName, LevelDetailUpLayerLoader::loader());
+      readPopup<LevelDetailUpLayer>(kRegistrationName);
   if (popup) popup->level = level;
   return popup;
 }
 
 bool LevelDetailUpLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
-  POPUP_BIND_MEMBER(memberName, "lbScoreTarget", engine::Label, lbScoreTarget)
-  POPUP_BIND_MEMBER(memberName, "lbTargetType", engine::Label, lbTargetType)
-  POPUP_BIND_MEMBER(memberName, "lbLevel", engine::LabelBMFont, lbLevel)
+  LAYOUT_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
+  LAYOUT_BIND_MEMBER(memberName, "lbScoreTarget", engine::Label, lbScoreTarget)
+  LAYOUT_BIND_MEMBER(memberName, "lbTargetType", engine::Label, lbTargetType)
+  LAYOUT_BIND_MEMBER(memberName, "lbLevel", engine::LabelBMFont, lbLevel)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -28,7 +28,7 @@ class LevelDetailUpLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class LevelDetailUpLayerLoader;
+  friend struct engine::LayoutLoader<LevelDetailUpLayer>;
   LevelDetailUpLayer() = default;
   // Replaces the running scene with the game screen, once.
   void startLevel();
@@ -40,9 +40,3 @@ class LevelDetailUpLayer : public PopupLayer {
   bool m_started = false;
 };
 
-class LevelDetailUpLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new LevelDetailUpLayer()); };
-  }
-};

@@ -8,7 +8,7 @@
 using engine::RefPtr;
 
 RefPtr<NoMoreLevelLayer> NoMoreLevelLayer::getLayer(const std::string& text) {
-  return readMessage<NoMoreLevelLayer>(kRegistrationName, NoMoreLevelLayerLoader::loader(), text);
+  return readMessage<NoMoreLevelLayer>(kRegistrationName, text);
 }
 
 void NoMoreLevelLayer::onButtonTag(int tag, engine::Node*) {

@@ -14,13 +14,7 @@ class NoMoreLevelLayer : public ChallengeMessageLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class NoMoreLevelLayerLoader;
+  friend struct engine::LayoutLoader<NoMoreLevelLayer>;
   NoMoreLevelLayer() = default;
 };
 
-class NoMoreLevelLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new NoMoreLevelLayer()); };
-  }
-};

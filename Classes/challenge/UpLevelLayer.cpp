@@ -45,13 +45,7 @@ std::string titleText(int level) { return formatText(LocalizedText("up_level_tit
 }  // namespace
 
 RefPtr<UpLevelLayer> UpLevelLayer::getLayer() {
-  RefPtr<engine::LayoutLoaderLibrary> library = engine::LayoutLoaderLibrary::newDefaultLibrary();
-  library->registerLoader(kClassName, UpLevelLayerLoader::loader());
-  RefPtr<engine::LayoutReader> reader = engine::LayoutReader::create(library);
-  RefPtr<Node> root = reader->readNodeGraphFromFile("UpLevelLayer.ccbi");
-  RefPtr<UpLevelLayer> layer(dynamic_cast<UpLevelLayer*>(root.get()));
-  if (!layer) LOG_ERROR("challenge map: \"UpLevelLayer.ccbi\" did not give an UpLevelLayer");
-  return layer;
+  return engine::readLayoutRoot<UpLevelLayer>(kClassName, "UpLevelLayer.ccbi");
 }
 
 RefPtr<engine::Scene> UpLevelLayer::scene() {
@@ -86,16 +80,15 @@ engine::ControlHandler UpLevelLayer::onResolveControlSelector(Node* target, cons
 
 bool UpLevelLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  auto bind = [&](auto& member, const char* name) {
-    using Type = typename std::remove_reference_t<decltype(member)>::element_type;
-    if (memberName != name) return false;
-    Type* typed = dynamic_cast<Type*>(node);
-    if (ENGINE_ASSERT(typed != nullptr, "a challenge map member is of the wrong kind")) member = RefPtr<Type>(typed);
-    return true;
-  };
-  return bind(levels, "levels") || bind(layerButtons, "layerButtons") || bind(layerHearts, "layerHearts") ||
-         bind(lbCoins, "lbCoins") || bind(lbLeftTime, "lbLeftTime") || bind(lbStars, "lbStars") ||
-         bind(lbVersion, "lbVersion") || bind(iconNew, "iconNew");
+  LAYOUT_BIND_MEMBER(memberName, "levels", Node, levels)
+  LAYOUT_BIND_MEMBER(memberName, "layerButtons", Node, layerButtons)
+  LAYOUT_BIND_MEMBER(memberName, "layerHearts", Node, layerHearts)
+  LAYOUT_BIND_MEMBER(memberName, "lbCoins", engine::LabelBMFont, lbCoins)
+  LAYOUT_BIND_MEMBER(memberName, "lbLeftTime", engine::Label, lbLeftTime)
+  LAYOUT_BIND_MEMBER(memberName, "lbStars", engine::LabelBMFont, lbStars)
+  LAYOUT_BIND_MEMBER(memberName, "lbVersion", engine::Label, lbVersion)
+  LAYOUT_BIND_MEMBER(memberName, "iconNew", engine::Sprite, iconNew)
+  return false;
 }
 
 void UpLevelLayer::collectButtons() {

@@ -79,7 +79,7 @@ class UpLevelLayer : public engine::Layer,
   void onNodeLoaded(engine::Node* node) override;
 
  private:
-  friend class UpLevelLayerLoader;
+  friend struct engine::LayoutLoader<UpLevelLayer>;
   UpLevelLayer() = default;
   void collectButtons();
   void setTitleLevel(int level);
@@ -95,9 +95,3 @@ class UpLevelLayer : public engine::Layer,
   int m_backKey = 0;
 };
 
-class UpLevelLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new UpLevelLayer()); };
-  }
-};

@@ -4,7 +4,7 @@
 using engine::RefPtr;
 
 RefPtr<UpModeLockLayer> UpModeLockLayer::getLayer(const std::string& text) {
-  return readMessage<UpModeLockLayer>(kRegistrationName, UpModeLockLayerLoader::loader(), text);
+  return readMessage<UpModeLockLayer>(kRegistrationName, text);
 }
 
 void UpModeLockLayer::onButtonTag(int, engine::Node*) { close(); }

@@ -14,13 +14,7 @@ class UpModeLockLayer : public ChallengeMessageLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class UpModeLockLayerLoader;
+  friend struct engine::LayoutLoader<UpModeLockLayer>;
   UpModeLockLayer() = default;
 };
 
-class UpModeLockLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new UpModeLockLayer()); };
-  }
-};

@@ -34,7 +34,7 @@ engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
 }  // namespace
 
 RefPtr<CheckinLayer> CheckinLayer::getLayer() {
-  return readPopup<CheckinLayer>(kRegistrationName, CheckinLayerLoader::loader());
+  return readPopup<CheckinLayer>(kRegistrationName);
 }
 
 void CheckinLayer::setReplyTimeout(std::chrono::milliseconds timeout) {
@@ -43,8 +43,8 @@ void CheckinLayer::setReplyTimeout(std::chrono::milliseconds timeout) {
 
 bool CheckinLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "nodes", Node, nodes)
-  POPUP_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
+  LAYOUT_BIND_MEMBER(memberName, "nodes", Node, nodes)
+  LAYOUT_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

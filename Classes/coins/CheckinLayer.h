@@ -83,7 +83,7 @@ class CheckinLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class CheckinLayerLoader;
+  friend struct engine::LayoutLoader<CheckinLayer>;
   CheckinLayer() = default;
 
   void setTaskVisible(int tag, bool visible);
@@ -100,9 +100,3 @@ class CheckinLayer : public PopupLayer {
   bool m_checkinPending = false;
 };
 
-class CheckinLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new CheckinLayer()); };
-  }
-};

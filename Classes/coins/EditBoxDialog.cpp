@@ -66,7 +66,7 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 RefPtr<EditBoxDialog> EditBoxDialog::getLayer() {
-  return readPopup<EditBoxDialog>(kRegistrationName, EditBoxDialogLoader::loader());
+  return readPopup<EditBoxDialog>(kRegistrationName);
 }
 
 void EditBoxDialog::setReplyTimeout(std::chrono::milliseconds timeout) {
@@ -75,7 +75,7 @@ void EditBoxDialog::setReplyTimeout(std::chrono::milliseconds timeout) {
 
 bool EditBoxDialog::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "rootSprite", engine::Layer, rootSprite)
+  LAYOUT_BIND_MEMBER(memberName, "rootSprite", engine::Layer, rootSprite)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

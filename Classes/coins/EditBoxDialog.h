@@ -90,7 +90,7 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class EditBoxDialogLoader;
+  friend struct engine::LayoutLoader<EditBoxDialog>;
   EditBoxDialog() = default;
 
   void createTextField();
@@ -109,9 +109,3 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   bool m_issuePending = false;
 };
 
-class EditBoxDialogLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new EditBoxDialog()); };
-  }
-};

@@ -15,14 +15,14 @@ void openDailyTasks(Node* parent, int depth) {
 }
 
 RefPtr<GetCoinsLayout> GetCoinsLayout::getLayer() {
-  return readPopup<GetCoinsLayout>(kRegistrationName, GetCoinsLayoutLoader::loader());
+  return readPopup<GetCoinsLayout>(kRegistrationName);
 }
 
 bool GetCoinsLayout::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "nodes", Node, nodes)
-  POPUP_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
-  POPUP_BIND_MEMBER(memberName, "lbBottom", engine::Label, lbBottom)
+  LAYOUT_BIND_MEMBER(memberName, "nodes", Node, nodes)
+  LAYOUT_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
+  LAYOUT_BIND_MEMBER(memberName, "lbBottom", engine::Label, lbBottom)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -20,19 +20,13 @@ class GetCoinsLayout : public PopupLayer {
   void onShown() override;
 
  private:
-  friend class GetCoinsLayoutLoader;
+  friend struct engine::LayoutLoader<GetCoinsLayout>;
   GetCoinsLayout() = default;
 
   engine::RefPtr<engine::Node> nodes;
   engine::RefPtr<engine::Label> lbInfo, lbBottom;
 };
 
-class GetCoinsLayoutLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new GetCoinsLayout()); };
-  }
-};
 
 // Opens the daily tasks over `parent` at z-order `depth`.
 void openDailyTasks(engine::Node* parent, int depth);

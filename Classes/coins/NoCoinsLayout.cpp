@@ -8,7 +8,7 @@ using engine::Node;
 using engine::RefPtr;
 
 RefPtr<NoCoinsLayout> NoCoinsLayout::getLayer() {
-  return readPopup<NoCoinsLayout>(kRegistrationName, NoCoinsLayoutLoader::loader());
+  return readPopup<NoCoinsLayout>(kRegistrationName);
 }
 
 engine::ControlHandler NoCoinsLayout::onResolveControlSelector(Node* target, const std::string& selector) {
@@ -20,9 +20,9 @@ engine::ControlHandler NoCoinsLayout::onResolveControlSelector(Node* target, con
 
 bool NoCoinsLayout::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "btnConfirm", engine::ControlButton, btnConfirm)
-  POPUP_BIND_MEMBER(memberName, "btnCancel", engine::ControlButton, btnCancel)
-  POPUP_BIND_MEMBER(memberName, "lbContent", engine::Label, lbContent)
+  LAYOUT_BIND_MEMBER(memberName, "btnConfirm", engine::ControlButton, btnConfirm)
+  LAYOUT_BIND_MEMBER(memberName, "btnCancel", engine::ControlButton, btnCancel)
+  LAYOUT_BIND_MEMBER(memberName, "lbContent", engine::Label, lbContent)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -26,7 +26,7 @@ class NoCoinsLayout : public PopupLayer {
   void onShown() override;
 
  private:
-  friend class NoCoinsLayoutLoader;
+  friend struct engine::LayoutLoader<NoCoinsLayout>;
   NoCoinsLayout() = default;
   void handOver();
 
@@ -34,9 +34,3 @@ class NoCoinsLayout : public PopupLayer {
   engine::RefPtr<engine::Label> lbContent;
 };
 
-class NoCoinsLayoutLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new NoCoinsLayout()); };
-  }
-};

@@ -13,13 +13,13 @@ using engine::Node;
 using engine::RefPtr;
 
 RefPtr<AddHeartLayer> AddHeartLayer::getLayer() {
-  return readPopup<AddHeartLayer>(kRegistrationName, AddHeartLayerLoader::loader());
+  return readPopup<AddHeartLayer>(kRegistrationName);
 }
 
 bool AddHeartLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
-  POPUP_BIND_MEMBER(memberName, "layerHearts", engine::Layer, layerHearts)
+  LAYOUT_BIND_MEMBER(memberName, "lbInfo", engine::Label, lbInfo)
+  LAYOUT_BIND_MEMBER(memberName, "layerHearts", engine::Layer, layerHearts)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

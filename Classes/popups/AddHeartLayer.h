@@ -25,7 +25,7 @@ class AddHeartLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class AddHeartLayerLoader;
+  friend struct engine::LayoutLoader<AddHeartLayer>;
   AddHeartLayer() = default;
   void disableBuying();
   void openNoCoins();
@@ -35,9 +35,3 @@ class AddHeartLayer : public PopupLayer {
   engine::RefPtr<engine::Layer> layerHearts;
 };
 
-class AddHeartLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new AddHeartLayer()); };
-  }
-};

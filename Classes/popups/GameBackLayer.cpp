@@ -37,7 +37,7 @@ void setShown(Node* parent, int tag, bool shown) {
 }  // namespace
 
 RefPtr<GameBackLayer> GameBackLayer::getLayer(int openReason, LevelState* levelState) {
-  RefPtr<GameBackLayer> popup = readPopup<GameBackLayer>(kRegistrationName, GameBackLayerLoader::loader());
+  RefPtr<GameBackLayer> popup = readPopup<GameBackLayer>(kRegistrationName);
   if (popup) {
     popup->openReason = openReason;
     popup->levelState = levelState;
@@ -47,11 +47,11 @@ RefPtr<GameBackLayer> GameBackLayer::getLayer(int openReason, LevelState* levelS
 
 bool GameBackLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "lbTargetScore", engine::Label, lbTargetScore)
-  POPUP_BIND_MEMBER(memberName, "iconAddFive", engine::Sprite, iconAddFive)
-  POPUP_BIND_MEMBER(memberName, "layerTargetIce", engine::Layer, layerTargetIce)
-  POPUP_BIND_MEMBER(memberName, "layerTargetFruit", engine::Layer, layerTargetFruit)
-  POPUP_BIND_MEMBER(memberName, "layerTargetRation", engine::Layer, layerTargetRation)
+  LAYOUT_BIND_MEMBER(memberName, "lbTargetScore", engine::Label, lbTargetScore)
+  LAYOUT_BIND_MEMBER(memberName, "iconAddFive", engine::Sprite, iconAddFive)
+  LAYOUT_BIND_MEMBER(memberName, "layerTargetIce", engine::Layer, layerTargetIce)
+  LAYOUT_BIND_MEMBER(memberName, "layerTargetFruit", engine::Layer, layerTargetFruit)
+  LAYOUT_BIND_MEMBER(memberName, "layerTargetRation", engine::Layer, layerTargetRation)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -40,7 +40,7 @@ class GameBackLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class GameBackLayerLoader;
+  friend struct engine::LayoutLoader<GameBackLayer>;
   GameBackLayer() = default;
 
   GameScene* game() const;
@@ -55,9 +55,3 @@ class GameBackLayer : public PopupLayer {
   engine::RefPtr<engine::Layer> layerTargetIce, layerTargetFruit, layerTargetRation;
 };
 
-class GameBackLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new GameBackLayer()); };
-  }
-};

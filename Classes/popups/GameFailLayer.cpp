@@ -12,7 +12,7 @@ using engine::Node;
 using engine::RefPtr;
 
 RefPtr<GameFailLayer> GameFailLayer::getLayer() {
-  return readPopup<GameFailLayer>(kRegistrationName, GameFailLayerLoader::loader());
+  return readPopup<GameFailLayer>(kRegistrationName);
 }
 
 void GameFailLayer::onLayoutLoaded() {

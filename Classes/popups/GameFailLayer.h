@@ -17,13 +17,7 @@ class GameFailLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class GameFailLayerLoader;
+  friend struct engine::LayoutLoader<GameFailLayer>;
   GameFailLayer() = default;
 };
 
-class GameFailLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new GameFailLayer()); };
-  }
-};

@@ -19,16 +19,16 @@ using engine::Node;
 using engine::RefPtr;
 
 RefPtr<GameWinLayer> GameWinLayer::getLayer(int getCoins) {
-  RefPtr<GameWinLayer> popup = readPopup<GameWinLayer>(kRegistrationName, GameWinLayerLoader::loader());
+  RefPtr<GameWinLayer> popup = readPopup<GameWinLayer>(kRegistrationName);
   if (popup) popup->getCoins = getCoins;
   return popup;
 }
 
 bool GameWinLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
-  POPUP_BIND_MEMBER(memberName, "lbScore", engine::Label, lbScore)
-  POPUP_BIND_MEMBER(memberName, "lbCoins", engine::Label, lbCoins)
+  LAYOUT_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
+  LAYOUT_BIND_MEMBER(memberName, "lbScore", engine::Label, lbScore)
+  LAYOUT_BIND_MEMBER(memberName, "lbCoins", engine::Label, lbCoins)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -34,7 +34,7 @@ class GameWinLayer : public PopupLayer, public ShareCallback {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class GameWinLayerLoader;
+  friend struct engine::LayoutLoader<GameWinLayer>;
   GameWinLayer() = default;
 
   engine::RefPtr<engine::Layer> starLayer;
@@ -42,12 +42,6 @@ class GameWinLayer : public PopupLayer, public ShareCallback {
   int getCoins = 0;
 };
 
-class GameWinLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new GameWinLayer()); };
-  }
-};
 
 // What both won popups do alike: light star `index` of `starLayer` with its sparkle and sound,
 // and pay a level's first successful share (once per level) to the screen beneath `popup`.

@@ -6,11 +6,11 @@
 using engine::Node;
 using engine::RefPtr;
 
-RefPtr<HelpLayer> HelpLayer::getLayer() { return readPopup<HelpLayer>(kRegistrationName, HelpLayerLoader::loader()); }
+RefPtr<HelpLayer> HelpLayer::getLayer() { return readPopup<HelpLayer>(kRegistrationName); }
 
 bool HelpLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "helpText", engine::Label, helpText)
+  LAYOUT_BIND_MEMBER(memberName, "helpText", engine::Label, helpText)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

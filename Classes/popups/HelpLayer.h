@@ -24,7 +24,7 @@ class HelpLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class HelpLayerLoader;
+  friend struct engine::LayoutLoader<HelpLayer>;
   HelpLayer() = default;
   void showPage();
 
@@ -33,9 +33,3 @@ class HelpLayer : public PopupLayer {
   engine::RefPtr<engine::Label> helpText;
 };
 
-class HelpLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new HelpLayer()); };
-  }
-};

@@ -13,7 +13,7 @@ using engine::RefPtr;
 
 
 RefPtr<LevelDetailLayer> LevelDetailLayer::getLayer(int level) {
-  RefPtr<LevelDetailLayer> popup = readPopup<LevelDetailLayer>(kRegistrationName, LevelDetailLayerLoader::loader());
+  RefPtr<LevelDetailLayer> popup = readPopup<LevelDetailLayer>(kRegistrationName);
   if (popup) popup->level = level;
   return popup;
 }
@@ -30,9 +30,9 @@ const char* LevelDetailLayer::goalTextKey(int passType) {
 
 bool LevelDetailLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
-  POPUP_BIND_MEMBER(memberName, "lbScoreTarget", engine::Label, lbScoreTarget)
-  POPUP_BIND_MEMBER(memberName, "lbTargetType", engine::Label, lbTargetType)
+  LAYOUT_BIND_MEMBER(memberName, "starLayer", engine::Layer, starLayer)
+  LAYOUT_BIND_MEMBER(memberName, "lbScoreTarget", engine::Label, lbScoreTarget)
+  LAYOUT_BIND_MEMBER(memberName, "lbTargetType", engine::Label, lbTargetType)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -28,7 +28,7 @@ class LevelDetailLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class LevelDetailLayerLoader;
+  friend struct engine::LayoutLoader<LevelDetailLayer>;
   LevelDetailLayer() = default;
 
   int level = 0;
@@ -36,9 +36,3 @@ class LevelDetailLayer : public PopupLayer {
   engine::RefPtr<engine::Label> lbScoreTarget, lbTargetType;
 };
 
-class LevelDetailLayerLoader {
- public:
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new LevelDetailLayer()); };
-  }
-};

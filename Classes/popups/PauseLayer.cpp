@@ -8,7 +8,6 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "popups/HelpLayer.h"
-#include "popups/PauseLayerLoader.h"
 #include "progress/GameData.h"
 #include "screens/LevelLayer.h"
 #include "screens/MainScene.h"
@@ -24,16 +23,16 @@ namespace {
 constexpr int kCodeDialogDepth = 50;
 }  // namespace
 
-RefPtr<PauseLayer> PauseLayer::getLayer() { return readPopup<PauseLayer>(kRegistrationName, PauseLayerLoader::loader()); }
+RefPtr<PauseLayer> PauseLayer::getLayer() { return readPopup<PauseLayer>(kRegistrationName); }
 
 bool PauseLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "lbSound", engine::Label, lbSound)
-  POPUP_BIND_MEMBER(memberName, "lbMusic", engine::Label, lbMusic)
-  POPUP_BIND_MEMBER(memberName, "lbNotify", engine::Label, lbNotify)
-  POPUP_BIND_MEMBER(memberName, "lbSoundOnOff", engine::Label, lbSoundOnOff)
-  POPUP_BIND_MEMBER(memberName, "lbMusicOnOff", engine::Label, lbMusicOnOff)
-  POPUP_BIND_MEMBER(memberName, "lbNotifyOnOff", engine::Label, lbNotifyOnOff)
+  LAYOUT_BIND_MEMBER(memberName, "lbSound", engine::Label, lbSound)
+  LAYOUT_BIND_MEMBER(memberName, "lbMusic", engine::Label, lbMusic)
+  LAYOUT_BIND_MEMBER(memberName, "lbNotify", engine::Label, lbNotify)
+  LAYOUT_BIND_MEMBER(memberName, "lbSoundOnOff", engine::Label, lbSoundOnOff)
+  LAYOUT_BIND_MEMBER(memberName, "lbMusicOnOff", engine::Label, lbMusicOnOff)
+  LAYOUT_BIND_MEMBER(memberName, "lbNotifyOnOff", engine::Label, lbNotifyOnOff)
   return PopupLayer::onAssignMember(target, memberName, node);
 }
 

@@ -26,7 +26,7 @@ class PauseLayer : public PopupLayer {
   void onButtonTag(int tag, engine::Node* sender) override;
 
  private:
-  friend class PauseLayerLoader;
+  friend struct engine::LayoutLoader<PauseLayer>;
   PauseLayer() = default;
   void goBack();
 

@@ -12,17 +12,6 @@ using engine::Node;
 using engine::RefPtr;
 using engine::Touch;
 
-RefPtr<Node> PopupLayer::readLayout(const std::string& registrationName, engine::LayoutLoaderLibrary::Factory factory) {
-  RefPtr<engine::LayoutLoaderLibrary> library = engine::LayoutLoaderLibrary::newDefaultLibrary();
-  library->registerLoader(registrationName, std::move(factory));
-  RefPtr<engine::LayoutReader> reader = engine::LayoutReader::create(library);
-  return reader->readNodeGraphFromFile(registrationName + ".ccbi");
-}
-
-void PopupLayer::logWrongRoot(const std::string& registrationName) {
-  LOG_ERROR("popup '%s': the layout's root is not of the popup's class", registrationName.c_str());
-}
-
 void PopupLayer::onEnter() {
   engine::TouchDispatcher& input = engine::TouchDispatcher::getInstance();
   input.addTargetedHandler(this, kTouchPriority, true);
@@ -95,8 +84,8 @@ engine::ControlHandler PopupLayer::onResolveControlSelector(Node* target, const 
 
 bool PopupLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  POPUP_BIND_MEMBER(memberName, "layerButtons", engine::Layer, layerButtons)
-  POPUP_BIND_MEMBER(memberName, "lbTitle", engine::LabelBMFont, lbTitle)
+  LAYOUT_BIND_MEMBER(memberName, "layerButtons", engine::Layer, layerButtons)
+  LAYOUT_BIND_MEMBER(memberName, "lbTitle", engine::LabelBMFont, lbTitle)
   return false;
 }
 

@@ -30,15 +30,11 @@ class PopupLayer : public engine::Layer,
   // The button the back key stands for.
   static constexpr int kCloseTag = 0;
 
-  // Reads `registrationName`.ccbi with `factory` registered under that name; null (logged)
-  // when the document is missing or its root is not a T.
+  // Reads `registrationName`.ccbi with a T made where the layout names that class; null
+  // (logged) when the document is missing or its root is not a T.
   template <typename T>
-  static engine::RefPtr<T> readPopup(const std::string& registrationName,
-                                     engine::LayoutLoaderLibrary::Factory factory) {
-    engine::RefPtr<engine::Node> root = readLayout(registrationName, std::move(factory));
-    engine::RefPtr<T> popup(dynamic_cast<T*>(root.get()));
-    if (root && !popup) logWrongRoot(registrationName);
-    return popup;
+  static engine::RefPtr<T> readPopup(const std::string& registrationName) {
+    return engine::readLayoutRoot<T>(registrationName, registrationName + ".ccbi");
   }
 
   void onEnter() override;
@@ -87,19 +83,5 @@ class PopupLayer : public engine::Layer,
   engine::RefPtr<engine::LabelBMFont> lbTitle;
 
  private:
-  static engine::RefPtr<engine::Node> readLayout(const std::string& registrationName,
-                                                 engine::LayoutLoaderLibrary::Factory factory);
-  static void logWrongRoot(const std::string& registrationName);
-
   int m_backKeyId = 0;
 };
-
-// Binds a member held by reference: the node must be of `Type`, else a logged assertion.
-#define POPUP_BIND_MEMBER(nameVar, nameLiteral, Type, member)                                    \
-  if ((nameVar) == nameLiteral) {                                                              \
-    Type* typed_ = dynamic_cast<Type*>(node);                                                  \
-    if (ENGINE_ASSERT(typed_ != nullptr, "layout member " nameLiteral " is not a " #Type)) {  \
-      if ((member).get() != typed_) (member) = engine::RefPtr<Type>(typed_);                   \
-    }                                                                                          \
-    return true;                                                                               \
-  }

@@ -10,13 +10,14 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/JsonPtr.h"
 #include "progress/LevelCatalog.h"
 
 using namespace engine;
 
 namespace {
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
+using engine::JsonPtr;
 
 constexpr int kSize = GameScene::kBoardSize;
 constexpr double kMaxWaitSeconds = 3600;
@@ -365,7 +366,7 @@ bool readSteps(json_t* value, BoardScenario& out, Faults& faults) {
 
 std::optional<BoardScenario> BoardScenario::parse(const std::string& text, std::string& error) {
   json_error_t jsonError;
-  JsonPtr root(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jsonError), &json_decref);
+  JsonPtr root(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jsonError));
   if (!root) {
     error = "file: not JSON (line " + std::to_string(jsonError.line) + ": " + jsonError.text + ")";
     return std::nullopt;

@@ -91,6 +91,8 @@ class ScenarioRun {
   bool perform(const BoardScenario::Step& step, int index, std::string& error);
   bool settle();
   std::string report(int step, bool timeout);
+  // The class names of the popups that came on screen since the last report.
+  std::vector<std::string> newPopups();
   void markStepStart();
   engine::Vec2 cellOnScreen(int x, int y) const;
 

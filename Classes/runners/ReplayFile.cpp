@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 
 namespace replay {
@@ -18,7 +19,7 @@ constexpr double kMostCoordinate = 1e6;
 constexpr size_t kMostSettings = 10000;
 constexpr size_t kMostKeyBytes = 256;
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
+using engine::JsonPtr;
 
 struct KindName {
   Event::Kind kind;
@@ -110,7 +111,7 @@ std::optional<Recording> Reader::read(std::string_view bytes, std::string& error
       break;
     }
     json_error_t jsonError;
-    JsonPtr root(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jsonError), &json_decref);
+    JsonPtr root(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jsonError));
     if (!root || !json_is_object(root.get())) {
       ok = fail(std::string("not a JSON object") + (root ? "" : std::string(" (") + jsonError.text + ")"));
       break;

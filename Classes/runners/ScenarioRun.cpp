@@ -12,6 +12,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/Touch.h"
@@ -124,6 +125,53 @@ json_t* rows(const std::function<std::string(int x, int y)>& cell, const char* s
 
 RecordingTransport* recorder() { return dynamic_cast<RecordingTransport*>(HostBridge::getTransport()); }
 RecordingAnalytics* analyticsRecorder() { return dynamic_cast<RecordingAnalytics*>(Analytics::getBackend()); }
+
+// The board, the goals and the result as the screen holds them, and the player's lives and coins.
+void addScreenState(json_t* line, const GameScene& s) {
+  GameData* data = GameData::getInstance();
+  json_object_set_new(line, "board", rows([&](int x, int y) { return scenarioToken(s, x, y); }, " "));
+  json_object_set_new(line, "ice", rows([&](int x, int y) {
+                        const int mask = s.cellMask[GameScene::cellIndex(x, y)];
+                        return std::to_string(PieceCodes::iceLayers(mask));
+                      }, ""));
+  json_object_set_new(line, "score", json_integer(s.score));
+  json_object_set_new(line, "leftStep", json_integer(s.leftStep));
+  json_object_set_new(line, "lefttime", json_integer(s.lefttime));
+  json_object_set_new(line, "leftJelly", json_integer(s.leftJelly));
+  json_t* fruit = json_array();
+  for (int left : s.leftFruit) json_array_append_new(fruit, json_integer(left));
+  json_object_set_new(line, "leftFruit", fruit);
+  json_t* targets = json_array();
+  for (int left : s.targetLeft) json_array_append_new(targets, json_integer(left));
+  json_object_set_new(line, "targetLeft", targets);
+  json_object_set_new(line, "removedCount", json_integer(s.removedCount));
+  json_object_set_new(line, "stars", json_integer(s.getStars()));
+  json_object_set_new(line, "isFinish", json_boolean(s.isFinish));
+  json_object_set_new(line, "finished", json_boolean(s.finished));
+  // --- finish: the result as the screen decided it ---
+  json_object_set_new(line, "won", s.finished ? json_boolean(s.levelWon) : json_null());
+  json_object_set_new(line, "life", json_integer(data->getLifeCount()));
+  json_object_set_new(line, "coins", json_integer(data->getCoinsCount()));
+}
+
+// The files of the sound effects (or the music) started since the audio record held `mark` events.
+std::vector<std::string> audioSince(size_t mark, AudioEventKind kind) {
+  std::vector<std::string> files;
+  const std::vector<AudioEvent>& record = Audio::getInstance().record();
+  for (size_t i = std::min(mark, record.size()); i < record.size(); ++i)
+    if (record[i].kind == kind) files.push_back(record[i].file);
+  return files;
+}
+
+// The names of the host messages sent since the recording transport held `mark` of them.
+std::vector<std::string> messagesSince(size_t mark) {
+  std::vector<std::string> messages;
+  if (RecordingTransport* r = recorder()) {
+    const std::vector<std::string> names = r->names();
+    for (size_t i = std::min(mark, names.size()); i < names.size(); ++i) messages.push_back(names[i]);
+  }
+  return messages;
+}
 
 // The event ids of the analytics events recorded from `from` on.
 std::vector<std::string> eventIds(size_t from) {
@@ -281,50 +329,22 @@ bool ScenarioRun::settle() {
 }
 
 std::string ScenarioRun::report(int step, bool timeout) {
-  const GameScene& s = *m_screen;
-  GameData* data = GameData::getInstance();
-  json_t* line = json_object();
-  json_object_set_new(line, "step", json_integer(step));
-  json_object_set_new(line, "board", rows([&](int x, int y) { return scenarioToken(s, x, y); }, " "));
-  json_object_set_new(line, "ice", rows([&](int x, int y) {
-                        const int mask = s.cellMask[GameScene::cellIndex(x, y)];
-                        return std::to_string(PieceCodes::iceLayers(mask));
-                      }, ""));
-  json_object_set_new(line, "score", json_integer(s.score));
-  json_object_set_new(line, "leftStep", json_integer(s.leftStep));
-  json_object_set_new(line, "lefttime", json_integer(s.lefttime));
-  json_object_set_new(line, "leftJelly", json_integer(s.leftJelly));
-  json_t* fruit = json_array();
-  for (int left : s.leftFruit) json_array_append_new(fruit, json_integer(left));
-  json_object_set_new(line, "leftFruit", fruit);
-  json_t* targets = json_array();
-  for (int left : s.targetLeft) json_array_append_new(targets, json_integer(left));
-  json_object_set_new(line, "targetLeft", targets);
-  json_object_set_new(line, "removedCount", json_integer(s.removedCount));
-  json_object_set_new(line, "stars", json_integer(m_screen->getStars()));
-  json_object_set_new(line, "isFinish", json_boolean(s.isFinish));
-  json_object_set_new(line, "finished", json_boolean(s.finished));
-  // --- finish: the result as the screen decided it ---
-  json_object_set_new(line, "won", s.finished ? json_boolean(s.levelWon) : json_null());
-  json_object_set_new(line, "life", json_integer(data->getLifeCount()));
-  json_object_set_new(line, "coins", json_integer(data->getCoinsCount()));
+  const JsonPtr line(json_object());
+  json_object_set_new(line.get(), "step", json_integer(step));
+  addScreenState(line.get(), *m_screen);
+  json_object_set_new(line.get(), "sounds", stringArray(audioSince(m_audioMark, AudioEventKind::PlayEffect)));
+  json_object_set_new(line.get(), "music", stringArray(audioSince(m_audioMark, AudioEventKind::PlayMusic)));
+  json_object_set_new(line.get(), "messages", stringArray(messagesSince(m_messageMark)));
+  json_object_set_new(line.get(), "events", stringArray(eventIds(m_eventMark)));
+  json_object_set_new(line.get(), "popups", stringArray(newPopups()));
+  json_object_set_new(line.get(), "timeout", json_boolean(timeout));
+  char* text = json_dumps(line.get(), JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_ENSURE_ASCII);
+  std::string result = text ? text : "{}";
+  std::free(text);
+  return result;
+}
 
-  std::vector<std::string> sounds, music;
-  const std::vector<AudioEvent>& record = Audio::getInstance().record();
-  for (size_t i = std::min(m_audioMark, record.size()); i < record.size(); ++i) {
-    if (record[i].kind == AudioEventKind::PlayEffect) sounds.push_back(record[i].file);
-    if (record[i].kind == AudioEventKind::PlayMusic) music.push_back(record[i].file);
-  }
-  json_object_set_new(line, "sounds", stringArray(sounds));
-  json_object_set_new(line, "music", stringArray(music));
-  std::vector<std::string> messages;
-  if (RecordingTransport* r = recorder()) {
-    const std::vector<std::string> names = r->names();
-    for (size_t i = std::min(m_messageMark, names.size()); i < names.size(); ++i) messages.push_back(names[i]);
-  }
-  json_object_set_new(line, "messages", stringArray(messages));
-  json_object_set_new(line, "events", stringArray(eventIds(m_eventMark)));
-
+std::vector<std::string> ScenarioRun::newPopups() {
   std::vector<std::string> popups;
   for (Node* parent : {static_cast<Node*>(m_scene.get()), static_cast<Node*>(m_screen.get())}) {
     for (const RefPtr<Node>& child : parent->getChildren()) {
@@ -337,11 +357,5 @@ std::string ScenarioRun::report(int step, bool timeout) {
       popups.push_back(className(child.get()));
     }
   }
-  json_object_set_new(line, "popups", stringArray(popups));
-  json_object_set_new(line, "timeout", json_boolean(timeout));
-  char* text = json_dumps(line, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_ENSURE_ASCII);
-  std::string result = text ? text : "{}";
-  std::free(text);
-  json_decref(line);
-  return result;
+  return popups;
 }

@@ -60,15 +60,7 @@ engine::ControlButton* buttonAt(Node* parent, int tag) {
 
 }  // namespace
 
-RefPtr<LevelLayer> LevelLayer::getLayer() {
-  RefPtr<engine::LayoutLoaderLibrary> library = engine::LayoutLoaderLibrary::newDefaultLibrary();
-  library->registerLoader(LevelLayerLoader::kClassName, LevelLayerLoader::loader());
-  RefPtr<engine::LayoutReader> reader = engine::LayoutReader::create(library);
-  RefPtr<Node> root = reader->readNodeGraphFromFile("LevelLayer.ccbi");
-  RefPtr<LevelLayer> layer(dynamic_cast<LevelLayer*>(root.get()));
-  if (!layer) LOG_ERROR("level map: \"LevelLayer.ccbi\" did not give a LevelLayer");
-  return layer;
-}
+RefPtr<LevelLayer> LevelLayer::getLayer() { return engine::readLayoutRoot<LevelLayer>(kClassName, "LevelLayer.ccbi"); }
 
 RefPtr<engine::Scene> LevelLayer::scene() {
   RefPtr<engine::Scene> scene = engine::Scene::create();
@@ -85,16 +77,16 @@ engine::ControlHandler LevelLayer::onResolveControlSelector(Node* target, const 
 
 bool LevelLayer::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  auto bind = [&](auto& member, const char* name) {
-    using Type = typename std::remove_reference_t<decltype(member)>::element_type;
-    if (memberName != name) return false;
-    Type* typed = dynamic_cast<Type*>(node);
-    if (ENGINE_ASSERT(typed != nullptr, "a level map member is of the wrong kind")) member = RefPtr<Type>(typed);
-    return true;
-  };
-  return bind(levels, "levels") || bind(layerButtons, "layerButtons") || bind(layerHearts, "layerHearts") ||
-         bind(lbCoins, "lbCoins") || bind(lbLeftTime, "lbLeftTime") || bind(lbStars, "lbStars") ||
-         bind(lbVersion, "lbVersion") || bind(lbUp, "lbUp") || bind(iconNew, "iconNew");
+  LAYOUT_BIND_MEMBER(memberName, "levels", Node, levels)
+  LAYOUT_BIND_MEMBER(memberName, "layerButtons", Node, layerButtons)
+  LAYOUT_BIND_MEMBER(memberName, "layerHearts", Node, layerHearts)
+  LAYOUT_BIND_MEMBER(memberName, "lbCoins", engine::Label, lbCoins)
+  LAYOUT_BIND_MEMBER(memberName, "lbLeftTime", engine::Label, lbLeftTime)
+  LAYOUT_BIND_MEMBER(memberName, "lbStars", engine::Label, lbStars)
+  LAYOUT_BIND_MEMBER(memberName, "lbVersion", engine::Label, lbVersion)
+  LAYOUT_BIND_MEMBER(memberName, "lbUp", engine::Label, lbUp)
+  LAYOUT_BIND_MEMBER(memberName, "iconNew", engine::Sprite, iconNew)
+  return false;
 }
 
 void LevelLayer::collectMapButtons() {
@@ -109,7 +101,18 @@ void LevelLayer::collectMapButtons() {
 
 void LevelLayer::onNodeLoaded(Node* node) {
   if (node != this) return;
-  GameData* data = GameData::getInstance();
+  enterMap();
+  fillTopBar();
+  buildPages();
+  hideUnofferedEntries();
+  setUpChallengeEntry();
+  if (levels) {
+    const float scale = std::min(1.0f, (windowSize().height - 150) / 327.0f);
+    levels->setScale(scale);
+  }
+}
+
+void LevelLayer::enterMap() {
   playMusic("sounds/bg1.mp3", true);
   HostBridge::sendMessage("startAd", {{"false", "show"}});
   m_backKey = engine::TouchDispatcher::getInstance().addBackKeyHandler(
@@ -119,7 +122,9 @@ void LevelLayer::onNodeLoaded(Node* node) {
       },
       this);
   engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("level.plist");
+}
 
+void LevelLayer::fillTopBar() {
   collectMapButtons();
   if (Node* community = layerButtons ? layerButtons->getChildByTag(11) : nullptr)
     community->setVisible(Community::isEnabled());
@@ -132,8 +137,10 @@ void LevelLayer::onNodeLoaded(Node* node) {
 
   onTimeTick(0);
   schedule([this](float dt) { onTimeTick(dt); }, 1.0f, "lifeTick");
-  LOG_INFO("level map: lives %d", data->getLifeCount());
+  LOG_INFO("level map: lives %d", GameData::getInstance()->getLifeCount());
+}
 
+void LevelLayer::buildPages() {
   const engine::Size size = getContentSize();
   m_container = getContainLayer();
   m_scrollView = engine::ScrollView::create(size, m_container);
@@ -141,22 +148,17 @@ void LevelLayer::onNodeLoaded(Node* node) {
   m_scrollView->setDirection(engine::ScrollDirection::Horizontal);
   if (levels) levels->addChild(m_scrollView, -5);
 
-  m_nCurPage = std::clamp((data->getCurrentLevel() - 1) / kPerPage, 0, pageCount - 1);
+  m_nCurPage = std::clamp((GameData::getInstance()->getCurrentLevel() - 1) / kPerPage, 0, pageCount - 1);
   setCurPageBall();
   adjustScrollView(0, false);
+}
 
+void LevelLayer::hideUnofferedEntries() {
   if (iconNew) iconNew->setVisible(false);
   if (engine::Application::getInstance().getCurrentLanguage() != "zh")
     if (Node* community = layerButtons ? layerButtons->getChildByTag(11) : nullptr) community->setVisible(false);
   if (CommunityAccountManager::isLoggedIn())
-    LOG_INFO("level map: leaderboard stars %d, level %d", m_starTotal, data->getMaxLevel());
-
-  setUpChallengeEntry();
-
-  if (levels) {
-    const float scale = std::min(1.0f, (windowSize().height - 150) / 327.0f);
-    levels->setScale(scale);
-  }
+    LOG_INFO("level map: leaderboard stars %d, level %d", m_starTotal, GameData::getInstance()->getMaxLevel());
 }
 
 void LevelLayer::setUpChallengeEntry() {

@@ -34,6 +34,8 @@ class LevelLayer : public engine::Layer,
   static constexpr double kPageScrollSeconds = 0.2;
   static constexpr int kChallengeFromLevel = 50;
   static constexpr const char* kVersion = "1.14.3";
+  // The class name its layout gives the map layer.
+  static constexpr const char* kClassName = "LevelLayer";
 
   // The map layer (null, logged, when its layout is missing) and a scene holding it.
   static engine::RefPtr<LevelLayer> getLayer();
@@ -81,8 +83,16 @@ class LevelLayer : public engine::Layer,
   void onNodeLoaded(engine::Node* node) override;
 
  private:
-  friend class LevelLayerLoader;
+  friend struct engine::LayoutLoader<LevelLayer>;
   LevelLayer() = default;
+  // The map's music, the ad, the back key and the level pictures.
+  void enterMap();
+  // The top bar: its buttons, coins, lives clock, stars and version.
+  void fillTopBar();
+  // The scrolling pages of level buttons, opened at the current level's page.
+  void buildPages();
+  // The "new" badge and the community button where this build does not offer them.
+  void hideUnofferedEntries();
   void collectMapButtons();
   void setUpChallengeEntry();
   // The level button under a world point, or null.
@@ -107,10 +117,3 @@ class LevelLayer : public engine::Layer,
   bool m_openedFromMenu = false;
 };
 
-class LevelLayerLoader {
- public:
-  static constexpr const char* kClassName = "LevelLayer";
-  static engine::LayoutLoaderLibrary::Factory loader() {
-    return [] { return engine::RefPtr<engine::Node>(new LevelLayer()); };
-  }
-};

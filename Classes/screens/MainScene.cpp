@@ -9,7 +9,6 @@
 #include "progress/LevelCatalog.h"
 #include "progress/ShareTexts.h"
 #include "screens/LevelLayer.h"
-#include "screens/MainSceneLoader.h"
 #include "services/HostBridge.h"
 #include "services/LocalizedText.h"
 #include "services/OnlineParams.h"
@@ -18,15 +17,7 @@
 using engine::Node;
 using engine::RefPtr;
 
-RefPtr<MainScene> MainScene::create() {
-  RefPtr<engine::LayoutLoaderLibrary> library = engine::LayoutLoaderLibrary::newDefaultLibrary();
-  library->registerLoader(MainSceneLoader::kClassName, MainSceneLoader::loader());
-  RefPtr<engine::LayoutReader> reader = engine::LayoutReader::create(library);
-  RefPtr<Node> root = reader->readNodeGraphFromFile("MainScene.ccbi");
-  RefPtr<MainScene> layer(dynamic_cast<MainScene*>(root.get()));
-  if (!layer) LOG_ERROR("main menu: \"MainScene.ccbi\" did not give a MainScene");
-  return layer;
-}
+RefPtr<MainScene> MainScene::create() { return engine::readLayoutRoot<MainScene>(kClassName, "MainScene.ccbi"); }
 
 RefPtr<engine::Scene> MainScene::scene() {
   RefPtr<engine::Scene> scene = engine::Scene::create();
@@ -48,16 +39,12 @@ engine::MenuHandler MainScene::onResolveMenuItemSelector(Node* target, const std
 
 bool MainScene::onAssignMember(Node* target, const std::string& memberName, Node* node) {
   if (target != this) return false;
-  auto bind = [&](auto& member, const char* name) {
-    using Type = typename std::remove_reference_t<decltype(member)>::element_type;
-    if (memberName != name) return false;
-    Type* typed = dynamic_cast<Type*>(node);
-    if (ENGINE_ASSERT(typed != nullptr, ("layout member " + memberName + " is of the wrong kind").c_str()))
-      member = RefPtr<Type>(typed);
-    return true;
-  };
-  return bind(menu, "menu") || bind(lbStart, "lbStart") || bind(lbFeedback, "lbFeedback") ||
-         bind(lbMore, "lbMore") || bind(logo, "logo");
+  LAYOUT_BIND_MEMBER(memberName, "menu", engine::Menu, menu)
+  LAYOUT_BIND_MEMBER(memberName, "lbStart", engine::Label, lbStart)
+  LAYOUT_BIND_MEMBER(memberName, "lbFeedback", engine::Label, lbFeedback)
+  LAYOUT_BIND_MEMBER(memberName, "lbMore", engine::Label, lbMore)
+  LAYOUT_BIND_MEMBER(memberName, "logo", engine::Sprite, logo)
+  return false;
 }
 
 void MainScene::onNodeLoaded(Node* node) {

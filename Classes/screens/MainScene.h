@@ -18,6 +18,8 @@ class MainScene : public engine::Layer,
   enum Item { kStart = 0, kFeedback = 1, kSettings = 2, kMore = 3 };
   // The "showRate" value from which the "more" item shows.
   static constexpr int kShowMoreFrom = 20;
+  // The class name its layout gives the menu layer.
+  static constexpr const char* kClassName = "MainScene";
 
   // A scene holding the menu read from "MainScene.ccbi".
   static engine::RefPtr<engine::Scene> scene();
@@ -38,7 +40,7 @@ class MainScene : public engine::Layer,
   engine::Label* getMoreLabel() const { return lbMore.get(); }
 
  private:
-  friend class MainSceneLoader;
+  friend struct engine::LayoutLoader<MainScene>;
   MainScene() = default;
   bool onBackKey();
   // Centres the feedback item when the more item beside it is hidden.

@@ -9,16 +9,14 @@
 #include <memory>
 
 #include "engine/FileUtils.h"
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 
 namespace {
 
 using Kind = AppConfig::Setting::Kind;
 
-struct JsonDeleter {
-  void operator()(json_t* value) const { json_decref(value); }
-};
-using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+using engine::JsonPtr;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });

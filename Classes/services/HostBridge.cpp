@@ -5,18 +5,11 @@
 
 #include <utility>
 
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 #include "services/HostTransport.h"
 
 namespace {
-
-struct JsonRef {
-  json_t* value;
-  explicit JsonRef(json_t* v) : value(v) {}
-  ~JsonRef() { json_decref(value); }
-  JsonRef(const JsonRef&) = delete;
-  JsonRef& operator=(const JsonRef&) = delete;
-};
 
 std::unique_ptr<HostTransport>& transportSlot() {
   static std::unique_ptr<HostTransport> transport;
@@ -38,16 +31,16 @@ bool HostBridge::encodeEnvelope(const HostMessage& message, std::string& out, st
     error = "a message needs a name";
     return false;
   }
-  JsonRef root(json_object());
+  engine::JsonPtr root(json_object());
   json_t* name = jsonText(message.name);
   if (!name) {
     error = "message name is not valid UTF-8";
     return false;
   }
-  json_object_set_new(root.value, kNameKey, name);
+  json_object_set_new(root.get(), kNameKey, name);
   if (message.params) {
     json_t* params = json_object();
-    json_object_set_new(root.value, kParamsKey, params);
+    json_object_set_new(root.get(), kParamsKey, params);
     for (const auto& [key, value] : *message.params) {
       json_t* text = jsonText(value);
       // json_object_setn refuses a key that is not valid UTF-8.
@@ -57,7 +50,7 @@ bool HostBridge::encodeEnvelope(const HostMessage& message, std::string& out, st
       }
     }
   }
-  char* dumped = json_dumps(root.value, JSON_COMPACT | JSON_ENSURE_ASCII | JSON_PRESERVE_ORDER);
+  char* dumped = json_dumps(root.get(), JSON_COMPACT | JSON_ENSURE_ASCII | JSON_PRESERVE_ORDER);
   if (!dumped) {
     error = "the envelope could not be written";
     return false;
@@ -69,23 +62,23 @@ bool HostBridge::encodeEnvelope(const HostMessage& message, std::string& out, st
 
 bool HostBridge::decodeEnvelope(const std::string& json, HostMessage& out, std::string& error) {
   json_error_t parseError;
-  JsonRef root(json_loadb(json.data(), json.size(), JSON_REJECT_DUPLICATES, &parseError));
-  if (!root.value) {
+  engine::JsonPtr root(json_loadb(json.data(), json.size(), JSON_REJECT_DUPLICATES, &parseError));
+  if (!root) {
     error = std::string("not JSON: ") + parseError.text;
     return false;
   }
-  if (!json_is_object(root.value)) {
+  if (!json_is_object(root.get())) {
     error = "not a JSON object";
     return false;
   }
-  json_t* name = json_object_get(root.value, kNameKey);
+  json_t* name = json_object_get(root.get(), kNameKey);
   if (!json_is_string(name) || json_string_length(name) == 0) {
     error = std::string("\"") + kNameKey + "\" is missing, empty or not a string";
     return false;
   }
   HostMessage message;
   message.name.assign(json_string_value(name), json_string_length(name));
-  json_t* params = json_object_get(root.value, kParamsKey);
+  json_t* params = json_object_get(root.get(), kParamsKey);
   if (params && !json_is_null(params)) {
     if (!json_is_object(params)) {
       error = std::string("\"") + kParamsKey + "\" is not an object";

@@ -9,15 +9,13 @@
 #include <memory>
 
 #include "engine/FileUtils.h"
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 #include "progress/WallClock.h"
 
 namespace {
 
-struct JsonDeleter {
-  void operator()(json_t* value) const { json_decref(value); }
-};
-using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+using engine::JsonPtr;
 
 // A JSON string, or null when the text is not valid UTF-8.
 json_t* text(const std::string& value) { return json_stringn(value.data(), value.size()); }

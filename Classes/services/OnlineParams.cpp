@@ -8,16 +8,14 @@
 #include <optional>
 
 #include "engine/FileUtils.h"
+#include "engine/JsonPtr.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "services/AppConfig.h"
 
 namespace {
 
-struct JsonDeleter {
-  void operator()(json_t* value) const { json_decref(value); }
-};
-using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+using engine::JsonPtr;
 
 struct State {
   std::optional<std::map<std::string, std::string>> values;

@@ -9,6 +9,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/JsonPtr.h"
 
 namespace engine {
 
@@ -106,6 +107,20 @@ RefPtr<LayoutReader> LayoutReader::create(LayoutLoaderLibrary* library, Node* ow
   return reader;
 }
 
+RefPtr<Node> LayoutReader::readRoot(const std::string& className, LayoutLoaderLibrary::Factory factory,
+                                   const std::string& fileName, RefPtr<LayoutAnimationManager>* animations) {
+  RefPtr<LayoutLoaderLibrary> library = LayoutLoaderLibrary::newDefaultLibrary();
+  library->registerLoader(className, std::move(factory));
+  RefPtr<LayoutReader> reader = create(library.get());
+  RefPtr<Node> root = reader->readNodeGraphFromFile(fileName);
+  if (animations) *animations = reader->m_animations;
+  return root;
+}
+
+void LayoutReader::logWrongRoot(const std::string& className, const std::string& fileName) {
+  LOG_ERROR("layout '%s': the root is not a %s", fileName.c_str(), className.c_str());
+}
+
 RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
   std::string text;
   if (!FileUtils::getInstance().getContents(fileName, text)) {
@@ -115,34 +130,26 @@ RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
   // A screen or popup is built many times a session (every game builds its popups): each file's
   // JSON is parsed once, and again only when its text changes.
   struct Parsed {
-    Parsed() = default;
-    Parsed(const Parsed&) = delete;
-    Parsed& operator=(const Parsed&) = delete;
-    ~Parsed() { json_decref(doc); }  // the cache lets its documents go when the process ends
     std::string text;
-    json_t* doc = nullptr;
+    JsonPtr doc;  // the cache lets its documents go when the process ends
   };
   static std::map<std::string, Parsed> parsed;
   Parsed& known = parsed[fileName];
   if (!known.doc || known.text != text) {
-    json_t* doc = parseDocument(text, fileName);
+    JsonPtr doc(parseDocument(text, fileName));
     if (!doc) return nullptr;
-    json_decref(known.doc);
-    known.doc = doc;
+    known.doc = std::move(doc);
     known.text = std::move(text);
   }
-  json_t* doc = json_incref(known.doc);  // held while reading, whatever a nested read does to the cache
-  RefPtr<Node> root = readDocument(doc, fileName);
-  json_decref(doc);
-  return root;
+  // Held while reading, whatever a nested read does to the cache.
+  const JsonPtr doc(json_incref(known.doc.get()));
+  return readDocument(doc.get(), fileName);
 }
 
 RefPtr<Node> LayoutReader::readNodeGraphFromString(const std::string& json, const std::string& nameForErrors) {
-  json_t* doc = parseDocument(json, nameForErrors);
+  const JsonPtr doc(parseDocument(json, nameForErrors));
   if (!doc) return nullptr;
-  RefPtr<Node> root = readDocument(doc, nameForErrors);
-  json_decref(doc);
-  return root;
+  return readDocument(doc.get(), nameForErrors);
 }
 
 json_t* LayoutReader::parseDocument(const std::string& json, const std::string& nameForErrors) {
@@ -222,35 +229,8 @@ RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSiz
     return nullptr;
   }
   if (!namesStayInAssets(properties)) return nullptr;
-  auto known = engineClasses().find(className);
-  const bool plainNode = !std::strcmp(className, "Node") || !std::strcmp(className, "Layer");
-  if (known == engineClasses().end() && !plainNode) {
-    LOG_ERROR("layout '%s': unknown class '%s'", m_file.c_str(), className);
-    return nullptr;
-  }
-  RefPtr<Node> node;
-  if (customClass) {
-    const LayoutLoaderLibrary::Factory* factory = m_library->findLoader(customClass);
-    if (!factory) {
-      LOG_ERROR("layout '%s': no loader registered for class '%s'", m_file.c_str(), customClass);
-      return nullptr;
-    }
-    node = (*factory)();
-    if (!node) {
-      LOG_ERROR("layout '%s': the loader of '%s' made nothing", m_file.c_str(), customClass);
-      return nullptr;
-    }
-  } else if (known != engineClasses().end()) {
-    node = known->second.make(properties, *this);
-  } else if (!std::strcmp(className, "Layer")) {
-    node = Layer::create();
-  } else {
-    node = Node::create();
-  }
-  if (!node) {
-    LOG_ERROR("layout '%s': a '%s' node could not be made", m_file.c_str(), className);
-    return nullptr;
-  }
+  RefPtr<Node> node = makeNode(className, customClass, properties);
+  if (!node) return nullptr;
   if (!m_root) m_root = node.get();
   if (!std::strcmp(className, "Layer") || !std::strcmp(className, "LayerColor") || !std::strcmp(className, "Menu"))
     node->setContentSize(parentSize);
@@ -260,14 +240,45 @@ RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSiz
   m_built.emplace_back(node.get());
   bindMember(node.get(), object);
   readAnimations(node.get(), object);
+  readChildren(object, node.get(), className);
+  return node;
+}
+
+RefPtr<Node> LayoutReader::makeNode(const char* className, const char* customClass, json_t* properties) {
+  auto known = engineClasses().find(className);
+  const bool plainNode = !std::strcmp(className, "Node") || !std::strcmp(className, "Layer");
+  if (known == engineClasses().end() && !plainNode) {
+    LOG_ERROR("layout '%s': unknown class '%s'", m_file.c_str(), className);
+    return nullptr;
+  }
+  if (customClass) return makeCustomNode(customClass);
+  RefPtr<Node> node;
+  if (known != engineClasses().end()) node = known->second.make(properties, *this);
+  else if (!std::strcmp(className, "Layer")) node = Layer::create();
+  else node = Node::create();
+  if (!node) LOG_ERROR("layout '%s': a '%s' node could not be made", m_file.c_str(), className);
+  return node;
+}
+
+RefPtr<Node> LayoutReader::makeCustomNode(const char* customClass) {
+  const LayoutLoaderLibrary::Factory* factory = m_library->findLoader(customClass);
+  if (!factory) {
+    LOG_ERROR("layout '%s': no loader registered for class '%s'", m_file.c_str(), customClass);
+    return nullptr;
+  }
+  RefPtr<Node> node = (*factory)();
+  if (!node) LOG_ERROR("layout '%s': the loader of '%s' made nothing", m_file.c_str(), customClass);
+  return node;
+}
+
+void LayoutReader::readChildren(json_t* object, Node* node, const char* className) {
   json_t* children = json_object_get(object, "children");
   size_t i;
   json_t* child;
   json_array_foreach(children, i, child) {
-    if (!json_is_object(child) || !readNode(child, node.get(), node->getContentSize()))
+    if (!json_is_object(child) || !readNode(child, node, node->getContentSize()))
       LOG_ERROR("layout '%s': child %zu of a '%s' skipped", m_file.c_str(), i, className);
   }
-  return node;
 }
 
 void LayoutReader::applyCommon(Node* node, json_t* p, Size parentSize) {

@@ -584,7 +584,7 @@ TEST(AssetCheck, ShareTextsAreWholeLines) {
 TEST(AssetCheck, BindingStylesFindTheMemberNames) {
   const std::string code =
       "LAYOUT_BIND_MEMBER(memberName, \"layerBottom\", Node, layerBottom);\n"
-      "POPUP_BIND_MEMBER(memberName, \"lbTitle\", engine::LabelBMFont, lbTitle)\n"
+      "LAYOUT_BIND_MEMBER(memberName, \"lbTitle\", engine::LabelBMFont, lbTitle)\n"
       "return bind(menu, \"menu\") || bind(lbStart, \"lbStart\");\n"
       "bindMember(memberName, \"lbInfo\", node, lbInfo);\n"
       "const LabelMember labels[] = {{\"lbScore\", &lbScore}, {\"lbCoins\", &lbCoins}};\n"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "assets/LevelFiles.h"
+#include "engine/JsonPtr.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_P(TiledOpensMaps, ExportsTheMapWithItsTileSets) {
   ASSERT_EQ(pclose(pipe), 0) << messages;
 
   json_error_t error;
-  std::unique_ptr<json_t, decltype(&json_decref)> json(json_load_file(out.c_str(), 0, &error), json_decref);
+  const engine::JsonPtr json(json_load_file(out.c_str(), 0, &error));
   std::filesystem::remove(out);
   ASSERT_TRUE(json) << error.text;
   EXPECT_EQ(json_integer_value(json_object_get(json.get(), "width")), 9);

@@ -19,7 +19,7 @@ namespace boardtest {
 
 JsonPtr parseJson(const std::string& text) {
   json_error_t error;
-  return JsonPtr(json_loads(text.c_str(), 0, &error), &json_decref);
+  return JsonPtr(json_loads(text.c_str(), 0, &error));
 }
 
 std::string dump(const json_t* value) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/GameScene.h"
+#include "engine/JsonPtr.h"
 #include "progress/LevelItem.h"
 #include "services/AnalyticsBackend.h"
 #include "services/RecordingTransport.h"
@@ -19,7 +20,7 @@ namespace boardtest {
 
 // The scenario runner's reports as JSON: parsed (null when the text is not JSON) and printed back for
 // failure messages ("?" for nothing).
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
+using engine::JsonPtr;
 JsonPtr parseJson(const std::string& text);
 std::string dump(const json_t* value);
 

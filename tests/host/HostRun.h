@@ -7,12 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/JsonPtr.h"
+
 namespace pathtest {
 
-struct JsonDeleter {
-  void operator()(json_t* value) const { json_decref(value); }
-};
-using Json = std::unique_ptr<json_t, JsonDeleter>;
+using Json = engine::JsonPtr;
 
 struct HostRun {
   int exitCode = -1;

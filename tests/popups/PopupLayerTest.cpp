@@ -22,8 +22,7 @@ namespace {
 class TestPopup : public PopupLayer {
  public:
   static RefPtr<TestPopup> getLayer(std::vector<std::string>* log, const std::string& name) {
-    RefPtr<TestPopup> popup =
-        readPopup<TestPopup>("TestPopup", [] { return RefPtr<engine::Node>(new TestPopup()); });
+    RefPtr<TestPopup> popup = readPopup<TestPopup>("TestPopup");
     if (popup) {
       popup->m_log = log;
       popup->m_name = name;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runners/BoardScenario.h"
+#include "engine/JsonPtr.h"
 #include "board/BoardTestSupport.h"
 #include "progress/GameData.h"
 #include "services/OnlineParams.h"
@@ -46,8 +47,8 @@ std::string scenarioText(const std::string& extra = "") {
   return std::string("{") + kLevel + ", \"seed\": 7, \"board\": " + jsonRows(kEveryToken) + extra + "}";
 }
 
-using JsonPtr = std::unique_ptr<json_t, decltype(&json_decref)>;
-JsonPtr parseLine(const std::string& line) { return JsonPtr(json_loads(line.c_str(), 0, nullptr), &json_decref); }
+using engine::JsonPtr;
+JsonPtr parseLine(const std::string& line) { return JsonPtr(json_loads(line.c_str(), 0, nullptr)); }
 
 std::vector<std::string> stringsOf(json_t* array) {
   std::vector<std::string> out;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/JsonPtr.h"
+
 namespace {
 
 constexpr uint64_t kFlagBits = 0xF0000000u;
@@ -41,10 +43,7 @@ bool runCommand(const std::string& command, std::string& out) {
   return pclose(pipe) == 0;
 }
 
-struct JsonDeleter {
-  void operator()(json_t* j) const { json_decref(j); }
-};
-using Json = std::unique_ptr<json_t, JsonDeleter>;
+using Json = engine::JsonPtr;
 
 Json parseJson(const std::string& text) {
   json_error_t error;

@@ -125,6 +125,13 @@ class LayoutReader : public Ref {
   };
   static void registerEngineClass(const std::string& name, ClassInfo info);
 
+  // Reads `fileName` with `factory` making the nodes the layout names `className`: the root, or
+  // null and a logged error. `animations` (may be null) receives the document's manager.
+  static RefPtr<Node> readRoot(const std::string& className, LayoutLoaderLibrary::Factory factory,
+                               const std::string& fileName, RefPtr<LayoutAnimationManager>* animations);
+  // Logs a document whose root is not of the class the caller asked for.
+  static void logWrongRoot(const std::string& className, const std::string& fileName);
+
   // Helpers for appliers: the handlers a selector names on the document's targets.
   MenuHandler resolveMenuSelector(const std::string& selector, const std::string& targetName);
   ControlHandler resolveControlSelector(const std::string& selector, const std::string& targetName);
@@ -137,6 +144,11 @@ class LayoutReader : public Ref {
   // Builds the tree of a parsed document; the document is only read.
   RefPtr<Node> readDocument(json_t* doc, const std::string& nameForErrors);
   RefPtr<Node> readNode(json_t* object, Node* parent, Size parentSize);
+  // The node of a layout object's class (or custom class); null (logged) when it cannot be made.
+  RefPtr<Node> makeNode(const char* className, const char* customClass, json_t* properties);
+  RefPtr<Node> makeCustomNode(const char* customClass);
+  // Reads the object's "children" into `node`; a child that cannot be read is logged and skipped.
+  void readChildren(json_t* object, Node* node, const char* className);
   bool namesStayInAssets(json_t* properties) const;
   void applyCommon(Node* node, json_t* properties, Size parentSize);
   void applyClass(Node* node, const std::string& className, json_t* properties);
@@ -152,11 +164,33 @@ class LayoutReader : public Ref {
   std::vector<WeakPtr<Node>> m_built;  // in the order they were made
 };
 
+// Makes a T wherever a layout names T's class. A class that keeps its constructor private names
+// LayoutLoader<T> its friend.
+template <typename T>
+struct LayoutLoader {
+  static LayoutLoaderLibrary::Factory factory() {
+    return [] { return RefPtr<Node>(new T()); };
+  }
+};
+
+// The root of `fileName` as a T, made by `factory` where the layout names `className`; null and
+// a logged error when the file is missing or broken or its root is of another class.
+// `animations` (may be null) receives the document's animation manager.
+template <typename T>
+RefPtr<T> readLayoutRoot(const std::string& className, const std::string& fileName,
+                         LayoutLoaderLibrary::Factory factory = LayoutLoader<T>::factory(),
+                         RefPtr<LayoutAnimationManager>* animations = nullptr) {
+  const RefPtr<Node> root = LayoutReader::readRoot(className, std::move(factory), fileName, animations);
+  RefPtr<T> typed(dynamic_cast<T*>(root.get()));
+  if (root && !typed) LayoutReader::logWrongRoot(className, fileName);
+  return typed;
+}
+
 }  // namespace engine
 
 // Binds one layout member inside an onAssignMember implementation: when `name` matches,
 // checks the node's kind (a wrong kind is an assertion failure logged with file, function
-// and line), stores it in `member` and answers true.
+// and line), stores it in `member` (a plain pointer or a RefPtr) and answers true.
 #define LAYOUT_BIND_MEMBER(memberName, nameLiteral, Type, member)                              \
   if ((memberName) == nameLiteral) {                                                          \
     Type* typed_ = dynamic_cast<Type*>(node);                                                 \
