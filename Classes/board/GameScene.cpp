@@ -125,6 +125,7 @@ bool GameScene::onAssignMember(Node* target, const std::string& memberName, Node
   LAYOUT_BIND_MEMBER(memberName, "bottomLayer", Node, bottomLayer);
   LAYOUT_BIND_MEMBER(memberName, "gameLayer", Node, gameLayer);
   LAYOUT_BIND_MEMBER(memberName, "layerBottom", Node, layerBottom);
+  LAYOUT_BIND_MEMBER(memberName, "layerTop", Node, layerTop);
   LAYOUT_BIND_MEMBER(memberName, "layerStars", Node, layerStars);
   LAYOUT_BIND_MEMBER(memberName, "layerTargetScore", Node, layerTargetScore);
   LAYOUT_BIND_MEMBER(memberName, "layerTargetIce", Node, layerTargetIce);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "board/Candy.h"
+#include "board/GuidePlacement.h"
 #include "engine/ClippingNode.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
@@ -220,7 +221,8 @@ class GameScene : public engine::Layer,
   engine::Node* lbCoins = nullptr;  // a label of any kind
   engine::Node* lbLabelStep = nullptr;  // a label of any kind
   engine::Node* lbLabelScoreTarget = nullptr;  // a label of any kind
-  engine::Node* layerBottom = nullptr;
+  engine::Node* layerBottom = nullptr;  // the booster bar
+  engine::Node* layerTop = nullptr;     // the top bar: moves, score, goal
   engine::Node* layerTargetScore = nullptr;
   engine::Node* layerTargetIce = nullptr;
   engine::Node* layerTargetFruit = nullptr;
@@ -396,6 +398,9 @@ class GameScene : public engine::Layer,
   void openLevelGuide();
   // Taking a move: the guide hides while the move resolves.
   void hideGuide();
+  // The stretch of the screen's height between the booster bar and the top bar, where the guide's
+  // text box may go.
+  guideplacement::Span heightBetweenBars() const;
   // The end of turn: an active guide shows its next step; one that has ended leaves the screen.
   void advanceGuide();
 

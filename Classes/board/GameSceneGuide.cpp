@@ -1,11 +1,33 @@
 // GameScene, tutorial guide: opening the guide over the board, hiding it while a move resolves and
 // stepping it at each end of turn.
+#include <algorithm>
+
 #include "board/GameScene.h"
 #include "board/GuideLayer.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "progress/GameData.h"
 
 using namespace engine;
+
+namespace {
+
+// The lowest and the highest point of a node's rectangle on the screen.
+guideplacement::Span heightOnScreen(const Node& node) {
+  const Size size = node.getContentSize();
+  const float low = node.convertToWorldSpace(Vec2(0, 0)).y;
+  const float high = node.convertToWorldSpace(Vec2(size.width, size.height)).y;
+  return {std::min(low, high), std::max(low, high)};
+}
+
+}  // namespace
+
+guideplacement::Span GameScene::heightBetweenBars() const {
+  guideplacement::Span between{0, Director::getInstance().getVisibleSize().height};
+  if (layerBottom) between.low = heightOnScreen(*layerBottom).high;
+  if (layerTop) between.high = heightOnScreen(*layerTop).low;
+  return between;
+}
 
 void GameScene::showGuideLayer(int id) {
   if (!bottomLayer) return;
@@ -13,7 +35,7 @@ void GameScene::showGuideLayer(int id) {
   const Vec2 origin = bottomLayer->convertToWorldSpace(Vec2(0, 0));
   const Vec2 oneCell = bottomLayer->convertToWorldSpace(Vec2(kCellSize, 0));
   const float boardScale = (oneCell.x - origin.x) / kCellSize;
-  RefPtr<GuideLayer> guide = GuideLayer::create(id, boardScale, origin, kCellSize);
+  RefPtr<GuideLayer> guide = GuideLayer::create(id, boardScale, origin, kCellSize, heightBetweenBars());
   if (!guide) {
     LOG_ERROR("GameScene: the guide %d could not be built", id);
     return;

@@ -26,9 +26,6 @@ constexpr int kBoxDepth = 10;
 constexpr int kTipDepth = 10;
 constexpr float kTipWidth = 200;
 constexpr float kTipHeight = 40;
-constexpr float kTipLow = 150;       // the tip's centre above the bottom (or below the top)
-constexpr float kBoxTopGap = 30;     // box near the top: its top this far below the screen's top
-constexpr float kBoxBottomGap = 80;  // box near the bottom: its bottom this far above the bottom
 constexpr float kBoxPadding = 7;     // the picture's and the text's margin inside the box
 constexpr int kChallengeMode = 1;
 // The box is a light card: its text is dark brown to read on it.
@@ -42,18 +39,20 @@ std::string numbered(const char* format, int n) {
 
 }  // namespace
 
-RefPtr<GuideLayer> GuideLayer::create(int id, float scale, Vec2 boardOrigin, float itemSize) {
+RefPtr<GuideLayer> GuideLayer::create(int id, float scale, Vec2 boardOrigin, float itemSize,
+                                      guideplacement::Span betweenBars) {
   RefPtr<GuideLayer> layer(new GuideLayer());
-  if (!layer->init(id, scale, boardOrigin, itemSize)) return nullptr;
+  if (!layer->init(id, scale, boardOrigin, itemSize, betweenBars)) return nullptr;
   return layer;
 }
 
-bool GuideLayer::init(int id, float boardScale, Vec2 origin, float cellSize) {
+bool GuideLayer::init(int id, float boardScale, Vec2 origin, float cellSize, guideplacement::Span bars) {
   if (id < 1) return false;
   guideIndex = id - 1;
   scale = boardScale;
   boardOrigin = origin;
   itemSize = cellSize;
+  betweenBars = bars;
   LOG_DEBUG("GuideLayer level: %d, scale: %f, lb: %f,%f, itemSize: %f", id, scale, origin.x, origin.y, itemSize);
   const Size screen = Director::getInstance().getVisibleSize();
 
@@ -94,7 +93,7 @@ bool GuideLayer::init(int id, float boardScale, Vec2 origin, float cellSize) {
   RefPtr<Label> tipText = Label::createWithSystemFont(LocalizedText("guide_continue"), kFont, kFontSize);
   tipText->setPosition(kTipWidth / 2, kTipHeight / 2);
   tip->addChild(tipText.get());
-  tip->setPosition(screen.width / 2 - kTipWidth / 2, kTipLow - kTipHeight / 2);
+  tip->setPosition(screen.width / 2 - kTipWidth / 2, guideplacement::kTipFromEdge - kTipHeight / 2);
   tip->setVisible(false);
   addChild(tip.get(), kTipDepth);
   continueTip = tip.get();
@@ -216,18 +215,19 @@ void GuideLayer::showText(const GuideItem& item) {
 
 void GuideLayer::placeBox(const GuideItem& item) {
   const Size screen = Director::getInstance().getVisibleSize();
-  const Size boxSize = textBox->getContentSize();
-  const float tipX = screen.width / 2 - kTipWidth / 2;
-  if (!item.clipVisible) {
-    textBox->setPosition(screen.width / 2, screen.height / 2);
-    continueTip->setPosition(tipX, kTipLow - kTipHeight / 2);
-  } else if (item.boxPosition == 1) {
-    textBox->setPosition(screen.width / 2, boxSize.height / 2 + kBoxBottomGap);
-    continueTip->setPosition(tipX, screen.height - kTipLow - kTipHeight / 2);
-  } else {
-    textBox->setPosition(screen.width / 2, screen.height - boxSize.height / 2 - kBoxTopGap);
-    continueTip->setPosition(tipX, kTipLow - kTipHeight / 2);
+  guideplacement::Screen layout;
+  layout.height = screen.height;
+  layout.betweenBars = betweenBars;
+  if (item.clipVisible) {
+    const Rect window = windowRect();
+    layout.window = guideplacement::Span{window.minY(), window.maxY()};
   }
+  layout.boxHeight = textBox->getContentSize().height;
+  layout.tipHeight = kTipHeight;
+  layout.boxNearBottom = item.boxPosition == 1;
+  const guideplacement::Placement at = guideplacement::place(layout);
+  textBox->setPosition(screen.width / 2, at.boxCentre);
+  continueTip->setPosition(screen.width / 2 - kTipWidth / 2, at.tipCentre - kTipHeight / 2);
 }
 
 void GuideLayer::onEnter() {

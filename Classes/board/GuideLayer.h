@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "board/GuidePlacement.h"
 #include "board/GuideTable.h"
 #include "engine/ClippingNode.h"
 #include "engine/Label.h"
@@ -26,8 +27,11 @@ class GuideLayer : public engine::Layer, public engine::TargetedTouchHandler {
 
   // The guide for `id` (a level number, or 1001..1003 for the boosters) over a board whose cell
   // (0, 0) has its lower-left corner at boardOrigin on the screen, drawn at `scale` with cells of
-  // itemSize units. Shows its first step at once, or ends at once when it has none.
-  static engine::RefPtr<GuideLayer> create(int id, float scale, engine::Vec2 boardOrigin, float itemSize);
+  // itemSize units. Its text box keeps to betweenBars (the screen's height between the booster bar
+  // and the top bar) and clear of the window. Shows its first step at once, or ends at once when it
+  // has none.
+  static engine::RefPtr<GuideLayer> create(int id, float scale, engine::Vec2 boardOrigin, float itemSize,
+                                           guideplacement::Span betweenBars);
 
   // Shows the next step, or ends the guide (hidden, no more touches, inactive).
   void next();
@@ -59,6 +63,7 @@ class GuideLayer : public engine::Layer, public engine::TargetedTouchHandler {
   float scale = 1;
   engine::Vec2 boardOrigin;
   float itemSize = 35;
+  guideplacement::Span betweenBars;
 
   // --- its nodes (children of this layer) ---
   engine::ClippingNode* darkening = nullptr;
@@ -72,7 +77,7 @@ class GuideLayer : public engine::Layer, public engine::TargetedTouchHandler {
   GuideLayer() = default;
 
  private:
-  bool init(int id, float scale, engine::Vec2 boardOrigin, float itemSize);
+  bool init(int id, float scale, engine::Vec2 boardOrigin, float itemSize, guideplacement::Span betweenBars);
   void end();
   void startTouches();
   void stopTouches();

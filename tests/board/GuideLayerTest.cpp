@@ -154,8 +154,8 @@ TEST_F(GuideOnScreen, ABoxAtTheBottomPutsTheTipNearTheTop) {
   ASSERT_TRUE(guide()->getCurrent());
   ASSERT_EQ(guide()->getCurrent()->boxPosition, 1);
   const engine::Size win = engine::Director::getInstance().getWinSize();
-  const engine::Size box = guide()->textBox->getContentSize();
-  EXPECT_NEAR(guide()->textBox->getPosition().y, box.height / 2 + 80, 0.01);
+  // Near the bottom is just above the booster bar, not over it.
+  EXPECT_NEAR(guide()->textBox->getBoundingBox().minY(), screen->heightBetweenBars().low + guideplacement::kGap, 0.01);
   // Level 2's second step has a window but no hand: a tap closes it, and its tip shows near the top.
   screen->advanceGuide();
   ASSERT_TRUE(guide()->getCurrent());
@@ -176,6 +176,7 @@ TEST_F(GuideOnScreen, TheDarkeningLeavesTheWindowClear) {
   // is much darker.
   const Vec2 inside(window.midX(), window.minY() + 5);
   const Vec2 outside = cellCentre(1, 1);
+  ASSERT_FALSE(guide()->textBox->getBoundingBox().containsPoint(outside)) << "the probe is a darkened cell, not the box";
   guide()->setVisible(false);
   engine::Director::getInstance().advance(1.0 / 60);
   const int insideBare = brightness(pixelAtDesign(inside.x, inside.y));

@@ -213,11 +213,12 @@ def game_setting():
 
 def add_heart():
     h = 330
-    hearts = [sprite("images/heart_full.png", at=("bottomLeft", 64 + 40 * i, 222), anchor=(0.5, 0.5), scale=1.1)
-              for i in range(5)]
+    # Children 0..4 of "layerHearts": the game fills as many as the player has lives.
+    hearts = [sprite("images/heart_full.png", at=("bottomLeft", 64 + 40 * i, 222), anchor=(0.5, 0.5), scale=1.1,
+                     tag=i) for i in range(5)]
     body = [
         ribbon(PANEL_W, h, "get_heart"),
-        *hearts,
+        layer(size=(PANEL_W, h), at=("bottomLeft", 0, 0), anchor=(0, 0), children=hearts, member="layerHearts"),
         label("heart_info", 14, ("bottomLeft", PANEL_W / 2, 172), member="lbInfo", dims=(240, 44)),
         layer(member="layerButtons", children=[
             close_button(PANEL_W),

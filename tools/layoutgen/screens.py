@@ -196,7 +196,7 @@ def hud():
         sprite("images/xxx1.png", at=("bottomLeft", 10 + 20 * i, 8), anchor=(0.5, 0.5), scale=0.6, tag=i)
         for i in range(3)])
     return panel(UI + "hud_bar.png", (316, HUD_H), ("topLeft", 2, 2), (40, 20, 40, 20), anchor=(0, 1), z=10,
-                 children=[
+                 member="layerTop", children=[
                      label("game_label_step", 10, ("bottomLeft", 44, 39), colour=INK_SOFT, member="lbLabelStep"),
                      bmlabel("0", ("bottomLeft", 44, 19), fnt=NUMBER_FONT, member="lbLeftStep", scale=1.3),
                      panel(UI + "popup_inner.png", (100, 42), ("bottomLeft", 158, 26), (14, 14, 14, 14)),
