@@ -135,10 +135,13 @@ def toggle(on, w=124, h=60):
     colour = MINT if on else (196, 186, 180)
     img = d.over(img, d.fill(d.dilate(track, 1.5), d.shade(colour, 0.8)))
     img = d.over(img, d.shaped(d.vgradient(img.size, d.shade(colour, 0.35), d.lighter(colour, 0.2)), track))
-    label = "ON" if on else "OFF"
+    # The marks of on and off that need no language: a bar for on, a ring for off.
     tx = w * 0.36 if on else w * 0.64
-    t = d.text_mask(w, h, label, d.SANS_BOLD, 17, tx, h / 2)
-    img = d.over(img, d.fill(t, (255, 255, 255, 230)))
+    if on:
+        mark = d.rrect_mask(w, h, (tx - 2.5, h / 2 - 11, tx + 2.5, h / 2 + 11), 2.5)
+    else:
+        mark = d.subtract(d.circle_mask(w, h, tx, h / 2, 11), d.circle_mask(w, h, tx, h / 2, 6.5))
+    img = d.over(img, d.fill(mark, (255, 255, 255, 230)))
     kx = w - h / 2 - 1 if on else h / 2 + 1
     knob = d.circle_mask(w, h, kx, h / 2, h / 2 - 3)
     img = d.over(img, d.fill(d.blur(d.shift(knob, 0, 1.5), 1), (30, 30, 30, 90)))
