@@ -143,10 +143,6 @@ void CheckinLayer::setButtonEnable(bool enabled) {
   if (engine::ControlButton* button = getButtonByTag(kCheckin)) button->setEnabled(enabled);
 }
 
-void CheckinLayer::showToast(const std::string& text, double seconds) {
-  if (Node* parent = getParent()) Toast::show(parent, text, seconds);
-}
-
 void CheckinLayer::onToastDismiss(Node* node) { Toast::onToastDismiss(node); }
 
 // --- the check-in ----------------------------------------------------------------------------

@@ -53,8 +53,6 @@ class CheckinLayer : public PopupLayer {
   // Sends "startShare" with the share text.
   void startShare();
   void setButtonEnable(bool enabled);
-  // A toast on the popup's parent; nothing when the popup has no parent.
-  void showToast(const std::string& text, double seconds);
   void onToastDismiss(engine::Node* node);
 
   // Handles the time service's answer (the HTTP completion calls it on the main thread).

@@ -186,10 +186,6 @@ void EditBoxDialog::updateLabel(const std::string& text) {
   if (codeLabel) codeLabel->setString(LocalizedText("code_promote") + text);
 }
 
-void EditBoxDialog::showToast(const std::string& text, double seconds) {
-  if (Node* parent = getParent()) Toast::show(parent, text, seconds);
-}
-
 void EditBoxDialog::onToastDismiss(Node* node) { Toast::onToastDismiss(node); }
 
 // --- the coupon service ----------------------------------------------------------------------

@@ -49,8 +49,6 @@ class EditBoxDialog : public PopupLayer, public engine::TextFieldDelegate {
   void getCoupon();
   // Label 3 shows "code_promote" followed by the text.
   void updateLabel(const std::string& text);
-  // A message on the dialog's parent; nothing when the dialog has no parent.
-  void showToast(const std::string& text, double seconds);
   void onToastDismiss(engine::Node* node);
 
   // Both requests end here; the request's tag tells them apart. `code` is the code a redeem sent.

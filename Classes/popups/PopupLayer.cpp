@@ -1,10 +1,13 @@
 // PopupLayer: reading a popup's layout, collecting its buttons and handing touches to them.
 #include "popups/PopupLayer.h"
 
+#include <optional>
+
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "services/Sounds.h"
+#include "services/Toast.h"
 #include "services/LocalizedText.h"
 
 using engine::ControlButton;
@@ -121,4 +124,28 @@ ControlButton* PopupLayer::getButtonByTag(int tag) const {
   for (const RefPtr<ControlButton>& button : buttons)
     if (button->getTag() == tag) return button.get();
   return nullptr;
+}
+
+engine::Rect PopupLayer::cardRect() const {
+  const engine::Size screen = engine::Director::getInstance().getVisibleSize();
+  const engine::Node* parent = getParent();
+  std::optional<engine::Rect> card;
+  for (const auto& child : getChildren()) {
+    if (!child->isVisible()) continue;
+    const engine::Size size = child->getContentSize();
+    engine::Vec2 lb = child->convertToWorldSpace({0, 0});
+    engine::Vec2 rt = child->convertToWorldSpace({size.width, size.height});
+    if (lb.x <= 0 && lb.y <= 0 && rt.x >= screen.width && rt.y >= screen.height) continue;  // the dimming
+    if (parent) {
+      lb = parent->convertToNodeSpace(lb);
+      rt = parent->convertToNodeSpace(rt);
+    }
+    const engine::Rect part(lb.x, lb.y, rt.x - lb.x, rt.y - lb.y);
+    card = card ? card->unionWith(part) : part;
+  }
+  return card.value_or(engine::Rect{});
+}
+
+void PopupLayer::showToast(const std::string& text, double seconds) {
+  if (engine::Node* parent = getParent()) Toast::show(parent, text, seconds, cardRect());
 }

@@ -60,6 +60,12 @@ class PopupLayer : public engine::Layer,
 
   // Removes the popup from its parent, stopping its actions.
   void close();
+  // The card in the parent's space: what the popup's children other than its full-screen dimming
+  // cover (the ribbon and the close button that stick out of it aside).
+  engine::Rect cardRect() const;
+  // A toast on the popup's parent, over the popup and never across the card's edge; nothing when the
+  // popup has no parent.
+  void showToast(const std::string& text, double seconds);
 
   const std::vector<engine::RefPtr<engine::ControlButton>>& getButtons() const { return buttons; }
   engine::ControlButton* getButtonByTag(int tag) const;

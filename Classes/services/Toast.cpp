@@ -1,6 +1,8 @@
 // Toast: node, fade sequence and the record of what was shown.
 #include "services/Toast.h"
 
+#include <cmath>
+
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -15,7 +17,27 @@ std::vector<Toast::Shown>& shownToasts() {
 }
 }  // namespace
 
-engine::Node* Toast::show(engine::Node* parent, const std::string& text, double seconds) {
+float Toast::heightClearOf(const engine::Rect& card, float height, float screenHeight) {
+  const float low = kY - height / 2;
+  const float high = kY + height / 2;
+  const bool outside = high <= card.minY() || low >= card.maxY();
+  const bool inside = low >= card.minY() && high <= card.maxY();
+  if (outside || inside) return kY;
+  const float below = card.minY() - kCardGap - height / 2;
+  const float alongBottom = card.minY() + kCardGap + height / 2;
+  const float above = card.maxY() + kCardGap + height / 2;
+  const bool cardHoldsIt = card.size.height >= height + 2 * kCardGap;
+  std::optional<float> best;
+  for (const float centre : {below, alongBottom, above}) {
+    if (centre == alongBottom && !cardHoldsIt) continue;
+    if (centre - height / 2 < 0 || centre + height / 2 > screenHeight) continue;
+    if (!best || std::fabs(centre - kY) < std::fabs(*best - kY)) best = centre;
+  }
+  return best.value_or(kY);
+}
+
+engine::Node* Toast::show(engine::Node* parent, const std::string& text, double seconds,
+                          std::optional<engine::Rect> card) {
   using namespace engine;
   if (!parent) {
     LOG_WARN("toast \"%s\" not shown: nothing to show it on", text.c_str());
@@ -27,6 +49,10 @@ engine::Node* Toast::show(engine::Node* parent, const std::string& text, double 
   if (RefPtr<Sprite> background = Sprite::create(kBackground)) {
     background->setPosition(0, 0);
     toast->addChild(background.get());
+    if (card) {
+      const float screenHeight = Director::getInstance().getVisibleSize().height;
+      toast->setPositionY(heightClearOf(*card, background->getContentSize().height, screenHeight));
+    }
   }
   if (RefPtr<Label> label = Label::createWithSystemFont(text, kFont, kFontSize, {}, TextHAlignment::Center,
                                                         TextVAlignment::Center)) {

@@ -220,6 +220,7 @@ TEST_F(DailyTasks, WithoutAServiceAddressNothingIsSentAndTheNetworkMessageShowsA
   EXPECT_FALSE(tasks->isCheckinPending());
   EXPECT_EQ(engine::HttpClient::getInstance().pendingCount(), 0u) << "no request, not even a name look-up";
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("checkin_network_fail")}));
+  expectToastClearOfTheCardsEdge(tasks.get());
   EXPECT_EQ(data()->getCoinsCount(), 100);
   EXPECT_TRUE(checkinEnabled(tasks.get()));
 }

@@ -24,6 +24,7 @@
 #include "engine/SettingsStore.h"
 #include "support/LoopbackHttpServer.h"
 #include "popups/CoinsDisplay.h"
+#include "popups/PopupLayer.h"
 #include "progress/GameData.h"
 #include "screens/AppDelegate.h"
 #include "services/Analytics.h"
@@ -147,6 +148,22 @@ class CoinServiceFixture : public uitest::UiFixture {
     std::vector<std::string> texts;
     for (const Toast::Shown& shown : Toast::record()) texts.push_back(shown.text);
     return texts;
+  }
+  // The toast on the screen lies wholly outside the popup's card or wholly inside it, never across
+  // its edge, and draws above the popup.
+  void expectToastClearOfTheCardsEdge(const PopupLayer* popup) const {
+    const engine::Node* toast = screen->getChildByName(Toast::kNodeName);
+    ASSERT_NE(toast, nullptr);
+    ASSERT_FALSE(toast->getChildren().empty());
+    engine::Rect area = toast->getChildren()[0]->getBoundingBox();  // the background, around the centre
+    area.origin = area.origin + toast->getPosition();
+    const engine::Rect card = popup->cardRect();
+    ASSERT_GT(card.size.height, 0);
+    const bool outside = area.maxY() <= card.minY() || area.minY() >= card.maxY();
+    const bool inside = area.minY() >= card.minY() && area.maxY() <= card.maxY();
+    EXPECT_TRUE(outside || inside) << "toast " << area.minY() << ".." << area.maxY() << ", card " << card.minY()
+                                   << ".." << card.maxY();
+    EXPECT_GT(toast->getLocalZOrder(), popup->getLocalZOrder());
   }
   // The coin income reported, as "amount reason" lines.
   std::vector<std::string> rewards() const {

@@ -320,6 +320,7 @@ TEST_F(InviteCodes, WithoutAServiceAddressNothingIsSentAndTheNetworkMessageShows
   press(dialog.get(), EditBoxDialog::kConfirm);
   EXPECT_EQ(engine::HttpClient::getInstance().pendingCount(), 0u) << "no request, not even a name look-up";
   EXPECT_EQ(toasts(), (std::vector<std::string>{LocalizedText("code_network_err")}));
+  expectToastClearOfTheCardsEdge(dialog.get());
   EXPECT_FALSE(dialog->isRedeemPending());
   EXPECT_EQ(data()->getCoinsCount(), 100);
   EXPECT_EQ(dialog->getParent(), screen.get());

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -94,6 +96,32 @@ TEST_F(ToastTest, ASecondToastOverlapsTheFirstInsteadOfWaiting) {
   ASSERT_EQ(Toast::record().size(), 2u);
   EXPECT_EQ(Toast::record()[1].text, "second");
 }
+
+// Over a popup a toast lies wholly outside its card or wholly inside it, never across its edge.
+struct CardCase {
+  const char* name;
+  float cardLow, cardHigh;
+  float centre;  // where the 36-unit toast goes on the 480-unit screen
+};
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+
+class ToastOverACard : public testing::TestWithParam<CardCase> {};
+
+TEST_P(ToastOverACard, KeepsOffTheCardsEdge) {
+  const CardCase& c = GetParam();
+  const engine::Rect card(16, c.cardLow, 288, c.cardHigh - c.cardLow);
+  EXPECT_FLOAT_EQ(Toast::heightClearOf(card, 36, 480), c.centre);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, ToastOverACard,
+    testing::Values(CardCase{"CardHigherUp", 155, 420, 100},       // the usual place is clear
+                    CardCase{"TallCardHoldsIt", 50, 430, 100},     // wholly inside at the usual place
+                    CardCase{"BottomEdgeAcross", 110, 370, 88},    // just below the card
+                    CardCase{"EdgeJustAbove", 95, 400, 117},       // inside along the bottom is nearer
+                    CardCase{"LowSmallCard", 20, 110, 132},        // no room below: above it
+                    CardCase{"CardAtTheBottom", 0, 110, 132}),     // above is nearer than inside
+    [](const testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ToastTest, NothingToShowOnShowsNothing) {
   EXPECT_EQ(Toast::show(nullptr, "lost", 1.0), nullptr);
