@@ -10,6 +10,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/StorageSync.h"
 #include "progress/WallClock.h"
 
 namespace host {
@@ -96,6 +97,7 @@ void DesktopHostTransport::share(const HostParams& params) {
       reportShare(kShareFailed, "image not saved");
       return;
     }
+    engine::syncWritableFolderSoon();
   }
   const std::string textFile = stem + ".txt";
   if (!engine::FileUtils::getInstance().writeStringToFile(text, textFile)) {

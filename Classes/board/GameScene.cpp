@@ -2,6 +2,7 @@
 // platform's callbacks.
 #include "board/GameScene.h"
 
+#include "engine/AssetPacks.h"
 #include "engine/Director.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Log.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr const char* kLayoutFile = "GameScene.ccbi";
 constexpr const char* kClassName = "GameScene";
+// The board's pictures, maps and effects: the part of the assets a web page fetches after it starts.
+constexpr const char* kBoardAssets = "share/";
 
 bool isLabelKind(Node* node) {
   return dynamic_cast<Label*>(node) || dynamic_cast<LabelBMFont*>(node) || dynamic_cast<LabelAtlas*>(node);
@@ -34,6 +37,16 @@ GameScene::~GameScene() {
 RefPtr<GameScene> GameScene::create() { return RefPtr<GameScene>(new GameScene()); }
 
 RefPtr<Scene> GameScene::scene() { return sceneWithPreset({}); }
+
+void GameScene::enterWhenAssetsArrived() {
+  static bool waiting = false;
+  if (waiting) return;
+  waiting = true;
+  whenAssetsArrived(kBoardAssets, [] {
+    waiting = false;
+    Director::getInstance().replaceScene(scene());
+  });
+}
 
 RefPtr<Scene> GameScene::createScene(int level) {
   GameData* data = GameData::getInstance();

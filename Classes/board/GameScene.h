@@ -87,6 +87,9 @@ class GameScene : public engine::Layer,
 
   // A new scene holding the game screen of the current level (GameData's mode and level).
   static engine::RefPtr<engine::Scene> scene();
+  // Replaces the running scene with scene() once the board's pictures and maps are there (a web
+  // page may still be fetching them); taps made while it waits start nothing more.
+  static void enterWhenAssetsArrived();
   // The game screen of level N in the normal mode: sets GameData's current level and mode, then scene().
   static engine::RefPtr<engine::Scene> createScene(int level);
   // A scene whose screen is built from a preset (tools and tests).

@@ -59,5 +59,5 @@ void LevelDetailUpLayer::startLevel() {
   // The scene changes at the next frame; a tap before then must not build a second game screen.
   if (m_started) return;
   m_started = true;
-  engine::Director::getInstance().replaceScene(GameScene::scene());
+  GameScene::enterWhenAssetsArrived();
 }

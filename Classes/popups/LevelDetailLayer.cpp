@@ -60,6 +60,6 @@ void LevelDetailLayer::onButtonTag(int tag, Node*) {
   if (tag == kClose) {
     close();
   } else if (tag == kStart) {
-    engine::Director::getInstance().replaceScene(GameScene::scene());
+    GameScene::enterWhenAssetsArrived();
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/JsonPtr.h"
 #include "engine/Log.h"
+#include "engine/StorageSync.h"
 #include "progress/WallClock.h"
 
 namespace {
@@ -82,6 +83,8 @@ void JsonLinesAnalytics::report(const AnalyticsCall& call) {
   if (written) {
     m_reportedFailure = false;
     if (std::ftell(m_file) >= m_maxFileBytes) rotate();
+    // Where the folder needs a step to last (a browser's storage), lines come in bursts: one copy for each.
+    engine::syncWritableFolderSoon();
     return;
   }
   if (!m_reportedFailure) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/AssetPacks.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -93,7 +94,9 @@ std::string Audio::fullPathOf(const std::string& file) const {
 
 std::string Audio::resolve(const std::string& file) const {
   std::string path = fullPathOf(file);
-  if (path.empty()) LOG_ERROR("Audio: sound file \"%s\" not found", file.c_str());
+  // A sound still on its way (a web page fetches them after it starts) is skipped, not a fault.
+  if (path.empty() && assetsPending(file)) LOG_DEBUG("Audio: sound file \"%s\" not there yet", file.c_str());
+  else if (path.empty()) LOG_ERROR("Audio: sound file \"%s\" not found", file.c_str());
   return path;
 }
 
@@ -129,7 +132,14 @@ bool Audio::preloadMusic(const std::string& file) {
 
 void Audio::playMusic(const std::string& file, bool loop) {
   m_record.push_back({AudioEventKind::PlayMusic, file, loop, 0});
+  const unsigned request = ++m_musicRequest;
   m_musicState = startMusic(file, loop) ? MusicState::Playing : MusicState::Stopped;
+  // Music still on its way starts when it arrives, unless other music or silence was asked for since.
+  if (m_musicState == MusicState::Stopped && assetsPending(file)) {
+    whenAssetsArrived(file, [this, file, loop, request] {
+      if (request == m_musicRequest && startMusic(file, loop)) m_musicState = MusicState::Playing;
+    });
+  }
 }
 
 bool Audio::startMusic(const std::string& file, bool loop) {
@@ -149,6 +159,7 @@ bool Audio::startMusic(const std::string& file, bool loop) {
 
 void Audio::stopMusic() {
   m_record.push_back({AudioEventKind::StopMusic, {}, false, 0});
+  ++m_musicRequest;
   if (m_state == State::Open) Mix_HaltMusic();
   m_musicState = MusicState::Stopped;
 }

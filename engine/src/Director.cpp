@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
@@ -120,12 +121,13 @@ void Director::advance(double seconds) {
 
 bool Director::advanceUntil(const std::function<bool()>& condition, double limit) {
   // Frame by frame this runs until `waited` reaches the limit; a jump never passes that frame.
-  const long limitFrames = std::lround(std::ceil((std::min(limit, 1e9) - kTimeEpsilon) / kFrameInterval - 1e-9));
-  long ran = 0;
+  // 64 bits: a long limit counts more frames than a 32-bit long holds (a web build's long).
+  const int64_t limitFrames = std::llround(std::ceil((std::min(limit, 1e9) - kTimeEpsilon) / kFrameInterval - 1e-9));
+  int64_t ran = 0;
   while (!condition()) {
     if (ran >= limitFrames) return false;
     int frames = 1;
-    if (m_clock == Clock::Jump) frames = static_cast<int>(std::min<long>(framesToNextEvent(), limitFrames - ran));
+    if (m_clock == Clock::Jump) frames = static_cast<int>(std::min<int64_t>(framesToNextEvent(), limitFrames - ran));
     runFrames(frames, frames * kFrameInterval, true);
     ran += frames;
   }

@@ -5,4 +5,6 @@ namespace engine {
 
 void syncWritableFolder() {}
 
+void syncWritableFolderSoon() {}
+
 }  // namespace engine

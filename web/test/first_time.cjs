@@ -4,8 +4,8 @@
 // on the page's canvas: the main menu's start, the daily tasks closed, level 1's detail, the
 // tutorial's swaps and the moves that win level 1, then the won popup. At each stage it reads the
 // game's state through the page's read-only hook (window.lumora.state()); given the desktop host's
-// state files of the same script (--expect DIR) it checks the seeded level starts on the same
-// board and reports where the two part. Then it reloads the page and checks the progress is kept.
+// state files of the same script played with its seed (--expect DIR) it checks every stage shows
+// the desktop's board and score. Then it reloads the page and checks the progress is kept.
 //
 //   node first_time.cjs --root build-web --script tests/host/first_time.json
 //                       [--expect DIR] [--shots DIR] [--chromium /usr/bin/chromium]
@@ -30,10 +30,19 @@ function parseArgs(argv) {
 
 const MIME_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
 
-// A static server for the build folder on the loopback address; resolves to its base URL.
+// A static server for the build folder on the loopback address; resolves to its base URL. Until
+// held.release() the board's pack is held back, as on a slow network, so the level must wait for it.
 function serve(root) {
+  const held = {waiting: [], released: false, release() { this.released = true; this.waiting.splice(0).forEach((go) => go()); }};
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (name === '/board.data' && !held.released) {
+      held.waiting.push(() => answer(name, response));
+      return;
+    }
+    answer(name, response);
+  });
+  const answer = (name, response) => {
     const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));
     if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
@@ -41,8 +50,8 @@ function serve(root) {
     }
     response.writeHead(200, {'Content-Type': MIME_TYPES[path.extname(file)] || 'application/octet-stream'});
     fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`})));
+  };
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({server, held, url: `http://127.0.0.1:${server.address().port}/`})));
 }
 
 function check(condition, what) {
@@ -72,14 +81,16 @@ class Game {
     const deadline = Date.now() + seconds * 1000;
     let state = null;
     while (Date.now() < deadline) {
-      state = await this.page.evaluate(() => (window.lumora.started ? window.lumora.state() : null));
+      state = await this.page.evaluate(() => (window.lumora.started
+        ? Object.assign(window.lumora.state(), {boardAwaited: window.lumora.assetsAwaited('share/')}) : null));
       if (state && predicate(state)) return state;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     throw new Error('timed out waiting for ' + what + '; last state: ' + JSON.stringify(state && {...state, game: undefined}));
   }
 
-  waitIdle(seconds) { return this.waitFor((s) => s.atRest, 'the game at rest', seconds + 5); }
+  // At rest, and no level waiting for the board's pack (music may wait for the sounds meanwhile).
+  waitIdle(seconds) { return this.waitFor((s) => s.atRest && !s.boardAwaited, 'the game at rest', seconds + 5); }
 
   // Design units (320 wide, y up from the bottom) to the page's pixels.
   async toPage([x, y]) {
@@ -133,18 +144,12 @@ function checkStage(file, state, expected) {
   if (expected && expected.game && state.game) compareWithDesktop(stage, state.game, expected.game);
 }
 
-// The seeded level starts on the desktop's board; after moves the two may part (see docs/web.md),
-// which is reported with both boards rather than failed on, so the path still proves play works.
+// The same seed and the same moves play the same game as on the desktop: every stage's board and
+// score must be the desktop host's.
 function compareWithDesktop(stage, game, desktop) {
   const same = game.boardHash === desktop.boardHash && game.score === desktop.score;
-  if (stage === 'tutorial_1') {
-    check(same, `${stage}: the seeded board ${game.boardHash} is the desktop's`);
-  } else if (!same) {
-    console.log(`note - ${stage}: board ${game.boardHash} score ${game.score}, the desktop has ${desktop.boardHash} score ${desktop.score}`);
-    console.log('  browser: ' + game.board.join(' | ') + '\n  desktop: ' + desktop.board.join(' | '));
-  } else {
-    console.log(`ok - ${stage}: board ${game.boardHash} score ${game.score} as on the desktop`);
-  }
+  if (!same) console.log('  browser: ' + game.board.join(' | ') + '\n  desktop: ' + desktop.board.join(' | '));
+  check(same, `${stage}: board ${game.boardHash} score ${game.score} as on the desktop (${desktop.boardHash} score ${desktop.score})`);
 }
 
 async function screenshot(page, dir, name) {
@@ -152,16 +157,33 @@ async function screenshot(page, dir, name) {
   await page.screenshot({path: path.join(dir, name)});
 }
 
+// Level 1's start tapped while the board's pack is still held back: the level waits for it (the
+// menu and the map came without it), then opens once it arrives.
+async function playBeforeTheBoardArrives(game, point, held) {
+  check(await game.page.evaluate(() => window.lumora.assetsArriving()), 'first load: the menu, the map and the detail came without the board\'s pack');
+  await game.tap(point);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const waiting = await game.page.evaluate(() => ({screen: window.lumora.state().screen, awaited: window.lumora.assetsAwaited('share/')}));
+  check(waiting.screen !== 'GameScene' && waiting.awaited, `late assets: the level waits for the board's pack (on ${waiting.screen})`);
+  held.release();
+}
+
 async function playPath(game, script, args) {
   const shots = args.shots;
+  let lastStage = '';
   let midCascadeShot = false;
   for (const step of script.steps) {
     if ('waitIdle' in step) {
       await game.waitIdle(step.waitIdle);
     } else if ('wait' in step) {
       await new Promise((resolve) => setTimeout(resolve, step.wait * 1000));
+    } else if ('tap' in step && lastStage === 'detail') {
+      await playBeforeTheBoardArrives(game, step.tap, args.held);
     } else if ('tap' in step) {
       await game.tap(step.tap);
+    } else if ('back' in step) {
+      // The phone's back key is the keyboard's Escape in a browser.
+      await game.page.keyboard.press('Escape');
     } else if ('drag' in step) {
       const before = await game.state();
       await game.drag(step.drag.slice(0, 2), step.drag.slice(2, 4));
@@ -175,6 +197,7 @@ async function playPath(game, script, args) {
       }
     } else if ('state' in step) {
       checkStage(step.state, await game.state(), expectedState(args.expect, step.state));
+      lastStage = step.state.replace(/\.json$/, '');
     } else if ('screenshot' in step) {
       await screenshot(game.page, shots, step.screenshot);
     }
@@ -186,7 +209,8 @@ async function main() {
   const script = JSON.parse(fs.readFileSync(args.script, 'utf8'));
   if (args.shots) fs.mkdirSync(args.shots, {recursive: true});
   args.root = path.resolve(args.root);
-  const {server, url: base} = await serve(args.root);
+  const {server, held, url: base} = await serve(args.root);
+  args.held = held;
   const {browser, profile} = await launchBrowser(args.chromium);
   const errors = [];
   try {
@@ -211,6 +235,11 @@ async function main() {
     const reloaded = await game.waitFor((s) => s.screen === 'MainScene', 'the main menu after a reload', 120);
     check(reloaded.maxLevel === won.maxLevel && reloaded.coins === won.coins,
       `reload: level ${reloaded.maxLevel} still open, ${reloaded.coins} coins kept`);
+    // The analytics log is copied on its own (no settings write follows its last lines).
+    const analytics = await page.evaluate(() => {
+      try { return new TextDecoder().decode(Module.FS.readFile('/data/analytics.jsonl')); } catch (error) { return ''; }
+    });
+    check(analytics.includes('"game_finish_score_1"'), 'reload: the analytics log kept level 1\'s finish');
     check(errors.length === 0, 'no script error on the page' + (errors.length ? ': ' + errors.join('; ') : ''));
   } finally {
     await browser.close();

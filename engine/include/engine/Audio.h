@@ -115,6 +115,7 @@ class Audio {
 
   State m_state = State::Closed;
   MusicState m_musicState = MusicState::Stopped;
+  unsigned m_musicRequest = 0;  // counts playMusic and stopMusic calls: a late start checks it is still wanted
   float m_musicVolume = 1.0f;
   float m_effectsVolume = 1.0f;
   int m_nextEffectId = 1;

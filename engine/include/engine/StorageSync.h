@@ -11,4 +11,8 @@ namespace engine {
 // in the browser the copy runs in the background, and writes made meanwhile are copied right after.
 void syncWritableFolder();
 
+// For files written often in small pieces (the analytics log, a share's picture): the same copy,
+// made once a moment after the last of a burst of writes instead of after every one.
+void syncWritableFolderSoon();
+
 }  // namespace engine
