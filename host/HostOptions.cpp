@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "StartChecks.h"
 
@@ -70,6 +71,106 @@ bool checkCombinations(const HostOptions& o, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+bool fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+// One option of the command line: its name, how many values follow it, the message when they
+// are missing (null: "NAME needs a value") and what it sets from them.
+struct Option {
+  const char* name;
+  int values;
+  const char* missing;
+  bool (*apply)(HostOptions& o, char** values, std::string& error);
+};
+
+// Switches and options that take their value as it is.
+constexpr Option kPlainOptions[] = {
+    {"--help", 0, nullptr, [](HostOptions& o, char**, std::string&) { return o.help = true; }},
+    {"-h", 0, nullptr, [](HostOptions& o, char**, std::string&) { return o.help = true; }},
+    {"--headless", 0, nullptr, [](HostOptions& o, char**, std::string&) { return o.run.headless = true; }},
+    {"--exit-after-script", 0, nullptr, [](HostOptions& o, char**, std::string&) { return o.exitAfterScript = true; }},
+    {"--unpaced", 0, nullptr, [](HostOptions& o, char**, std::string&) { return o.run.unpaced = true; }},
+    {"--watch", 0, nullptr, [](HostOptions& o, char**, std::string&) { return o.watch = true; }},
+    {"--screenshot", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.run.screenshot = v[0], true; }},
+    {"--script", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.script = v[0], true; }},
+    {"--data-dir", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.dataDir = v[0], true; }},
+    {"--assets", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.assets = v[0], true; }},
+    {"--record", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.record = v[0], true; }},
+    {"--replay", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.replay = v[0], true; }},
+    {"--map", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.map.mapPath = v[0], true; }},
+    {"--frame-stats", 1, nullptr, [](HostOptions& o, char** v, std::string&) { return o.frameStats = v[0], true; }},
+};
+
+// Options whose value is checked.
+constexpr Option kCheckedOptions[] = {
+    {"--frames", 1, "--frames needs a count",
+     [](HostOptions& o, char** v, std::string& error) {
+       long long n = 0;
+       if (!parseInt(v[0], 0, 100000000, n)) return fail(error, "--frames needs a count");
+       o.run.frames = static_cast<int>(n);
+       return true;
+     }},
+    {"--scale", 1, nullptr,
+     [](HostOptions& o, char** v, std::string& error) {
+       const double s = std::atof(v[0]);
+       if (s < 0.25 || s > 4) return fail(error, "--scale must lie between 0.25 and 4");
+       o.run.scale = static_cast<float>(s);
+       return true;
+     }},
+    {"--seed", 1, "--seed needs a number",
+     [](HostOptions& o, char** v, std::string& error) {
+       if (!parseInt(v[0], 0, 0xffffffffLL, o.seed)) return fail(error, "--seed needs a number");
+       o.seedGiven = true;
+       return true;
+     }},
+    {"--lang", 1, nullptr,
+     [](HostOptions& o, char** v, std::string& error) {
+       if (std::strcmp(v[0], "en") != 0 && std::strcmp(v[0], "zh") != 0)
+         return fail(error, std::string("--lang ") + v[0] + " is not a language of the game: choose en or zh");
+       o.run.language = v[0];
+       o.languageGiven = true;
+       return true;
+     }},
+    {"--level", 1, nullptr,
+     [](HostOptions& o, char** v, std::string& error) {
+       long long n = 0;
+       if (!parseInt(v[0], 1, kLastPlayableLevel, n))
+         return fail(error, std::string("--level ") + v[0] + " is not a level: choose 1.." +
+                                std::to_string(kLastPlayableLevel));
+       o.level = static_cast<int>(n);
+       return true;
+     }},
+    {"--screenshot-at", 2, "--screenshot-at needs a frame number and a file",
+     [](HostOptions& o, char** v, std::string& error) {
+       long long n = 0;
+       if (!parseInt(v[0], 0, 1LL << 31, n) || !*v[1])
+         return fail(error, "--screenshot-at needs a frame number and a file");
+       o.screenshotsAt.emplace_back(n, v[1]);
+       return true;
+     }},
+    {"--stage", 1, "--stage needs a level number",
+     [](HostOptions& o, char** v, std::string& error) {
+       long long n = 0;
+       if (!parseInt(v[0], 1, 100000, n)) return fail(error, "--stage needs a level number");
+       o.map.stage = static_cast<int>(n);
+       return true;
+     }},
+};
+
+const Option* findOption(const std::string& name) {
+  for (const Option& option : kPlainOptions)
+    if (name == option.name) return &option;
+  for (const Option& option : kCheckedOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
 bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error) {
   if (const char* seed = std::getenv("LUMORA_SEED")) {
     long long v;
@@ -77,88 +178,15 @@ bool parseHostOptions(int argc, char** argv, HostOptions& o, std::string& error)
   }
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](const char*& out) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    long long n = 0;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--headless") {
-      o.run.headless = true;
-    } else if (arg == "--frames") {
-      if (!value(v) || !parseInt(v, 0, 100000000, n)) return error = "--frames needs a count", false;
-      o.run.frames = static_cast<int>(n);
-    } else if (arg == "--screenshot") {
-      if (!value(v)) return false;
-      o.run.screenshot = v;
-    } else if (arg == "--script") {
-      if (!value(v)) return false;
-      o.script = v;
-    } else if (arg == "--exit-after-script") {
-      o.exitAfterScript = true;
-    } else if (arg == "--unpaced") {
-      o.run.unpaced = true;
-    } else if (arg == "--scale") {
-      if (!value(v)) return false;
-      const double s = std::atof(v);
-      if (s < 0.25 || s > 4) return error = "--scale must lie between 0.25 and 4", false;
-      o.run.scale = static_cast<float>(s);
-    } else if (arg == "--seed") {
-      if (!value(v) || !parseInt(v, 0, 0xffffffffLL, n)) return error = "--seed needs a number", false;
-      o.seed = n;
-      o.seedGiven = true;
-    } else if (arg == "--lang") {
-      if (!value(v)) return false;
-      if (std::strcmp(v, "en") != 0 && std::strcmp(v, "zh") != 0)
-        return error = std::string("--lang ") + v + " is not a language of the game: choose en or zh", false;
-      o.run.language = v;
-      o.languageGiven = true;
-    } else if (arg == "--data-dir") {
-      if (!value(v)) return false;
-      o.dataDir = v;
-    } else if (arg == "--assets") {
-      if (!value(v)) return false;
-      o.assets = v;
-    } else if (arg == "--level") {
-      if (!value(v)) return false;
-      if (!parseInt(v, 1, kLastPlayableLevel, n))
-        return error = std::string("--level ") + v + " is not a level: choose 1.." + std::to_string(kLastPlayableLevel),
-               false;
-      o.level = static_cast<int>(n);
-    } else if (arg == "--record") {
-      if (!value(v)) return false;
-      o.record = v;
-    } else if (arg == "--replay") {
-      if (!value(v)) return false;
-      o.replay = v;
-    } else if (arg == "--screenshot-at") {
-      if (i + 2 >= argc || !parseInt(argv[i + 1], 0, 1LL << 31, n) || !*argv[i + 2])
-        return error = "--screenshot-at needs a frame number and a file", false;
-      o.screenshotsAt.emplace_back(n, argv[i + 2]);
-      i += 2;
-    } else if (arg == "--map") {
-      if (!value(v)) return false;
-      o.map.mapPath = v;
-    } else if (arg == "--stage") {
-      if (!value(v) || !parseInt(v, 1, 100000, n)) return error = "--stage needs a level number", false;
-      o.map.stage = static_cast<int>(n);
-    } else if (arg == "--watch") {
-      o.watch = true;
-    } else if (arg == "--frame-stats") {
-      if (!value(v)) return false;
-      o.frameStats = v;
+    if (const Option* option = findOption(arg)) {
+      if (i + option->values >= argc) return fail(error, option->missing ? option->missing : arg + " needs a value");
+      if (!option->apply(o, argv + i + 1, error)) return false;
+      i += option->values;
     } else if (const int taken = o.map.fields.parseOption(argc, argv, i, error); taken != 0) {
       if (taken < 0) return false;
       i += taken - 1;
     } else {
-      error = "unknown option " + arg;
-      return false;
+      return fail(error, "unknown option " + arg);
     }
   }
   return checkCombinations(o, error);

@@ -45,10 +45,36 @@ void rectCorners(const Rect& r, Vec2 out[4]) {
   out[3] = {r.maxX(), r.maxY()};
 }
 
-// Cuts `area` into disjoint rectangles covering exactly the part of it that `rects` cover
-// (or, with `outside`, that they leave free). Edges are rounded to whole pixels, as SDL clips.
-std::vector<Rect> partition(const std::vector<Rect>& rects, const Rect& area, bool outside) {
-  std::vector<float> xs{area.minX(), area.maxX()}, ys{area.minY(), area.maxY()};
+// Adds the pixel rectangle of a local rectangle; false when it does not land axis-aligned.
+bool addPixelRect(Renderer& renderer, const AffineTransform& t, const Rect& local, std::vector<Rect>& rects) {
+  Vec2 corners[4];
+  rectCorners(local, corners);
+  Rect r;
+  if (!pixelRect(renderer, t, corners, r)) return false;
+  rects.push_back(r);
+  return true;
+}
+
+// The grid that rectangles' edges cut an area into, and which of its cells they cover.
+struct CoverGrid {
+  std::vector<float> xs, ys;  // the cells' edges, ascending
+  std::vector<char> covered;  // band by band, in the order of ys
+  size_t columns() const { return xs.size() - 1; }
+  size_t rows() const { return ys.size() - 1; }
+  // Covered, or with `outside` left free.
+  bool chosen(size_t column, size_t row, bool outside) const {
+    return (covered[row * columns() + column] != 0) != outside;
+  }
+};
+
+void sortUnique(std::vector<float>& values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+// Edges are rounded to whole pixels, as SDL clips.
+CoverGrid coverGrid(const std::vector<Rect>& rects, const Rect& area) {
+  CoverGrid grid{{area.minX(), area.maxX()}, {area.minY(), area.maxY()}, {}};
   std::vector<Rect> clamped;
   for (const Rect& r : rects) {
     const float x0 = std::clamp(std::round(r.minX()), area.minX(), area.maxX());
@@ -57,50 +83,62 @@ std::vector<Rect> partition(const std::vector<Rect>& rects, const Rect& area, bo
     const float y1 = std::clamp(std::round(r.maxY()), area.minY(), area.maxY());
     if (x1 <= x0 || y1 <= y0) continue;
     clamped.emplace_back(x0, y0, x1 - x0, y1 - y0);
-    xs.insert(xs.end(), {x0, x1});
-    ys.insert(ys.end(), {y0, y1});
+    grid.xs.insert(grid.xs.end(), {x0, x1});
+    grid.ys.insert(grid.ys.end(), {y0, y1});
   }
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  const size_t nx = xs.size() - 1, ny = ys.size() - 1;
-  std::vector<char> covered(nx * ny, 0);
+  sortUnique(grid.xs);
+  sortUnique(grid.ys);
+  grid.covered.assign(grid.columns() * grid.rows(), 0);
   const auto index = [](const std::vector<float>& v, float x) {
     return static_cast<size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
   };
   for (const Rect& r : clamped) {
-    const size_t i0 = index(xs, r.minX()), i1 = index(xs, r.maxX());
-    const size_t j0 = index(ys, r.minY()), j1 = index(ys, r.maxY());
+    const size_t i0 = index(grid.xs, r.minX()), i1 = index(grid.xs, r.maxX());
+    const size_t j0 = index(grid.ys, r.minY()), j1 = index(grid.ys, r.maxY());
     for (size_t j = j0; j < j1; ++j)
-      for (size_t i = i0; i < i1; ++i) covered[j * nx + i] = 1;
+      for (size_t i = i0; i < i1; ++i) grid.covered[j * grid.columns() + i] = 1;
   }
+  return grid;
+}
 
+// Column ranges [first, second) of a grid row's runs of chosen cells.
+using ColumnRun = std::pair<size_t, size_t>;
+
+std::vector<ColumnRun> chosenRuns(const CoverGrid& grid, size_t row, bool outside) {
+  std::vector<ColumnRun> runs;
+  for (size_t i = 0; i < grid.columns();) {
+    if (!grid.chosen(i, row, outside)) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < grid.columns() && grid.chosen(end, row, outside)) ++end;
+    runs.emplace_back(i, end);
+    i = end;
+  }
+  return runs;
+}
+
+// Cuts `area` into disjoint rectangles covering exactly the part of it that `rects` cover
+// (or, with `outside`, that they leave free).
+std::vector<Rect> partition(const std::vector<Rect>& rects, const Rect& area, bool outside) {
+  const CoverGrid grid = coverGrid(rects, area);
   // Runs of chosen cells along each band; a run that repeats the one just above grows down.
   std::vector<Rect> out;
-  std::vector<std::pair<size_t, size_t>> openRuns;  // column ranges of out's last rectangles
+  std::vector<ColumnRun> openRuns;  // column ranges of out's last rectangles
   std::vector<size_t> openIndex;
-  for (size_t j = 0; j < ny; ++j) {
-    std::vector<std::pair<size_t, size_t>> runs;
-    for (size_t i = 0; i < nx;) {
-      if ((covered[j * nx + i] != 0) == outside) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < nx && (covered[j * nx + end] != 0) != outside) ++end;
-      runs.emplace_back(i, end);
-      i = end;
-    }
+  for (size_t j = 0; j < grid.rows(); ++j) {
+    std::vector<ColumnRun> runs = chosenRuns(grid, j, outside);
     std::vector<size_t> nextIndex;
-    for (const auto& run : runs) {
+    for (const ColumnRun& run : runs) {
       const auto same = std::find(openRuns.begin(), openRuns.end(), run);
       if (same != openRuns.end()) {
         const size_t k = openIndex[static_cast<size_t>(same - openRuns.begin())];
-        out[k].size.height = ys[j + 1] - out[k].minY();
+        out[k].size.height = grid.ys[j + 1] - out[k].minY();
         nextIndex.push_back(k);
       } else {
-        out.emplace_back(xs[run.first], ys[j], xs[run.second] - xs[run.first], ys[j + 1] - ys[j]);
+        const float x0 = grid.xs[run.first];
+        out.emplace_back(x0, grid.ys[j], grid.xs[run.second] - x0, grid.ys[j + 1] - grid.ys[j]);
         nextIndex.push_back(out.size() - 1);
       }
     }
@@ -180,61 +218,59 @@ bool ClippingNode::collectRectangles(Node* node, Renderer& renderer, const DrawC
                                      std::vector<Rect>& rects) {
   if (!node->isVisible()) return true;
   const DrawContext self = node->childContext(parent);
+  if (!addOwnRectangles(node, renderer, self, rects)) return false;
   DrawContext down = self;
   if (!node->isCascadeOpacityEnabled()) down.opacity = parent.opacity;
-  const float cutoff = m_alphaThreshold * 255;
-  const std::type_info& type = typeid(*node);
-  if (type == typeid(Sprite)) {
-    auto* sprite = static_cast<Sprite*>(node);
-    SpriteFrame* frame = sprite->getSpriteFrame();
-    if (frame && self.opacity > 0) {
-      Vec2 corners[4];
-      sprite->quadCorners(corners);
-      Rect r;
-      if (!pixelRect(renderer, self.transform, corners, r)) return false;
-      bool counts = true;
-      if (testsAlpha()) {
-        Texture* texture = frame->getTexture();
-        if (!texture->getSurface()) return false;
-        Rect region = frame->getRectInPixels();
-        if (frame->isRotated()) region.size = {region.size.height, region.size.width};
-        const OpaqueRegion& range = alphaRange(texture, region);
-        const float scale = self.opacity / 255.0f;
-        if (range.minAlpha * scale > cutoff) counts = true;
-        else if (range.maxAlpha * scale <= cutoff) counts = false;
-        else return false;
-      }
-      if (counts) rects.push_back(r);
-    }
-  } else if (type == typeid(DrawNode)) {
-    auto* shapes = static_cast<DrawNode*>(node);
-    std::vector<Rect> local;
-    float minAlpha = 1;
-    if (!shapes->getSolidRects(local, minAlpha)) return false;
-    if (self.opacity > 0 && !local.empty()) {
-      if (testsAlpha() && minAlpha * self.opacity <= cutoff) return false;
-      for (const Rect& shape : local) {
-        Vec2 corners[4];
-        rectCorners(shape, corners);
-        Rect r;
-        if (!pixelRect(renderer, self.transform, corners, r)) return false;
-        rects.push_back(r);
-      }
-    }
-  } else if (type == typeid(LayerColor)) {
-    if (self.opacity > 0 && (!testsAlpha() || self.opacity > cutoff)) {
-      const Size s = node->getContentSize();
-      Vec2 corners[4];
-      rectCorners(Rect(0, 0, s.width, s.height), corners);
-      Rect r;
-      if (!pixelRect(renderer, self.transform, corners, r)) return false;
-      rects.push_back(r);
-    }
-  } else if (type != typeid(Node) && type != typeid(Layer) && type != typeid(Scene)) {
-    return false;  // a kind of node whose drawing is not known here: take the mask
-  }
   for (const RefPtr<Node>& child : node->getChildren())
     if (!collectRectangles(child.get(), renderer, down, rects)) return false;
+  return true;
+}
+
+bool ClippingNode::addOwnRectangles(Node* node, Renderer& renderer, const DrawContext& self, std::vector<Rect>& rects) {
+  const std::type_info& type = typeid(*node);
+  if (type == typeid(Sprite)) return addSpriteRectangle(*static_cast<Sprite*>(node), renderer, self, rects);
+  if (type == typeid(DrawNode)) return addShapeRectangles(*static_cast<DrawNode*>(node), renderer, self, rects);
+  if (type == typeid(LayerColor)) {
+    if (self.opacity <= 0 || (testsAlpha() && self.opacity <= alphaCutoff())) return true;
+    const Size s = node->getContentSize();
+    return addPixelRect(renderer, self.transform, Rect(0, 0, s.width, s.height), rects);
+  }
+  // A kind of node whose drawing is not known here takes the mask.
+  return type == typeid(Node) || type == typeid(Layer) || type == typeid(Scene);
+}
+
+bool ClippingNode::addSpriteRectangle(Sprite& sprite, Renderer& renderer, const DrawContext& self,
+                                      std::vector<Rect>& rects) {
+  SpriteFrame* frame = sprite.getSpriteFrame();
+  if (!frame || self.opacity <= 0) return true;
+  Vec2 corners[4];
+  sprite.quadCorners(corners);
+  Rect r;
+  if (!pixelRect(renderer, self.transform, corners, r)) return false;
+  if (testsAlpha()) {
+    Texture* texture = frame->getTexture();
+    if (!texture->getSurface()) return false;
+    Rect region = frame->getRectInPixels();
+    if (frame->isRotated()) region.size = {region.size.height, region.size.width};
+    const OpaqueRegion& range = alphaRange(texture, region);
+    const float scale = self.opacity / 255.0f;
+    // Not opaque throughout: a picture clear throughout covers nothing, a partly clear one
+    // takes the mask.
+    if (range.minAlpha * scale <= alphaCutoff()) return range.maxAlpha * scale <= alphaCutoff();
+  }
+  rects.push_back(r);
+  return true;
+}
+
+bool ClippingNode::addShapeRectangles(DrawNode& shapes, Renderer& renderer, const DrawContext& self,
+                                      std::vector<Rect>& rects) {
+  std::vector<Rect> local;
+  float minAlpha = 1;
+  if (!shapes.getSolidRects(local, minAlpha)) return false;
+  if (self.opacity <= 0 || local.empty()) return true;
+  if (testsAlpha() && minAlpha * self.opacity <= alphaCutoff()) return false;
+  for (const Rect& shape : local)
+    if (!addPixelRect(renderer, self.transform, shape, rects)) return false;
   return true;
 }
 

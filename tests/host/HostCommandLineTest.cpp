@@ -1,6 +1,6 @@
-// The desktop host as a player or a tool runs it: a bad level, language or asset folder is one line
-// and exit status 2; SIGTERM and SIGINT end a run cleanly with the settings on disk; a script's
-// waits pass while the game is in the background.
+// The desktop host as a player or a tool runs it: a bad option, value, level, language or asset
+// folder is one line and exit status 2; SIGTERM and SIGINT end a run cleanly with the settings on
+// disk; a script's waits pass while the game is in the background.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -51,7 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgumentCase{"LevelNotANumber", {"--level", "ten"}, "ten"},
                     BadArgumentCase{"LanguageNotOfTheGame", {"--lang", "fr"}, "en or zh"},
                     BadArgumentCase{"AssetsMissing", {"--assets", "/nonexistent/lumora-assets"}, "/nonexistent/lumora-assets"},
-                    BadArgumentCase{"AssetsWithoutTheCatalogue", {"--assets", "@EMPTY"}, "share/stage.xml"}),
+                    BadArgumentCase{"AssetsWithoutTheCatalogue", {"--assets", "@EMPTY"}, "share/stage.xml"},
+                    BadArgumentCase{"LevelWithoutANumber", {"--level"}, "--level needs a value"},
+                    BadArgumentCase{"FramesWithoutACount", {"--frames"}, "--frames needs a count"},
+                    BadArgumentCase{"FramesNotANumber", {"--frames", "ten"}, "--frames needs a count"},
+                    BadArgumentCase{"ScreenshotWithoutAFile", {"--screenshot"}, "--screenshot needs a value"},
+                    BadArgumentCase{"ScaleOutOfRange", {"--scale", "9"}, "between 0.25 and 4"},
+                    BadArgumentCase{"SeedNegative", {"--seed", "-1"}, "--seed needs a number"},
+                    BadArgumentCase{"ScreenshotAtWithoutAFile", {"--screenshot-at", "5"},
+                                    "--screenshot-at needs a frame number and a file"},
+                    BadArgumentCase{"StageNotANumber", {"--stage", "x"}, "--stage needs a level number"},
+                    BadArgumentCase{"UnknownOption", {"--bogus"}, "unknown option --bogus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run started on a level whose script waits for good once it has written its state: the host

@@ -15,6 +15,8 @@ struct SDL_Surface;
 
 namespace engine {
 
+class DrawNode;
+class Sprite;
 class Texture;
 
 class ClippingNode : public Node {
@@ -59,6 +61,13 @@ class ClippingNode : public Node {
   // The stencil as pixel rectangles of the current target; false when it has other shapes.
   bool stencilRectangles(Renderer& renderer, const DrawContext& self, std::vector<Rect>& rects);
   bool collectRectangles(Node* node, Renderer& renderer, const DrawContext& parent, std::vector<Rect>& rects);
+  // The rectangles a node covers by itself, by its kind; false for a kind or a picture that
+  // rectangles cannot stand for.
+  bool addOwnRectangles(Node* node, Renderer& renderer, const DrawContext& self, std::vector<Rect>& rects);
+  bool addSpriteRectangle(Sprite& sprite, Renderer& renderer, const DrawContext& self, std::vector<Rect>& rects);
+  bool addShapeRectangles(DrawNode& shapes, Renderer& renderer, const DrawContext& self, std::vector<Rect>& rects);
+  // The alpha (0..255, opacity applied) at or below which the stencil lets nothing through.
+  float alphaCutoff() const { return m_alphaThreshold * 255; }
   // Least and greatest alpha of a texture region, remembered per region.
   const OpaqueRegion& alphaRange(Texture* texture, const Rect& rectPx);
   void drawThroughRectangles(Renderer& renderer, const DrawContext& parent, const std::vector<Rect>& rects,
