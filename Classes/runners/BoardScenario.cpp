@@ -300,42 +300,47 @@ bool readOnline(json_t* value, BoardScenario& out, Faults& faults) {
   return true;
 }
 
+// `count` cell numbers 0..8 of a swap or a tap into out.cells.
+bool readCellList(json_t* list, const std::string& field, size_t count, BoardScenario::Step& out, Faults& faults) {
+  if (!json_is_array(list) || json_array_size(list) != count)
+    return faults.fail(field, "must be an array of " + std::to_string(count) + " numbers");
+  for (size_t i = 0; i < count; ++i) {
+    if (!readCellNumber(json_array_get(list, i), field, 0, 8, out.cells[i], faults)) return false;
+  }
+  return true;
+}
+
+// A drag's [x, y, dx, dy]: the cell it starts on and how far it goes in screen points.
+bool readDrag(json_t* v, const std::string& field, BoardScenario::Step& out, Faults& faults) {
+  if (!json_is_array(v) || json_array_size(v) != 4) return faults.fail(field, "must be [x, y, dx, dy]");
+  for (int i = 0; i < 2; ++i) {
+    if (!readCellNumber(json_array_get(v, i), field, 0, 8, out.cells[i], faults)) return false;
+  }
+  json_t* dx = json_array_get(v, 2);
+  json_t* dy = json_array_get(v, 3);
+  if (!json_is_number(dx) || !json_is_number(dy) || std::fabs(json_number_value(dx)) > 1000 ||
+      std::fabs(json_number_value(dy)) > 1000)
+    return faults.fail(field, "dx and dy must be numbers of screen points within 1000");
+  out.dx = static_cast<float>(json_number_value(dx));
+  out.dy = static_cast<float>(json_number_value(dy));
+  return true;
+}
+
 bool readStep(json_t* step, const std::string& field, BoardScenario::Step& out, Faults& faults) {
   if (!json_is_object(step) || json_object_size(step) != 1)
     return faults.fail(field, "must be an object with one of swap, drag, tap, button, wait");
   using Kind = BoardScenario::Step::Kind;
-  auto cells = [&](json_t* list, const char* name, size_t count) {
-    const std::string f = field + "." + name;
-    if (!json_is_array(list) || json_array_size(list) != count)
-      return faults.fail(f, "must be an array of " + std::to_string(count) + " numbers");
-    for (size_t i = 0; i < count; ++i) {
-      if (!readCellNumber(json_array_get(list, i), f, 0, 8, out.cells[i], faults)) return false;
-    }
-    return true;
-  };
   if (json_t* v = json_object_get(step, "swap")) {
     out.kind = Kind::Swap;
-    return cells(v, "swap", 4);
+    return readCellList(v, field + ".swap", 4, out, faults);
   }
   if (json_t* v = json_object_get(step, "tap")) {
     out.kind = Kind::Tap;
-    return cells(v, "tap", 2);
+    return readCellList(v, field + ".tap", 2, out, faults);
   }
   if (json_t* v = json_object_get(step, "drag")) {
     out.kind = Kind::Drag;
-    const std::string f = field + ".drag";
-    if (!json_is_array(v) || json_array_size(v) != 4) return faults.fail(f, "must be [x, y, dx, dy]");
-    for (int i = 0; i < 2; ++i) {
-      if (!readCellNumber(json_array_get(v, i), f, 0, 8, out.cells[i], faults)) return false;
-    }
-    json_t* dx = json_array_get(v, 2);
-    json_t* dy = json_array_get(v, 3);
-    if (!json_is_number(dx) || !json_is_number(dy) || std::fabs(json_number_value(dx)) > 1000 ||
-        std::fabs(json_number_value(dy)) > 1000)
-      return faults.fail(f, "dx and dy must be numbers of screen points within 1000");
-    out.dx = static_cast<float>(json_number_value(dx));
-    out.dy = static_cast<float>(json_number_value(dy));
-    return true;
+    return readDrag(v, field + ".drag", out, faults);
   }
   if (json_t* v = json_object_get(step, "button")) {
     out.kind = Kind::Button;
@@ -349,6 +354,27 @@ bool readStep(json_t* step, const std::string& field, BoardScenario::Step& out, 
     return true;
   }
   return faults.fail(field, "must be an object with one of swap, drag, tap, button, wait");
+}
+
+bool readSeed(json_t* value, BoardScenario& out, Faults& faults) {
+  if (!value) return true;
+  if (!json_is_integer(value) || json_integer_value(value) < 0)
+    return faults.fail("seed", "must be a non-negative integer");
+  out.seed = static_cast<uint64_t>(json_integer_value(value));
+  return true;
+}
+
+// The first key of the file that is no scenario field, or null.
+const char* unknownField(json_t* root) {
+  static const char* known[] = {"level", "seed", "settings", "online", "board", "ice", "roles", "portals", "steps"};
+  const char* key;
+  json_t* value;
+  json_object_foreach(root, key, value) {
+    bool isKnown = false;
+    for (const char* k : known) isKnown = isKnown || !std::strcmp(k, key);
+    if (!isKnown) return key;
+  }
+  return nullptr;
 }
 
 bool readSteps(json_t* value, BoardScenario& out, Faults& faults) {
@@ -375,30 +401,15 @@ std::optional<BoardScenario> BoardScenario::parse(const std::string& text, std::
     error = "file: must be a JSON object";
     return std::nullopt;
   }
-  static const char* known[] = {"level", "seed", "settings", "online", "board", "ice", "roles", "portals", "steps"};
-  const char* key;
-  json_t* value;
-  json_object_foreach(root.get(), key, value) {
-    bool isKnown = false;
-    for (const char* k : known) isKnown = isKnown || !std::strcmp(k, key);
-    if (!isKnown) {
-      error = std::string(key) + ": not a scenario field";
-      return std::nullopt;
-    }
+  if (const char* unknown = unknownField(root.get())) {
+    error = std::string(unknown) + ": not a scenario field";
+    return std::nullopt;
   }
   BoardScenario scenario;
   Faults faults;
   json_t* o = root.get();
   bool ok = readLevel(json_object_get(o, "level"), scenario, faults);
-  if (ok) {
-    if (json_t* seed = json_object_get(o, "seed")) {
-      if (!json_is_integer(seed) || json_integer_value(seed) < 0) {
-        ok = faults.fail("seed", "must be a non-negative integer");
-      } else {
-        scenario.seed = static_cast<uint64_t>(json_integer_value(seed));
-      }
-    }
-  }
+  ok = ok && readSeed(json_object_get(o, "seed"), scenario, faults);
   ok = ok && readSettings(json_object_get(o, "settings"), scenario, faults);
   ok = ok && readOnline(json_object_get(o, "online"), scenario, faults);
   ok = ok && readBoard(json_object_get(o, "board"), scenario, faults);
