@@ -3,6 +3,9 @@
 // A request's target and callback belong to the main thread: a transfer moves through the
 // worker untouched (no reference count changes there) and is destroyed only after its
 // completion ran on the main thread.
+//
+// libcurl (and the thirty-odd libraries it needs) is opened by the first transfer, on a worker:
+// most runs make no request before their first frame, so none of it is loaded at start-up.
 #include "engine/HttpClient.h"
 
 #include <curl/curl.h>
@@ -14,6 +17,7 @@
 #include "engine/HttpPolicy.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/SharedLibrary.h"
 
 namespace engine {
 
@@ -24,12 +28,48 @@ struct HttpClient::Transfer {
 
 namespace {
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK) LOG_ERROR("HttpClient: libcurl start-up failed: %s", curl_easy_strerror(rc));
-  });
+// The file the dynamic loader knows libcurl by (its soname on Debian and most systems).
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The libcurl functions the client calls, taken from the library when it is first opened.
+struct Curl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_setopt) easySetopt = nullptr;
+  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+  decltype(&curl_easy_perform) easyPerform = nullptr;
+  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_easy_strerror) easyStrerror = nullptr;
+  // Why transfers cannot run ("" when the library is ready).
+  std::string unusable;
+};
+
+Curl openCurl() {
+  // Kept open for the rest of the process: workers may still be in a transfer while it ends.
+  auto* library = new SharedLibrary(kCurlLibrary);
+  Curl curl;
+  curl.globalInit = library->function<decltype(curl.globalInit)>("curl_global_init");
+  curl.easyInit = library->function<decltype(curl.easyInit)>("curl_easy_init");
+  curl.easySetopt = library->function<decltype(curl.easySetopt)>("curl_easy_setopt");
+  curl.easyGetinfo = library->function<decltype(curl.easyGetinfo)>("curl_easy_getinfo");
+  curl.easyPerform = library->function<decltype(curl.easyPerform)>("curl_easy_perform");
+  curl.easyCleanup = library->function<decltype(curl.easyCleanup)>("curl_easy_cleanup");
+  curl.easyStrerror = library->function<decltype(curl.easyStrerror)>("curl_easy_strerror");
+  const bool complete = curl.globalInit && curl.easyInit && curl.easySetopt && curl.easyGetinfo &&
+                        curl.easyPerform && curl.easyCleanup && curl.easyStrerror;
+  if (!complete) {
+    curl.unusable = "the HTTP library is missing: " + library->error();
+  } else if (const CURLcode rc = curl.globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+    curl.unusable = std::string("libcurl start-up failed: ") + curl.easyStrerror(rc);
+  }
+  if (!curl.unusable.empty()) LOG_ERROR("HttpClient: %s; every request fails", curl.unusable.c_str());
+  return curl;
+}
+
+// The process's libcurl, opened (and started) by the first caller; thread-safe.
+const Curl& curlLibrary() {
+  static const Curl curl = openCurl();
+  return curl;
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -52,43 +92,43 @@ bool isSuccessStatus(long code) { return code >= 200 && code < 300; }
 
 // Settings every transfer shares: plain GET, checked TLS, bounded time and size, web protocols only.
 // Redirects are followed here, hop by hop, so each one passes http::mayRedirect.
-void configure(CURL* curl, const HttpRequest& request, http::CappedBody* body, char* errorBuffer) {
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM; we are threaded
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+void configure(const Curl& api, CURL* curl, const HttpRequest& request, http::CappedBody* body, char* errorBuffer) {
+  api.easySetopt(curl, CURLOPT_HTTPGET, 1L);
+  api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM; we are threaded
+  api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  api.easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+  api.easySetopt(curl, CURLOPT_WRITEDATA, body);
   // A declared length past the cap fails before any of the body is read.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body->limit()));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+  api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body->limit()));
+  api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(positiveOr(request.connectTimeout, HttpRequest::kDefaultConnectTimeout).count()));
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
 // The address curl would go to next, or "" when the reply is no redirect.
-std::string redirectTarget(CURL* curl) {
+std::string redirectTarget(const Curl& api, CURL* curl) {
   const char* next = nullptr;
-  curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+  api.easyGetinfo(curl, CURLINFO_REDIRECT_URL, &next);
   return next ? next : "";
 }
 
 // Runs the request and each redirect it may follow; why a redirect was not followed goes to `refusal`.
 // The time-out covers the whole request, every redirect included.
-CURLcode transferFollowingRedirects(CURL* curl, const HttpRequest& request, http::CappedBody& body,
+CURLcode transferFollowingRedirects(const Curl& api, CURL* curl, const HttpRequest& request, http::CappedBody& body,
                                     long& responseCode, std::string& refusal) {
   const SteadyClock::time_point deadline =
       SteadyClock::now() + positiveOr(request.totalTimeout, HttpRequest::kDefaultTotalTimeout);
   std::string url = request.url;
   for (int redirects = 0;; ++redirects) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(left.count(), 1)));
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
-    const std::string next = rc == CURLE_OK ? redirectTarget(curl) : std::string();
+    api.easySetopt(curl, CURLOPT_URL, url.c_str());
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(left.count(), 1)));
+    const CURLcode rc = api.easyPerform(curl);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
+    const std::string next = rc == CURLE_OK ? redirectTarget(api, curl) : std::string();
     if (next.empty()) return rc;
     if (!http::mayRedirect(url, next)) {
       refusal = http::redirectRefusal(url, next);
@@ -113,7 +153,6 @@ HttpClient& HttpClient::getInstance() {
 HttpClient::HttpClient(size_t workerCount) : m_workerCount(workerCount > 0 ? workerCount : 1) {
   // Constructed first, so the queue outlives every client that posts to it.
   MainThreadQueue::getInstance();
-  initCurlOnce();
 }
 
 HttpClient::~HttpClient() { shutdown(); }
@@ -155,16 +194,7 @@ size_t HttpClient::pendingCount() const {
   return m_pending;
 }
 
-std::string HttpClient::urlEncode(const std::string& value) {
-  char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
-  if (!escaped) {
-    LOG_ERROR("HttpClient: could not percent-encode a value of %zu bytes", value.size());
-    return {};
-  }
-  std::string result(escaped);
-  curl_free(escaped);
-  return result;
-}
+std::string HttpClient::urlEncode(const std::string& value) { return http::percentEncode(value); }
 
 void HttpClient::startWorkersLocked() {
   while (m_workers.size() < m_workerCount) m_workers.emplace_back([this] { runWorker(); });
@@ -187,21 +217,26 @@ void HttpClient::runWorker() {
 
 void HttpClient::perform(Transfer& transfer) const {
   HttpResponse& response = transfer.response;
-  CURL* curl = curl_easy_init();
+  const Curl& api = curlLibrary();
+  if (!api.unusable.empty()) {
+    response.errorText = api.unusable;
+    return;
+  }
+  CURL* curl = api.easyInit();
   if (!curl) {
     response.errorText = "could not create a transfer";
     return;
   }
   char errorBuffer[CURL_ERROR_SIZE] = {};
   http::CappedBody body(response.body, transfer.request.maxBodyBytes);
-  configure(curl, transfer.request, &body, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_stopping);
+  configure(api, curl, transfer.request, &body, errorBuffer);
+  api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+  api.easySetopt(curl, CURLOPT_XFERINFODATA, &m_stopping);
 
   std::string refusal;
-  const CURLcode rc = transferFollowingRedirects(curl, transfer.request, body, response.responseCode, refusal);
-  curl_easy_cleanup(curl);
+  const CURLcode rc = transferFollowingRedirects(api, curl, transfer.request, body, response.responseCode, refusal);
+  api.easyCleanup(curl);
 
   if (!refusal.empty()) {
     response.errorText = refusal;
@@ -211,7 +246,7 @@ void HttpClient::perform(Transfer& transfer) const {
   } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
     response.errorText = "cancelled";
   } else if (rc != CURLE_OK) {
-    response.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+    response.errorText = errorBuffer[0] ? errorBuffer : api.easyStrerror(rc);
   } else if (!isSuccessStatus(response.responseCode)) {
     response.errorText = "HTTP status " + std::to_string(response.responseCode);
   } else {

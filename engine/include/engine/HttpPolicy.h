@@ -45,4 +45,8 @@ std::string redirectRefusal(const std::string& from, const std::string& to);
 // no query, no fragment. Text that is not an address of that shape shows as its scheme alone.
 std::string loggableUrl(const std::string& url);
 
+// A query value percent-encoded: RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~) stay, every
+// other byte becomes %XX with upper-case hex digits.
+std::string percentEncode(const std::string& value);
+
 }  // namespace engine::http

@@ -130,23 +130,7 @@ void HttpClient::shutdown() { m_stopping = true; }
 
 size_t HttpClient::pendingCount() const { return m_pending; }
 
-std::string HttpClient::urlEncode(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(value.size() * 3);
-  for (const unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0xF];
-    }
-  }
-  return encoded;
-}
+std::string HttpClient::urlEncode(const std::string& value) { return http::percentEncode(value); }
 
 void HttpClient::failAndPost(std::unique_ptr<Transfer> transfer, const std::string& why) {
   transfer->response.succeeded = false;
