@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/PngWriter.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -106,17 +107,19 @@ bool RenderTexture::saveToFile(const std::string& path, Format format, int quali
   const std::string fullPath = path.front() == '/' ? path : FileUtils::getInstance().getWritablePath() + path;
   SDL_Surface* pixels = newImage();
   if (!pixels) return false;
-  int status = -1;
+  std::string error;
+  bool ok = false;
   if (format == Format::PNG) {
-    status = IMG_SavePNG(pixels, fullPath.c_str());
+    ok = writePng(pixels, fullPath, error);
   } else {
     // Blending into a clear image leaves every colour as it looks over black, so dropping
     // the alpha shows clear parts as black.
-    status = IMG_SaveJPG(pixels, fullPath.c_str(), std::clamp(quality, 1, 100));
+    ok = IMG_SaveJPG(pixels, fullPath.c_str(), std::clamp(quality, 1, 100)) == 0;
+    if (!ok) error = IMG_GetError();
   }
-  if (status != 0) LOG_ERROR("RenderTexture: cannot write '%s': %s", fullPath.c_str(), IMG_GetError());
+  if (!ok) LOG_ERROR("RenderTexture: cannot write '%s': %s", fullPath.c_str(), error.c_str());
   SDL_FreeSurface(pixels);
-  return status == 0;
+  return ok;
 }
 
 }  // namespace engine

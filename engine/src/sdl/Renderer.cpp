@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/PngWriter.h"
 
 namespace engine {
 namespace {
@@ -512,8 +513,9 @@ void Renderer::writePixels(SDL_Surface* pixels, int x, int y) {
 bool Renderer::savePNG(const std::string& path) const {
   SDL_Surface* surface = readPixels();
   if (!surface) return false;
-  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok) LOG_ERROR("renderer: cannot write '%s': %s", path.c_str(), IMG_GetError());
+  std::string error;
+  const bool ok = writePng(surface, path, error);
+  if (!ok) LOG_ERROR("renderer: cannot write '%s': %s", path.c_str(), error.c_str());
   SDL_FreeSurface(surface);
   return ok;
 }
