@@ -19,7 +19,8 @@ constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 // The write-ahead log with synchronous=FULL syncs the log at each commit: a commit that returned
 // survives a kill and a power cut, and a torn commit is ignored when the file is next opened.
-constexpr const char* kDurabilityStatements[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
+constexpr const char* kJournalSql = "PRAGMA journal_mode=WAL";
+constexpr const char* kSynchronousSql = "PRAGMA synchronous=FULL";
 constexpr const char* kSelectSql = "SELECT value FROM settings WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -254,7 +255,10 @@ SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
     m_lastError = "integrity check: " + check;
     return Outcome::Corrupt;
   }
-  if (!readOnly) {
+  const bool fresh = !readOnly && isEmptyFile();
+  if (fresh) {
+    if (const Outcome outcome = prepareFreshFile(); outcome != Outcome::Ready) return outcome;
+  } else if (!readOnly) {
     if (const int rc = runStatement(m_db, kCreateTableSql); rc != SQLITE_OK) return fail(rc, "making the table");
   }
   const std::pair<const char*, sqlite3_stmt**> statements[] = {
@@ -268,11 +272,31 @@ SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
       return (rc & 0xff) == SQLITE_ERROR ? Outcome::Corrupt : outcome;
     }
   }
-  if (readOnly) return Outcome::Ready;
-  for (const char* sql : kDurabilityStatements) {
+  if (readOnly || fresh) return Outcome::Ready;
+  // Set only once the file proved to be ours: a foreign file is moved aside exactly as it was found.
+  for (const char* sql : {kJournalSql, kSynchronousSql}) {
     if (const int rc = runStatement(m_db, sql); rc != SQLITE_OK) return fail(rc, "setting up the journal");
   }
   return Outcome::Ready;
+}
+
+// A new (empty) file holds nothing to lose until its first value is stored, so it is set up unsynced
+// and made durable by one checkpoint at the end: a first launch then waits for a few syncs, not the
+// dozen that switching a new file to the log through a rollback journal costs. The checkpoint comes
+// before any value: a log beside a database file that lost its header is thrown away when opened.
+SettingsStore::Outcome SettingsStore::prepareFreshFile() {
+  for (const char* sql : {"PRAGMA synchronous=OFF", kJournalSql, kCreateTableSql, kSynchronousSql,
+                          "PRAGMA wal_checkpoint(TRUNCATE)"}) {
+    if (const int rc = runStatement(m_db, sql); rc != SQLITE_OK) {
+      return fail(rc, sql == kCreateTableSql ? "making the table" : "setting up the journal");
+    }
+  }
+  return Outcome::Ready;
+}
+
+bool SettingsStore::isEmptyFile() {
+  std::string pages;
+  return runStatement(m_db, "PRAGMA page_count", &pages) == SQLITE_OK && pages == "0";
 }
 
 void SettingsStore::closeConnection() {

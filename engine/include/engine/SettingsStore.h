@@ -114,6 +114,10 @@ class SettingsStore {
   bool openReadOnly();
   Outcome connect(int flags, const std::string& target);
   Outcome prepareConnection(bool readOnly);
+  // Makes a new file's table and puts it in its journal mode, quickly.
+  Outcome prepareFreshFile();
+  // Whether the connection's file holds no page yet (new, or left empty).
+  bool isEmptyFile();
   Outcome fail(int rc, const char* step);
   void closeConnection();
   void forgetFile();
