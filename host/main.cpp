@@ -83,7 +83,15 @@ int main(int argc, char** argv) {
     options.run.frames = 1;  // a headless run without a script or replay draws one frame unless told more
   }
   host::FrameStats frameStats;
-  if (!options.frameStats.empty()) app.addFrameHook([&frameStats] { frameStats.endFrame(); });
+  if (!options.frameStats.empty()) {
+    app.addFrameHook([&frameStats, shown = static_cast<const engine::Scene*>(nullptr)]() mutable {
+      const engine::Director& director = engine::Director::getInstance();
+      // A frame that built the next screen (it waits to be shown) or drew a screen for the first time.
+      const bool changesScreen = director.isSceneChangePending() || director.getRunningScene() != shown;
+      shown = director.getRunningScene();
+      frameStats.endFrame(changesScreen);
+    });
+  }
   frameStats.start();
   int code = app.run(options.run);
   if (!options.frameStats.empty() && !frameStats.write(options.frameStats) && code == 0) code = 1;

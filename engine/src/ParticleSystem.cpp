@@ -231,14 +231,6 @@ void ParticleSystem::draw(Renderer& renderer, const DrawContext& self) {
 
   const size_t n = m_particles.size();
   m_vertices.resize(n * 4);
-  if (m_indices.size() < n * 6) {
-    m_indices.resize(n * 6);
-    for (size_t i = 0; i < n; ++i) {
-      const int v = static_cast<int>(i * 4);
-      const int quad[6] = {v, v + 1, v + 2, v + 1, v + 3, v + 2};
-      std::copy(quad, quad + 6, m_indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
-    }
-  }
   const float tint[3] = {self.color.r / 255.0f, self.color.g / 255.0f, self.color.b / 255.0f};
   const float fade = self.opacity / 255.0f;
   for (size_t i = 0; i < n; ++i) {
@@ -263,8 +255,7 @@ void ParticleSystem::draw(Renderer& renderer, const DrawContext& self) {
     q[2] = {centre - worldRight + worldUp, {0, 0}, colour};
     q[3] = {centre + worldRight + worldUp, {1, 0}, colour};
   }
-  renderer.drawTriangles(m_texture.get(), m_vertices.data(), static_cast<int>(n * 4), m_indices.data(),
-                         static_cast<int>(n * 6), m_config.blend);
+  renderer.drawQuadBatch(m_texture.get(), m_vertices.data(), static_cast<int>(n), m_config.blend);
 }
 
 }  // namespace engine

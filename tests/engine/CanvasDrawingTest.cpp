@@ -1,12 +1,15 @@
 // The headless canvas takes short cuts for the costly drawing of SDL's software renderer: its
-// own blended fills, plain copies of opaque pictures, copies trimmed to what is visible and
-// stretches done before blending. Each case is drawn through the renderer and once more with
-// SDL's own calls on an equal canvas, over the same noise, and the two must agree.
+// own blended fills, plain copies of opaque pictures, copies trimmed to what is visible, stretches
+// done before blending and batches of quads (particles) blended straight onto its pixels. Each case
+// is drawn through the renderer and once more with SDL's own calls on an equal canvas, over the same
+// noise, and the two must agree; turned quads of a batch, which SDL can only draw as triangles, are
+// checked against the shape their corners enclose.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -76,6 +79,10 @@ struct CanvasCase {
   // SDL rounds its unscaled blending of untinted pictures its own way, up to two levels off its
   // scaled blending; a stretch done first shows that.
   int tolerance = 0;
+  // The copy (of the whole picture) drawn as a one-quad batch, as a particle is.
+  bool batched = false;
+  // The copy turned half round (as SDL's copy flipped both ways shows it).
+  bool halfTurn = false;
 };
 void PrintTo(const CanvasCase& c, std::ostream* os) { *os << c.name; }
 
@@ -98,11 +105,16 @@ Surface drawnByRenderer(const CanvasCase& c, Texture* picture, SDL_Surface* back
     const Copy& k = *c.copy;
     const float u0 = k.src.x / 64.0f, u1 = (k.src.x + k.src.w) / 64.0f;
     const float v0 = k.src.y / 48.0f, v1 = (k.src.y + k.src.h) / 48.0f;
-    const Vertex quad[4] = {{design(k.dst.x, k.dst.y + k.dst.h), {u0, v1}, k.tint},
+    Vertex quad[4] = {{design(k.dst.x, k.dst.y + k.dst.h), {u0, v1}, k.tint},
                             {design(k.dst.x + k.dst.w, k.dst.y + k.dst.h), {u1, v1}, k.tint},
                             {design(k.dst.x, k.dst.y), {u0, v0}, k.tint},
                             {design(k.dst.x + k.dst.w, k.dst.y), {u1, v0}, k.tint}};
-    r.drawQuad(picture, quad, k.blend);
+    if (c.halfTurn) {
+      std::swap(quad[0].position, quad[3].position);
+      std::swap(quad[1].position, quad[2].position);
+    }
+    if (c.batched) r.drawQuadBatch(picture, quad, 1, k.blend);
+    else r.drawQuad(picture, quad, k.blend);
   }
   if (c.clip) r.popClipRect();
   r.endFrame();
@@ -137,7 +149,11 @@ Surface drawnBySdl(const CanvasCase& c, SDL_Surface* pictureRgba, SDL_Surface* b
     SDL_SetTextureAlphaMod(picture, k.tint.a);
     const SDL_Rect dst{static_cast<int>(std::lround(k.dst.x)), static_cast<int>(std::lround(k.dst.y)),
                        static_cast<int>(std::lround(k.dst.w)), static_cast<int>(std::lround(k.dst.h))};
-    SDL_RenderCopy(sdl, picture, &k.src, &dst);
+    if (c.halfTurn)
+      SDL_RenderCopyEx(sdl, picture, &k.src, &dst, 0, nullptr,
+                       static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+    else
+      SDL_RenderCopy(sdl, picture, &k.src, &dst);
   }
   SDL_RenderFlush(sdl);
   Surface pixels(SDL_ConvertSurfaceFormat(target.get(), SDL_PIXELFORMAT_ABGR8888, 0));
@@ -182,6 +198,54 @@ TEST_P(CanvasDrawing, MatchesSdlsOwnSoftwareDrawing) {
   EXPECT_EQ(differing, 0) << "worst difference " << worst << ", first at pixel (" << firstX << ", " << firstY << ")";
 }
 
+// A batch's quad turned by a third of a right angle, which SDL draws only as triangles: an opaque
+// picture tinted opaque covers exactly the pixels whose centres lie inside its corners, each in the
+// tint, and leaves every other pixel as it was.
+TEST(CanvasQuadBatch, TurnedQuadCoversThePixelsItsCornersEnclose) {
+  const Surface background = noise();
+  Surface solid(SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ABGR8888));
+  SDL_FillRect(solid.get(), nullptr, 0xFFFFFFFFu);
+  RefPtr<Texture> texture = Texture::createFromSurface(solid.get());
+  const float angle = static_cast<float>(M_PI / 6), cx = 200.3f, cy = 300.7f;
+  const Vec2 across{40 * std::cos(angle), 40 * std::sin(angle)}, down{-25 * std::sin(angle), 25 * std::cos(angle)};
+  // Pixel corners (y down): top-left, top-right, bottom-right, bottom-left around the centre.
+  const Vec2 tl{cx - across.x - down.x, cy - across.y - down.y}, tr{cx + across.x - down.x, cy + across.y - down.y};
+  const Vec2 br{cx + across.x + down.x, cy + across.y + down.y}, bl{cx - across.x + down.x, cy - across.y + down.y};
+  const Color4B tint{100, 150, 200, 255};
+  const Vertex quad[4] = {{design(bl.x, bl.y), {0, 1}, tint}, {design(br.x, br.y), {1, 1}, tint},
+                          {design(tl.x, tl.y), {0, 0}, tint}, {design(tr.x, tr.y), {1, 0}, tint}};
+  std::unique_ptr<RenderSurface> canvas = RenderSurface::createHeadless(kWidth, kHeight);
+  Renderer& r = canvas->renderer();
+  r.beginFrame();
+  r.writePixels(background.get(), 0, 0);
+  r.drawQuadBatch(texture.get(), quad, 1, BlendMode::Alpha);
+  r.endFrame();
+  const Surface drawn(r.readPixels());
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(r.stats().canvasQuads, 1u);
+  // Inside a convex outline taken round in one direction, a point lies on the same side of every edge.
+  const Vec2 outline[4] = {tl, tr, br, bl};
+  auto inside = [&outline](Vec2 p) {
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 a = outline[i], b = outline[(i + 1) % 4];
+      if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
+    }
+    return true;
+  };
+  int covered = 0, wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const auto* got = static_cast<const uint8_t*>(drawn->pixels) + y * drawn->pitch + x * 4;
+      const auto* was = static_cast<const uint8_t*>(background->pixels) + y * background->pitch + x * 4;
+      const bool in = inside({x + 0.5f, y + 0.5f});
+      const uint8_t expected[4] = {tint.r, tint.g, tint.b, 255};
+      covered += in;
+      wrong += std::memcmp(got, in ? expected : was, 4) != 0;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_NEAR(covered, 80 * 50, 80) << "the quad's area in pixels";
+}
+
 const Color4B kWhite{255, 255, 255, 255};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
         CanvasCase{"opaque_core_stretched_past_the_canvas", {}, {}, Copy{{20, 20, 24, 8}, {-80, -230, 800, 1420}, kWhite, BlendMode::Alpha}},
         CanvasCase{"opaque_core_shrunk_unevenly", {}, {}, Copy{{16, 16, 32, 16}, {600, 940, 13, 7}, kWhite, BlendMode::Alpha}},
         CanvasCase{"opaque_core_stretched_inside_a_clip", SDL_Rect{60, 320, 100, 90}, {}, Copy{{20, 20, 24, 8}, {32, 190, 150, 580}, kWhite, BlendMode::Alpha}},
-        CanvasCase{"fully_transparent_part", {}, {}, Copy{{0, 0, 64, 10}, {0, 0, 640, 100}, kWhite, BlendMode::Alpha}}),
+        CanvasCase{"fully_transparent_part", {}, {}, Copy{{0, 0, 64, 10}, {0, 0, 640, 100}, kWhite, BlendMode::Alpha}},
+        CanvasCase{"batch_tinted_additive_stretched", {}, {}, Copy{{0, 0, 64, 48}, {100.3f, 120.2f, 150.1f, 90.1f}, {200, 120, 40, 180}, BlendMode::Additive}, 0, true},
+        CanvasCase{"batch_white_additive_stretched", {}, {}, Copy{{0, 0, 64, 48}, {30, 700, 97, 61}, kWhite, BlendMode::Additive}, 0, true},
+        CanvasCase{"batch_tinted_faded_shrunk", {}, {}, Copy{{0, 0, 64, 48}, {300, 400, 41, 33}, {90, 200, 255, 128}, BlendMode::Alpha}, 0, true},
+        CanvasCase{"batch_unscaled_tinted", {}, {}, Copy{{0, 0, 64, 48}, {251, 77, 64, 48}, {255, 90, 140, 230}, BlendMode::Alpha}, 0, true},
+        CanvasCase{"batch_half_off_the_canvas", {}, {}, Copy{{0, 0, 64, 48}, {590, 925, 90, 70}, {120, 255, 200, 255}, BlendMode::Additive}, 0, true},
+        CanvasCase{"batch_inside_a_clip", SDL_Rect{110, 130, 60, 40}, {}, Copy{{0, 0, 64, 48}, {100, 120, 150, 90}, {200, 120, 40, 200}, BlendMode::Alpha}, 0, true},
+        CanvasCase{"batch_half_turned", {}, {}, Copy{{0, 0, 64, 48}, {201, 305, 64, 48}, {140, 255, 90, 200}, BlendMode::Additive}, 0, true, true},
+        CanvasCase{"half_turned_copy", {}, {}, Copy{{0, 0, 64, 48}, {201, 305, 64, 48}, {140, 255, 90, 200}, BlendMode::Additive}, 0, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

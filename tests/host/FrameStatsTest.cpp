@@ -28,6 +28,32 @@ TEST(HostFrameStats, TheRunWritesItsFrameCountAndTimes) {
   EXPECT_GT(json_number_value(json_object_get(stats.get(), "first_frame_ms")), 0);
 }
 
+// The menu's start button opens the level map: the frame that builds the map and the one that first
+// draws it are screen frames, left out of the steady figures; the slowest steady frames come slowest first.
+TEST(HostFrameStats, FramesThatChangeTheScreenAreCountedApart) {
+  const std::string dir = pathtest::freshDir();
+  const pathtest::HostRun run = pathtest::runHostText(
+      dir, R"({"steps": [{"waitIdle": 10}, {"tap": [160, 174]}, {"waitIdle": 10}, {"wait": 0.2}]})",
+      "--frame-stats stats.json");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::string error;
+  const pathtest::Json stats = pathtest::readJson(dir + "/stats.json", &error);
+  ASSERT_TRUE(stats) << error;
+  EXPECT_GE(pathtest::integer(stats.get(), "screen_frames"), 2) << "the map's build and its first frame";
+  const double worst = json_number_value(json_object_get(stats.get(), "worst_ms"));
+  const double steadyWorst = json_number_value(json_object_get(stats.get(), "steady_worst_ms"));
+  EXPECT_GT(steadyWorst, 0);
+  EXPECT_LE(steadyWorst, worst);
+  const json_t* slowest = json_object_get(stats.get(), "steady_slowest");
+  ASSERT_TRUE(json_is_array(slowest));
+  ASSERT_EQ(json_array_size(slowest), 5u);
+  EXPECT_EQ(json_integer_value(json_array_get(json_array_get(slowest, 0), 0)),
+            pathtest::integer(stats.get(), "steady_worst_frame"));
+  for (size_t i = 1; i < json_array_size(slowest); ++i)
+    EXPECT_GE(json_number_value(json_array_get(json_array_get(slowest, i - 1), 1)),
+              json_number_value(json_array_get(json_array_get(slowest, i), 1)));
+}
+
 TEST(HostFrameStats, AnUnwritableFileFailsTheRun) {
   const std::string dir = pathtest::freshDir();
   const pathtest::HostRun run =

@@ -170,7 +170,6 @@ class ParticleSystem : public Node {
   float m_emitCounter = 0;
   uint64_t m_random;
   std::vector<Vertex> m_vertices;
-  std::vector<int> m_indices;
 };
 
 }  // namespace engine

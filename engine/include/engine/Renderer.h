@@ -29,6 +29,7 @@ struct Vertex {
 
 struct RenderStats {
   size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0;
+  size_t canvasQuads = 0;  // batched quads blended straight onto the headless canvas
 };
 
 // How shapes reach the target. Stencils are drawn in one of the mask modes.
@@ -66,6 +67,11 @@ class Renderer {
   // Indexed triangles; texture may be null for flat colour.
   void drawTriangles(Texture* texture, const Vertex* vertices, int count, const int* indices, int indexCount,
                      BlendMode blend);
+  // `count` quads of the whole texture, four vertices each (same order as drawQuad, the texture's
+  // top-left texel at the top-left corner), each in one colour: a particle burst. On the headless
+  // canvas they are blended straight onto its pixels (upright ones as SDL's scaled copies land);
+  // elsewhere they go to SDL as one batch of triangles.
+  void drawQuadBatch(Texture* texture, const Vertex* vertices, int count, BlendMode blend);
   // A flat-coloured quad given by its corners (same order as drawQuad).
   void fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend);
 
@@ -120,6 +126,8 @@ class Renderer {
   void setBlend(Texture* texture, BlendMode blend);
   bool copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend);
   void copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SDL_Rect dst, Color4B c, BlendMode blend);
+  // Blends a batch of whole-texture quads onto the canvas; false when SDL must draw them.
+  bool blendQuadsOntoCanvas(Texture* texture, const Vertex* vertices, int count, BlendMode blend);
   // Stretches an opaque picture's own pixels onto the canvas; false when SDL must do it.
   bool stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst);
   // Makes the scratch target for stretched copies at least w x h pixels.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cmath>
 
+#include "CanvasQuads.h"
 #include "engine/Log.h"
 #include "engine/PngWriter.h"
 
@@ -323,6 +324,37 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
   }
   SDL_RenderGeometry(m_sdl, gpu, scratch.data(), count, indices, indexCount);
   ++m_stats.geometryCalls;
+}
+
+void Renderer::drawQuadBatch(Texture* texture, const Vertex* vertices, int count, BlendMode blend) {
+  if (count <= 0) return;
+  if (blendQuadsOntoCanvas(texture, vertices, count, blend)) return;
+  thread_local std::vector<int> indices;
+  if (indices.size() < static_cast<size_t>(count) * 6) {
+    indices.resize(static_cast<size_t>(count) * 6);
+    for (int i = 0; i < count; ++i) {
+      const int v = i * 4;
+      const int quad[6] = {v, v + 1, v + 2, v + 1, v + 3, v + 2};
+      std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(i) * 6);
+    }
+  }
+  drawTriangles(texture, vertices, count * 4, indices.data(), count * 6, blend);
+}
+
+bool Renderer::blendQuadsOntoCanvas(Texture* texture, const Vertex* vertices, int count, BlendMode blend) {
+  if (m_maskMode != MaskMode::Normal || blend == BlendMode::None || !texture || !drawsOnCanvas()) return false;
+  const SDL_Surface* texels = texture->getSurface();
+  if (!texels || texels->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
+  const SDL_Rect window = canvasWindow(0, 0, m_width, m_height);
+  SDL_RenderFlush(m_sdl);  // what is queued lands first
+  for (int i = 0; i < count; ++i) {
+    const Vertex* v = vertices + static_cast<ptrdiff_t>(i) * 4;
+    CanvasQuad quad{{toPixels(v[0].position), toPixels(v[1].position), toPixels(v[2].position), toPixels(v[3].position)},
+                    v[0].color};
+    blendQuadOntoCanvas(m_canvas, window, texels, quad, blend == BlendMode::Additive);
+  }
+  m_stats.canvasQuads += static_cast<size_t>(count);
+  return true;
 }
 
 void Renderer::fillQuad(const Vec2 corners[4], Color4B color, BlendMode blend) {
