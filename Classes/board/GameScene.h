@@ -54,6 +54,8 @@ class GameScene : public engine::Layer,
   static constexpr int kPortalPairs = 9;
   // Slots of the collect panel; a record may name a fourth target that has no slot.
   static constexpr int kCollectSlots = 3;
+  // The collect panel's icons: three with their counts beside them fit the top bar at this scale.
+  static constexpr float kCollectIconScale = 0.42f;
   static constexpr int kTimeLevelSeconds = 120;
 
   // Cell roles in a column (cellRole).

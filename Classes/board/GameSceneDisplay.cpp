@@ -93,7 +93,9 @@ void GameScene::showGoalPanel() {
   }
   Node* shown = nullptr;
   switch (levelItem->getPassType()) {
-    case LevelItem::kPassScore: shown = layerTargetScore; break;
+    // A time level is won by a score too: the one-star score before the clock runs out.
+    case LevelItem::kPassScore:
+    case LevelItem::kPassTime: shown = layerTargetScore; break;
     case LevelItem::kPassIce: shown = layerTargetIce; break;
     case LevelItem::kPassFruit: shown = layerTargetFruit; break;
     case LevelItem::kPassCollect: shown = layerTargetRation; break;
@@ -114,7 +116,7 @@ void GameScene::showGoalPanel() {
     std::snprintf(picture, sizeof picture, "share/target/candy%d.png", levelItem->getCollectCode(k));
     if (auto* sprite = dynamic_cast<Sprite*>(icon)) {
       if (!sprite->initWithFile(picture)) LOG_ERROR("GameScene: target picture %s is missing", picture);
-      sprite->setScale(0.5f);
+      sprite->setScale(kCollectIconScale);
     }
   }
 }
@@ -170,6 +172,7 @@ void GameScene::updateTargetShow() {
   if (!levelItem) return;
   switch (levelItem->getPassType()) {
     case LevelItem::kPassScore:
+    case LevelItem::kPassTime:
       if (layerTargetScore) setLabelText(layerTargetScore->getChildByTag(0), decimal(levelItem->getOneStarScore()));
       break;
     case LevelItem::kPassIce:

@@ -61,10 +61,14 @@ TEST_F(GameScreenDisplayTest, EachGoalTypeShowsItsOwnPanel) {
   EXPECT_EQ(textOf(screen->layerTargetScore->getChildByTag(0)), "1000");
 }
 
-TEST_F(GameScreenDisplayTest, TimeLevelShowsTheClockNoPanelAnEmptyBannerAndTicksAfterTheIntro) {
+TEST_F(GameScreenDisplayTest, TimeLevelShowsTheClockTheScoreToReachAnEmptyBannerAndTicksAfterTheIntro) {
   build(makeLevel(30, 4, 5), "random.tmx");
   EXPECT_EQ(textOf(screen->lbLeftStep), "02:00");
-  EXPECT_TRUE(visiblePanels().empty());
+  // The goal is the one-star score before the clock runs out, so the target shows it; the banner's
+  // picture carries the two minutes.
+  ASSERT_EQ(visiblePanels().size(), 1u);
+  EXPECT_EQ(visiblePanels()[0], screen->layerTargetScore);
+  EXPECT_EQ(textOf(screen->layerTargetScore->getChildByTag(0)), "1000");
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(0.1);
   ASSERT_NE(banner(), nullptr);
@@ -88,7 +92,7 @@ TEST_F(GameScreenDisplayTest, CollectPanelShowsOneSlotPerTargetUpToThree) {
   engine::Node* panel = screen->layerTargetRation;
   for (int tag : {0, 1, 2, 3}) EXPECT_TRUE(panel->getChildByTag(tag)->isVisible()) << tag;
   for (int tag : {4, 5}) EXPECT_FALSE(panel->getChildByTag(tag)->isVisible()) << tag;
-  EXPECT_EQ(panel->getChildByTag(0)->getScale(), 0.5f);
+  EXPECT_EQ(panel->getChildByTag(0)->getScale(), GameScene::kCollectIconScale);
   EXPECT_EQ(dynamic_cast<engine::Sprite*>(panel->getChildByTag(2))->getTexture(),
             engine::TextureCache::getInstance().addImage("share/target/candy77.png").get());
   EXPECT_EQ(textOf(panel->getChildByTag(1)), "20");

@@ -8,13 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "board/GameScene.h"
 #include "board/GuideLayer.h"
 #include "board/GuidePlacement.h"
-#include "engine/Director.h"
-#include "progress/GameData.h"
-#include "screens/MainScene.h"
-#include "support/GameFolderFixture.h"
+#include "board/ShippedScreenSupport.h"
 
 namespace {
 
@@ -75,37 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- every guided step on the game screen ----------------------------------------------------------
 
-// The screen rectangle of a node's content.
-engine::Rect onScreen(const engine::Node* node) {
-  const engine::Size size = node->getContentSize();
-  const engine::Vec2 lb = node->convertToWorldSpace({0, 0});
-  const engine::Vec2 rt = node->convertToWorldSpace({size.width, size.height});
-  return engine::Rect(lb.x, lb.y, rt.x - lb.x, rt.y - lb.y);
-}
+using shippedscreen::cover;
+using shippedscreen::onScreen;
 
-// Rectangles that share more than an edge.
-bool cover(const engine::Rect& a, const engine::Rect& b) {
-  return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
-class GuideOnTheGameScreen : public testsupport::GameFolderFixture {
+class GuideOnTheGameScreen : public shippedscreen::ShippedScreenFixture {
  protected:
   void SetUp() override {
-    GameFolderFixture::SetUp();
-    MainScene::initLevels();
-    GameData::getInstance()->setMaxLevel(300);
+    ShippedScreenFixture::SetUp();
     GameData::getInstance()->setGuideLevel(0);
   }
   // Level `level`'s screen with its guide's first step showing.
-  GameScene* playWithGuide(int level) {
-    engine::Director& director = engine::Director::getInstance();
-    director.replaceScene(GameScene::createScene(level));
-    director.advance(engine::Director::kFrameInterval);
-    engine::Scene* running = director.getRunningScene();
-    GameScene* game = nullptr;
-    for (const auto& child : running->getChildren())
-      if (auto* found = dynamic_cast<GameScene*>(child.get())) game = found;
-    if (game) director.advanceUntil([game] { return game->guideLayer != nullptr; }, 15);
+  static GameScene* playWithGuide(int level) {
+    GameScene* game = play(level);
+    if (game) engine::Director::getInstance().advanceUntil([game] { return game->guideLayer != nullptr; }, 15);
     return game;
   }
 };

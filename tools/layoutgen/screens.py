@@ -167,7 +167,7 @@ HUD_H = 52
 
 def goal_panels():
     """The four goal panels share the right part of the top bar; the game shows one of them."""
-    at = ("bottomLeft", 262, 17)
+    at = ("bottomLeft", 262, 19)  # above the bar's rim
     size = (104, 30)
     score = layer(size=size, at=at, member="layerTargetScore", children=[
         bmlabel("0", ("center", 0, 0), fnt=NUMBER_FONT, scale=0.85, tag=0)])
@@ -181,12 +181,15 @@ def goal_panels():
         sprite(frame="cm.png", sheet="share/candy.plist", at=("center", 10, 0), anchor=(0.5, 0.5),
                scale=0.4, tag=2),
         label("0/0", 12, ("center", 34, 0), tag=3)])
+    # Three icons with their counts beside them, all on the bar's cream face: clear of the score box
+    # on the left, of the rounded corner on the right and of the rim below.
     slots = []
+    # The game sets the icons' scale again as it fills them (GameScene::kCollectIconScale).
     for k in range(3):
-        x = -36 + 36 * k
-        slots.append(sprite("share/target/candy%d.png" % (k + 1), at=("center", x - 6, 1), anchor=(0.5, 0.5),
-                            scale=0.5, tag=2 * k))
-        slots.append(label("0", 11, ("center", x + 11, -7), tag=2 * k + 1))
+        x = -34 + 33 * k
+        slots.append(sprite("share/target/candy%d.png" % (k + 1), at=("center", x - 7, 1), anchor=(0.5, 0.5),
+                            scale=0.42, tag=2 * k))
+        slots.append(label("0", 11, ("center", x + 8, 1), tag=2 * k + 1))
     ration = layer(size=size, at=at, member="layerTargetRation", visible=False, children=slots)
     return [score, ice, fruit, ration]
 
