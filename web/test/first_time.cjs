@@ -216,7 +216,12 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (error) => errors.push(String(error)));
-    page.on('console', (message) => { if (process.env.LUMORA_WEB_TEST_VERBOSE) console.log('page: ' + message.text()); });
+    // The game's own error lines (a file it could not find, say one left out of the first load).
+    const gameErrors = [];
+    page.on('console', (message) => {
+      if (message.text().startsWith('[error]')) gameErrors.push(message.text());
+      if (process.env.LUMORA_WEB_TEST_VERBOSE) console.log('page: ' + message.text());
+    });
     const url = `${base}?seed=${script.seed}&lang=en`;
     await page.goto(url, {waitUntil: 'load', timeout: 120000});
     const game = new Game(page);
@@ -241,6 +246,7 @@ async function main() {
     });
     check(analytics.includes('"game_finish_score_1"'), 'reload: the analytics log kept level 1\'s finish');
     check(errors.length === 0, 'no script error on the page' + (errors.length ? ': ' + errors.join('; ') : ''));
+    check(gameErrors.length === 0, 'no error logged by the game' + (gameErrors.length ? ': ' + gameErrors.join('; ') : ''));
   } finally {
     await browser.close();
     server.close();
