@@ -128,7 +128,7 @@ struct Cascade : BenchGame {
     engine::Director& director = engine::Director::getInstance();
     director.setFrameSize(kWidth, kHeight);
     director.setRenderer(&surface->renderer());
-    if (!startLevel(kLevel) || !screen->effectLayer) {
+    if (!startLevel(kLevel) || !screen->display.effectLayer) {
       screen = nullptr;
       return;
     }
@@ -158,10 +158,11 @@ struct Cascade : BenchGame {
       engine::RefPtr<engine::ParticleSystem> p = engine::ParticleSystem::create(bursts[i % 3]);
       if (!p) break;
       const engine::Vec2 cell = GameScene::xyToBoxPos(i % 9, (i / 9) % 9);
-      p->setPosition(screen->bottomLayer ? screen->effectLayer->convertToNodeSpace(screen->bottomLayer->convertToWorldSpace(cell))
-                                         : cell);
+      p->setPosition(screen->display.bottomLayer ? screen->display.effectLayer->convertToNodeSpace(
+                                                       screen->display.bottomLayer->convertToWorldSpace(cell))
+                                                 : cell);
       p->setSeed(static_cast<uint64_t>(i) + 1);
-      screen->effectLayer->addChild(p.get());
+      screen->display.effectLayer->addChild(p.get());
     }
     director.advance(3 * engine::Director::kFrameInterval);
     systems = countParticleSystems(scene.get());

@@ -102,14 +102,14 @@ json_t* point(engine::Vec2 p) {
 // The swap of two neighbouring cells, and a drag the board takes as that swap: from the first cell's
 // centre a quarter cell past the second's, since only a drag of more than one cell's width swaps.
 json_t* dragBetween(const GameScene& game, int x1, int y1, int x2, int y2) {
-  const engine::Vec2 from = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x1, y1));
-  const engine::Vec2 centre = game.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x2, y2));
+  const engine::Vec2 from = game.display.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x1, y1));
+  const engine::Vec2 centre = game.display.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x2, y2));
   const engine::Vec2 to{from.x + (centre.x - from.x) * 1.25f, from.y + (centre.y - from.y) * 1.25f};
   return json_pack("{s:[iiii],s:[ffff]}", "cells", x1, y1, x2, y2, "drag", from.x, from.y, to.x, to.y);
 }
 
 json_t* describeGuide(const GameScene& game) {
-  const GuideLayer* guide = game.guideLayer;
+  const GuideLayer* guide = game.display.guideLayer;
   if (!guide) return json_null();
   json_t* out = json_object();
   json_object_set_new(out, "active", json_boolean(guide->isActive()));
@@ -127,7 +127,7 @@ json_t* describeGuide(const GameScene& game) {
   }
   // The move the hand shows: its cell to the one on its right (1) or above (2).
   const int dx = item && item->handState == 1 ? 1 : 0, dy = item && item->handState == 2 ? 1 : 0;
-  if (item && item->handVisible && dx + dy == 1 && game.bottomLayer) {
+  if (item && item->handVisible && dx + dy == 1 && game.display.bottomLayer) {
     json_object_set_new(out, "move", dragBetween(game, item->handX, item->handY, item->handX + dx, item->handY + dy));
   } else {
     json_object_set_new(out, "move", json_null());
@@ -164,7 +164,7 @@ json_t* describeGame(const GameScene& game) {
   json_object_set_new(out, "board", rows);
   // The moves a player could make now, with the drag that makes each one on the screen.
   json_t* swaps = json_array();
-  if (game.bottomLayer) {
+  if (game.display.bottomLayer) {
     for (const autoplay::Swap& swap : autoplay::validSwaps(game))
       json_array_append_new(swaps, dragBetween(game, swap[0], swap[1], swap[2], swap[3]));
   }

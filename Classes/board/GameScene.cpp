@@ -77,7 +77,7 @@ RefPtr<GameScene> GameScene::node(LevelPreset preset) {
 }
 
 void GameScene::setAnimationManger(LayoutAnimationManager* manager) {
-  animationManager = manager;
+  display.animationManager = manager;
   if (manager) manager->setDelegate(this);
 }
 
@@ -89,7 +89,7 @@ Vec2 GameScene::xyToBoxPos(int x, int y) {
 
 void GameScene::addCandy(int x, int y, int type, int power, int countDown) {
   LOG_DEBUG("addCandy x: %d, y: %d, type: %d, power: %d, countDown: %d", x, y, type, power, countDown);
-  if (!isValidXY(x, y) || !candyLayer) return;
+  if (!isValidXY(x, y) || !display.candyLayer) return;
   Candy*& cell = board[cellIndex(x, y)];
   if (cell) return;
   RefPtr<Candy> candy = Candy::create(type, power);
@@ -97,7 +97,7 @@ void GameScene::addCandy(int x, int y, int type, int power, int countDown) {
   candy->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
   candy->setCountDown(countDown);
   candy->setPosition(xyToBoxPos(x, y));
-  candyLayer->addChild(candy.get());
+  display.candyLayer->addChild(candy.get());
   cell = candy.get();
 }
 
@@ -135,6 +135,10 @@ ControlHandler GameScene::onResolveControlSelector(Node* target, const std::stri
 }
 
 bool GameScene::onAssignMember(Node* target, const std::string& memberName, Node* node) {
+  return display.bind(memberName, node);
+}
+
+bool DisplayNodes::bind(const std::string& memberName, Node* node) {
   LAYOUT_BIND_MEMBER(memberName, "bottomLayer", Node, bottomLayer);
   LAYOUT_BIND_MEMBER(memberName, "gameLayer", Node, gameLayer);
   LAYOUT_BIND_MEMBER(memberName, "layerBottom", Node, layerBottom);
@@ -164,7 +168,7 @@ bool GameScene::onAssignMember(Node* target, const std::string& memberName, Node
 void GameScene::onNodeLoaded(Node* node) {
   if (node != this || m_loaded) return;
   m_loaded = true;
-  if (!bottomLayer) {
+  if (!display.bottomLayer) {
     LOG_ERROR("GameScene: the layout has no bottomLayer; the board cannot be built");
     return;
   }

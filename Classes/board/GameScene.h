@@ -24,6 +24,7 @@
 
 #include "board/Candy.h"
 #include "board/GuidePlacement.h"
+#include "board/SceneState.h"
 #include "engine/ClippingNode.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
@@ -153,7 +154,6 @@ class GameScene : public engine::Layer,
   int getLevel() const { return m_level; }
 
   // --- map and board ---
-  engine::RefPtr<engine::LayoutAnimationManager> animationManager;
   engine::RefPtr<engine::TMXTiledMap> tileMap;
   engine::TMXLayer* mapTitleLayer = nullptr;
   engine::TMXLayer* mapCandyLayer = nullptr;
@@ -211,29 +211,9 @@ class GameScene : public engine::Layer,
   int hammerBought = 0;
   int fruitBought = 0;
   int shuffleBought = 0;
-  GuideLayer* guideLayer = nullptr;
 
-  // --- display nodes (bound members are kept alive by the layout tree) ---
-  engine::Node* bottomLayer = nullptr;
-  engine::Node* gameLayer = nullptr;
-  engine::Node* candyLayer = nullptr;
-  engine::Node* effectLayer = nullptr;
-  engine::Node* scoreLayer = nullptr;
-  engine::Node* topLayer = nullptr;
-  engine::Node* layerStars = nullptr;
-  engine::Node* lbScore = nullptr;  // a label of any kind
-  engine::Node* lbLeftStep = nullptr;  // a label of any kind
-  engine::Node* lbCoins = nullptr;  // a label of any kind
-  engine::Node* lbLabelStep = nullptr;  // a label of any kind
-  engine::Node* lbLabelScoreTarget = nullptr;  // a label of any kind
-  engine::Node* layerBottom = nullptr;  // the booster bar
-  engine::Node* layerTop = nullptr;     // the top bar: moves, score, goal
-  engine::Node* layerTargetScore = nullptr;
-  engine::Node* layerTargetIce = nullptr;
-  engine::Node* layerTargetFruit = nullptr;
-  engine::Node* layerTargetRation = nullptr;
-  engine::ClippingNode* clipNode = nullptr;
-  engine::Node* clipStencil = nullptr;
+  // --- the screen's state, by concern (board/SceneState.h) ---
+  DisplayNodes display;  // the nodes the level is shown with
 
   // --- matching and scoring (GameSceneMatch.cpp) ---
   // Match check centred on a piece still on the board: removes its lines, makes the special the shape

@@ -156,7 +156,7 @@ void GameScene::delayedStartAwardStep() {
 }
 
 void GameScene::showAwardBanner(std::function<void(Node*)> next) {
-  if (!topLayer) {
+  if (!display.topLayer) {
     runAfter(kBannerGrow + kBannerHold + kBannerFade, [next] { next(nullptr); });
     return;
   }
@@ -174,7 +174,7 @@ void GameScene::showAwardBanner(std::function<void(Node*)> next) {
         {ScaleTo::create(kBannerGrow, 1.0f), DelayTime::create(kBannerHold), FadeOut::create(kBannerFade)}));
   }
   banner->setScale(0);
-  topLayer->addChild(banner.get());
+  display.topLayer->addChild(banner.get());
   banner->runAction(Sequence::create({ScaleTo::create(kBannerGrow, 1.0f), DelayTime::create(kBannerHold),
                                       FadeOut::create(kBannerFade),
                                       CallFunc::create([next](Node* self) { next(self); })}));
@@ -201,24 +201,24 @@ void GameScene::popAwardDropCandy() {
     // The marker takes the piece's colour; a piece without one (a block, the dog) gives the first.
     const int colour = piece && piece->isBasicType() ? piece->type : PieceType::kFirstColour;
     RefPtr<Candy> marker = Candy::create(colour, kAwardMarkerPower);
-    if (!marker || !effectLayer) {
+    if (!marker || !display.effectLayer) {
       // Nothing to show it with: the strike lands at once, worth the same.
       awardStrike(x, y, colour);
       continue;
     }
     marker->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
-    const Vec2 target = cellInLayer(effectLayer, x, y);
-    const float top = effectLayer->convertToNodeSpace(screenTop).y;
+    const Vec2 target = cellInLayer(display.effectLayer, x, y);
+    const float top = display.effectLayer->convertToNodeSpace(screenTop).y;
     const Vec2 start(target.x, std::max(top, target.y));
     const double dy = start.y - target.y;
     marker->setPosition(start);
-    effectLayer->addChild(marker.get());
+    display.effectLayer->addChild(marker.get());
     const double seconds = (kDropStagger * j + kDropBase) / (1.0 + 0.1 * dy / kCellSize);
     marker->runAction(Sequence::create({EaseSineIn::create(MoveTo::create(seconds, target)),
                                         CallFunc::create([this](Node* self) { onPowerDroped(static_cast<Candy*>(self)); })}));
   }
   leftStep = 0;
-  if (lbLeftStep) setLabelText(lbLeftStep, std::to_string(leftStep));
+  if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(leftStep));
   runAfter(kDropStagger * movesLeft + kDropBase, [this] { onClearResult(); });
 }
 
@@ -251,7 +251,7 @@ void GameScene::popAwardHSCandy() {
   if (cells.empty()) {
     // No piece can become a stripe: the moves left are spent, or the bonus would come back for ever.
     leftStep = 0;
-    if (lbLeftStep) setLabelText(lbLeftStep, std::to_string(leftStep));
+    if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(leftStep));
   }
   const int n = std::min(leftStep, kStripesPerRound);
   RandomSource& random = RandomSource::shared();

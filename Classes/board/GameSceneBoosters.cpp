@@ -68,12 +68,14 @@ int GameScene::propPrice(int tag) const {
 }
 
 void GameScene::updatePropButtonEnable(int tag, bool enabled) {
-  if (!layerBottom) return;
-  if (auto* button = dynamic_cast<Control*>(layerBottom->getChildByTag(tag))) button->setEnabled(enabled);
+  if (!display.layerBottom) return;
+  if (auto* button = dynamic_cast<Control*>(display.layerBottom->getChildByTag(tag)))
+    button->setEnabled(enabled);
 }
 
 void GameScene::showPropArmed(int tag, bool armed) {
-  auto* button = layerBottom ? dynamic_cast<ControlButton*>(layerBottom->getChildByTag(tag)) : nullptr;
+  auto* button =
+      display.layerBottom ? dynamic_cast<ControlButton*>(display.layerBottom->getChildByTag(tag)) : nullptr;
   if (!button) return;
   // Armed, the button takes no second purchase, yet must not look like one that cannot be used:
   // it glows in its own colour and pulses until the booster is spent.
@@ -98,8 +100,9 @@ void GameScene::dropArmedProp() {
 }
 
 void GameScene::updatePropCoinsShow(int labelTag) {
-  if (!layerBottom) return;
-  if (Node* label = layerBottom->getChildByTag(labelTag)) setLabelText(label, std::to_string(propPrice(labelTag)));
+  if (!display.layerBottom) return;
+  if (Node* label = display.layerBottom->getChildByTag(labelTag))
+    setLabelText(label, std::to_string(propPrice(labelTag)));
 }
 
 void GameScene::onBoosterButton(int tag) {

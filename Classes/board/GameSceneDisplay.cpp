@@ -70,44 +70,45 @@ void GameScene::prepareScreen() {
         },
         this);
   }
-  for (Node* caption : {lbLabelStep, lbLabelScoreTarget}) {
+  for (Node* caption : {display.lbLabelStep, display.lbLabelScoreTarget}) {
     if (caption) setLabelText(caption, localized(labelText(caption)));
   }
 }
 
 void GameScene::showLevelRecord() {
   const bool timeLevel = levelItem->getPassType() == LevelItem::kPassTime;
-  if (lbLeftStep) setLabelText(lbLeftStep, timeLevel ? "02:00" : decimal(leftStep));
+  if (display.lbLeftStep) setLabelText(display.lbLeftStep, timeLevel ? "02:00" : decimal(leftStep));
   // Above the clock of a time level the caption names time, not moves.
-  if (lbLabelStep && timeLevel) setLabelText(lbLabelStep, localized("game_label_time"));
-  if (m_level <= 6 && layerBottom) {
+  if (display.lbLabelStep && timeLevel) setLabelText(display.lbLabelStep, localized("game_label_time"));
+  if (m_level <= 6 && display.layerBottom) {
     for (int tag : {1, 2, 3, 11, 12, 13, 14}) {
-      if (Node* button = layerBottom->getChildByTag(tag)) button->setVisible(false);
+      if (Node* button = display.layerBottom->getChildByTag(tag)) button->setVisible(false);
     }
   }
 }
 
 void GameScene::showGoalPanel() {
-  for (Node* panel : {layerTargetScore, layerTargetIce, layerTargetFruit, layerTargetRation}) {
+  for (Node* panel : {display.layerTargetScore, display.layerTargetIce, display.layerTargetFruit,
+                      display.layerTargetRation}) {
     if (panel) panel->setVisible(false);
   }
   Node* shown = nullptr;
   switch (levelItem->getPassType()) {
     // A time level is won by a score too: the one-star score before the clock runs out.
     case LevelItem::kPassScore:
-    case LevelItem::kPassTime: shown = layerTargetScore; break;
-    case LevelItem::kPassIce: shown = layerTargetIce; break;
-    case LevelItem::kPassFruit: shown = layerTargetFruit; break;
-    case LevelItem::kPassCollect: shown = layerTargetRation; break;
+    case LevelItem::kPassTime: shown = display.layerTargetScore; break;
+    case LevelItem::kPassIce: shown = display.layerTargetIce; break;
+    case LevelItem::kPassFruit: shown = display.layerTargetFruit; break;
+    case LevelItem::kPassCollect: shown = display.layerTargetRation; break;
     default: break;
   }
   if (shown) shown->setVisible(true);
-  if (levelItem->getPassType() != LevelItem::kPassCollect || !layerTargetRation) return;
+  if (levelItem->getPassType() != LevelItem::kPassCollect || !display.layerTargetRation) return;
 
   const int targets = std::clamp(levelItem->getCollectTargetCount(), 0, kCollectSlots);
   for (int k = 0; k < kCollectSlots; ++k) {
-    Node* icon = layerTargetRation->getChildByTag(2 * k);
-    Node* count = layerTargetRation->getChildByTag(2 * k + 1);
+    Node* icon = display.layerTargetRation->getChildByTag(2 * k);
+    Node* count = display.layerTargetRation->getChildByTag(2 * k + 1);
     const bool used = k < targets;
     if (icon) icon->setVisible(used);
     if (count) count->setVisible(used);
@@ -138,7 +139,7 @@ void GameScene::initScoreLabels() {
       label->setAnchorPoint({0.5f, 0.5f});
       label->setPosition(xyToBoxPos(x, y));
       label->setVisible(false);
-      scoreLayer->addChild(label.get(), 0, cellIndex(x, y));
+      display.scoreLayer->addChild(label.get(), 0, cellIndex(x, y));
     }
   }
 }
@@ -146,8 +147,8 @@ void GameScene::initScoreLabels() {
 int GameScene::getStars() const { return LevelItem::starsFor(levelItem, score); }
 
 void GameScene::updateScore() {
-  if (lbScore) setLabelText(lbScore, decimal(score));
-  if (!layerStars) return;
+  if (display.lbScore) setLabelText(display.lbScore, decimal(score));
+  if (!display.layerStars) return;
   const int lit = getStars();
   // The score changes often during play: the two pictures are looked up once per screen.
   if (!m_starPictures[0]) {
@@ -155,7 +156,7 @@ void GameScene::updateScore() {
                       TextureCache::getInstance().addImage("images/xxx2.png")};
   }
   for (int tag = 0; tag < 3; ++tag) {
-    auto* star = dynamic_cast<Sprite*>(layerStars->getChildByTag(tag));
+    auto* star = dynamic_cast<Sprite*>(display.layerStars->getChildByTag(tag));
     Texture* picture = m_starPictures[tag < lit ? 1 : 0].get();
     if (star && picture && star->getTexture() != picture) {
       star->setSpriteFrame(SpriteFrame::createWithTexture(picture).get());
@@ -164,7 +165,9 @@ void GameScene::updateScore() {
 }
 
 void GameScene::updateCoins() {
-  if (lbCoins) setLabelText(lbCoins, formatText(localized("game_coins"), GameData::getInstance()->getCoinsCount()));
+  if (display.lbCoins)
+    setLabelText(display.lbCoins,
+                 formatText(localized("game_coins"), GameData::getInstance()->getCoinsCount()));
 }
 
 void GameScene::updateTargetShow() {
@@ -173,25 +176,28 @@ void GameScene::updateTargetShow() {
   switch (levelItem->getPassType()) {
     case LevelItem::kPassScore:
     case LevelItem::kPassTime:
-      if (layerTargetScore) setLabelText(layerTargetScore->getChildByTag(0), decimal(levelItem->getOneStarScore()));
+      if (display.layerTargetScore)
+        setLabelText(display.layerTargetScore->getChildByTag(0), decimal(levelItem->getOneStarScore()));
       break;
     case LevelItem::kPassIce:
-      if (layerTargetIce) {
-        setLabelText(layerTargetIce->getChildByTag(0), formatted("%d/%d", iceTotal - leftJelly, iceTotal));
+      if (display.layerTargetIce) {
+        setLabelText(display.layerTargetIce->getChildByTag(0),
+                     formatted("%d/%d", iceTotal - leftJelly, iceTotal));
       }
       break;
     case LevelItem::kPassFruit:
-      if (layerTargetFruit) {
+      if (display.layerTargetFruit) {
         for (int kind = 0; kind < 2; ++kind) {
-          setLabelText(layerTargetFruit->getChildByTag(1 + 2 * kind),
+          setLabelText(display.layerTargetFruit->getChildByTag(1 + 2 * kind),
                        formatted("%d/%d", fruitTotal[kind] - leftFruit[kind], fruitTotal[kind]));
         }
       }
       break;
     case LevelItem::kPassCollect:
-      if (layerTargetRation) {
+      if (display.layerTargetRation) {
         for (int k = 0; k < kCollectSlots; ++k) {
-          setLabelText(layerTargetRation->getChildByTag(2 * k + 1), decimal(std::max(targetLeft[k], 0)));
+          setLabelText(display.layerTargetRation->getChildByTag(2 * k + 1),
+                       decimal(std::max(targetLeft[k], 0)));
         }
       }
       break;
@@ -200,8 +206,8 @@ void GameScene::updateTargetShow() {
 }
 
 void GameScene::slideBoardIn() {
-  const Vec2 home = bottomLayer->getPosition();
-  for (Node* node : {bottomLayer, static_cast<Node*>(clipNode)}) {
+  const Vec2 home = display.bottomLayer->getPosition();
+  for (Node* node : {display.bottomLayer, static_cast<Node*>(display.clipNode)}) {
     if (!node) continue;
     node->setPositionX(320);
     node->runAction(MoveTo::create(kSlideSeconds, home));
@@ -218,7 +224,7 @@ void GameScene::showGoalBanner() {
   const Size size = banner->getContentSize();
   const Vec2 start(window.width / 2, window.height + size.height);
   banner->setPosition(start);
-  topLayer->addChild(banner.get());
+  display.topLayer->addChild(banner.get());
 
   std::string text;
   switch (passType) {

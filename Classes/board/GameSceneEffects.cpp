@@ -58,12 +58,12 @@ RefPtr<ParticleSystem> GameScene::makeParticle(const std::string& file) {
 }
 
 Vec2 GameScene::cellInLayer(const Node* layer, int x, int y) const {
-  if (!layer || !bottomLayer) return xyToBoxPos(x, y);
-  return layer->convertToNodeSpace(bottomLayer->convertToWorldSpace(xyToBoxPos(x, y)));
+  if (!layer || !display.bottomLayer) return xyToBoxPos(x, y);
+  return layer->convertToNodeSpace(display.bottomLayer->convertToWorldSpace(xyToBoxPos(x, y)));
 }
 
 void GameScene::showParticle(const std::string& file, int x, int y, int colour) {
-  if (!effectLayer) return;
+  if (!display.effectLayer) return;
   RefPtr<ParticleSystem> particle = makeParticle(file);
   if (!particle) return;
   if (PieceCodes::isColour(colour)) {
@@ -71,8 +71,8 @@ void GameScene::showParticle(const std::string& file, int x, int y, int colour) 
     particle->setEndColor(kTints[colour - 1]);
   }
   particle->setAutoRemoveOnFinish(true);
-  particle->setPosition(cellInLayer(effectLayer, x, y));
-  effectLayer->addChild(particle.get());
+  particle->setPosition(cellInLayer(display.effectLayer, x, y));
+  display.effectLayer->addChild(particle.get());
 }
 
 void GameScene::runAfter(double seconds, std::function<void()> callback) {
@@ -188,7 +188,7 @@ void GameScene::popCS(int x, int y, int colour) {
   LOG_DEBUG("popCS x: %d, y: %d, otherType: %d", x, y, colour);
   if (!candyAt(x, y)) return;
   ChainScope chain(m_chainDepth, m_spentBombs);
-  const Vec2 from = cellInLayer(effectLayer, x, y);
+  const Vec2 from = cellInLayer(display.effectLayer, x, y);
   // The strikes and the finish come on timers: the board does not settle before the finish.
   ++m_pendingEffects;
   Candy* bomb = candyAt(x, y);
@@ -208,7 +208,7 @@ void GameScene::popCS(int x, int y, int colour) {
     for (int ty = 0; ty < kBoardSize; ++ty) {
       const Candy* piece = candyAt(tx, ty);
       if (!piece || piece->type != colour || !piece->canBePowerPop()) continue;
-      if (effectLayer) {
+      if (display.effectLayer) {
         if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist")) {
           glow->setDuration(0.5f);
           glow->setTotalParticles(20);
@@ -223,8 +223,8 @@ void GameScene::popCS(int x, int y, int colour) {
           }
           glow->setAutoRemoveOnFinish(true);
           glow->setPosition(from);
-          glow->runAction(MoveTo::create(kStrikeDelay, cellInLayer(effectLayer, tx, ty)));
-          effectLayer->addChild(glow.get());
+          glow->runAction(MoveTo::create(kStrikeDelay, cellInLayer(display.effectLayer, tx, ty)));
+          display.effectLayer->addChild(glow.get());
         }
       }
       LOG_DEBUG("popCS thisX: %d, %d, %d, %d", x, y, tx, ty);
@@ -279,14 +279,14 @@ void GameScene::onCandyHPoped(Candy* stripe) {
   const int cy = stripe->getY();
   RefPtr<Candy> column = Candy::create(stripe->type, Power::kColumnStripe);
   stripe->removeFromParent();
-  if (!column || !effectLayer) {
+  if (!column || !display.effectLayer) {
     finishTimedEffect();
     clearResult(1);
     return;
   }
   column->boardPos = Vec2(static_cast<float>(cx), static_cast<float>(cy));
-  column->setPosition(cellInLayer(effectLayer, cx, cy));
-  effectLayer->addChild(column.get());
+  column->setPosition(cellInLayer(display.effectLayer, cx, cy));
+  display.effectLayer->addChild(column.get());
   column->runAction(Sequence::create(
       {ScaleTo::create(kCrossGrow, 2.0f), CallFunc::create([this](Node* self) { onCandySBiged(static_cast<Candy*>(self)); })}));
 }

@@ -106,15 +106,15 @@ void GameScene::removeStep() {
   } else {
     if (leftStep < 1) return;
     --leftStep;
-    if (lbLeftStep) setText(lbLeftStep, decimal(leftStep));
+    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(leftStep));
     ++stepsUsed;
     warn = leftStep <= kWarnMovesLeft;
   }
-  if (!warn || !lbLeftStep || lbLeftStep->getChildByTag(kWarningTag)) return;
+  if (!warn || !display.lbLeftStep || display.lbLeftStep->getChildByTag(kWarningTag)) return;
   if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/shengyukuang.plist")) {
-    const Size size = lbLeftStep->getContentSize();
+    const Size size = display.lbLeftStep->getContentSize();
     glow->setPosition(size.width / 2, size.height / 2);
-    lbLeftStep->addChild(glow.get(), 0, kWarningTag);
+    display.lbLeftStep->addChild(glow.get(), 0, kWarningTag);
   }
 }
 
@@ -130,10 +130,10 @@ void GameScene::addStep(int n) {
     lefttime += GameBackLayer::kExtraSeconds;
     clockRanOut = false;
     if (!isScheduled(kClockKey)) schedule([this](float dt) { onUpdate(dt); }, 1.0f, kClockKey);
-    if (lbLeftStep) setText(lbLeftStep, clockText(lefttime));
+    if (display.lbLeftStep) setText(display.lbLeftStep, clockText(lefttime));
   } else {
     leftStep += n;
-    if (lbLeftStep) setText(lbLeftStep, decimal(leftStep));
+    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(leftStep));
   }
   LOG_INFO("GameScene::addStep n: %d, extraCount: %d", n, extraCount);
   findSolutionRetry();
@@ -142,7 +142,7 @@ void GameScene::addStep(int n) {
 void GameScene::onUpdate(float) {
   if (clockRanOut) return;
   lefttime = std::max(lefttime - 1, 0);
-  if (lbLeftStep) setText(lbLeftStep, clockText(lefttime));
+  if (display.lbLeftStep) setText(display.lbLeftStep, clockText(lefttime));
   if (lefttime > 0) return;
   // Remembered: a move still being resolved runs the end of turn when it settles or is undone.
   clockRanOut = true;
@@ -218,14 +218,14 @@ bool GameScene::decideLevel(bool won) {
 void GameScene::failLevelAtOnce() {
   if (finished && levelWon) return;
   decideLevel(false);
-  if (topLayer && topLayer->getChildByName("finishBanner")) return;
+  if (display.topLayer && display.topLayer->getChildByName("finishBanner")) return;
   showFinishBar(false);
 }
 
 void GameScene::showFinishBar(bool win) {
   isFinish = true;
-  if (!topLayer) return;
-  if (topLayer->getChildByName("finishBanner")) {
+  if (!display.topLayer) return;
+  if (display.topLayer->getChildByName("finishBanner")) {
     LOG_WARN("GameScene::showFinishBar: the finish banner is already shown");
     return;
   }
@@ -244,7 +244,7 @@ void GameScene::showFinishBar(bool win) {
     label->setScale(chinese ? 0.8f : 0.6f);
     banner->addChild(label.get(), 0, 0);
   }
-  topLayer->addChild(banner.get());
+  display.topLayer->addChild(banner.get());
   banner->runAction(Sequence::create({
       DelayTime::create(0.5),
       MoveTo::create(0.5, Vec2(window.width / 2, window.height / 2)),

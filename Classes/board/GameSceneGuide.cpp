@@ -24,16 +24,16 @@ guideplacement::Span heightOnScreen(const Node& node) {
 
 guideplacement::Span GameScene::heightBetweenBars() const {
   guideplacement::Span between{0, Director::getInstance().getVisibleSize().height};
-  if (layerBottom) between.low = heightOnScreen(*layerBottom).high;
-  if (layerTop) between.high = heightOnScreen(*layerTop).low;
+  if (display.layerBottom) between.low = heightOnScreen(*display.layerBottom).high;
+  if (display.layerTop) between.high = heightOnScreen(*display.layerTop).low;
   return between;
 }
 
 void GameScene::showGuideLayer(int id) {
-  if (!bottomLayer) return;
+  if (!display.bottomLayer) return;
   // The board's lower-left corner and scale on the screen, as the touch mapping sees them.
-  const Vec2 origin = bottomLayer->convertToWorldSpace(Vec2(0, 0));
-  const Vec2 oneCell = bottomLayer->convertToWorldSpace(Vec2(kCellSize, 0));
+  const Vec2 origin = display.bottomLayer->convertToWorldSpace(Vec2(0, 0));
+  const Vec2 oneCell = display.bottomLayer->convertToWorldSpace(Vec2(kCellSize, 0));
   const float boardScale = (oneCell.x - origin.x) / kCellSize;
   RefPtr<GuideLayer> guide = GuideLayer::create(id, boardScale, origin, kCellSize, heightBetweenBars());
   if (!guide) {
@@ -41,9 +41,9 @@ void GameScene::showGuideLayer(int id) {
     return;
   }
   // A guide left on the screen (ended, waiting for the end of turn) would otherwise stay for good.
-  if (guideLayer) guideLayer->removeFromParent();
+  if (display.guideLayer) display.guideLayer->removeFromParent();
   addChild(guide.get(), kGuideDepth);
-  guideLayer = guide.get();
+  display.guideLayer = guide.get();
 }
 
 void GameScene::openLevelGuide() {
@@ -54,15 +54,15 @@ void GameScene::openLevelGuide() {
 }
 
 void GameScene::hideGuide() {
-  if (guideLayer) guideLayer->hide();
+  if (display.guideLayer) display.guideLayer->hide();
 }
 
 void GameScene::advanceGuide() {
-  if (!guideLayer) return;
-  if (guideLayer->isActive()) {
-    guideLayer->next();
+  if (!display.guideLayer) return;
+  if (display.guideLayer->isActive()) {
+    display.guideLayer->next();
     return;
   }
-  guideLayer->removeFromParent();
-  guideLayer = nullptr;
+  display.guideLayer->removeFromParent();
+  display.guideLayer = nullptr;
 }

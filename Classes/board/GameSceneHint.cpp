@@ -86,8 +86,8 @@ void GameScene::findSolutionRetry() {
 
 void GameScene::showNoSwapBanner() {
   const Size window = Director::getInstance().getWinSize();
-  RefPtr<Sprite> banner = topLayer ? Sprite::create("images/bg_banner_noswap.png") : nullptr;
-  if (topLayer && !banner) banner = Sprite::createEmpty();
+  RefPtr<Sprite> banner = display.topLayer ? Sprite::create("images/bg_banner_noswap.png") : nullptr;
+  if (display.topLayer && !banner) banner = Sprite::createEmpty();
   if (!banner) {
     // No screen to show it on (a bare test scene): the shuffle follows at once.
     onShowNoSwap(nullptr);
@@ -103,7 +103,7 @@ void GameScene::showNoSwapBanner() {
   }
   const Vec2 above(window.width / 2, window.height + size.height / 2);
   banner->setPosition(above);
-  topLayer->addChild(banner.get());
+  display.topLayer->addChild(banner.get());
   banner->runAction(Sequence::create({
       MoveTo::create(kBannerMoveSeconds, Vec2(window.width / 2, window.height / 2)),
       DelayTime::create(kBannerStaySeconds),

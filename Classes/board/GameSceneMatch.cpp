@@ -292,13 +292,13 @@ void GameScene::takeOffBoard(Candy* candy, int type, int power, int state) {
 
 void GameScene::showScore(int x, int y, int type, int points) {
   const int colour = std::clamp(type, 1, std::max(1, colourCount));
-  if (scoreLayer && isValidXY(x, y)) {
-    if (auto* label = dynamic_cast<LabelAtlas*>(scoreLayer->getChildByTag(cellIndex(x, y)))) {
+  if (display.scoreLayer && isValidXY(x, y)) {
+    if (auto* label = dynamic_cast<LabelAtlas*>(display.scoreLayer->getChildByTag(cellIndex(x, y)))) {
       char picture[32];
       std::snprintf(picture, sizeof picture, "share/score%d.png", colour);
       if (TextureCache::getInstance().find(picture)) label->setImage(picture);
       label->setString(std::to_string(points));
-      label->setPosition(cellInLayer(scoreLayer, x, y));
+      label->setPosition(cellInLayer(display.scoreLayer, x, y));
       label->stopAllActions();
       label->setScale(0);
       label->setOpacity(255);

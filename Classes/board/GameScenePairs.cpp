@@ -141,25 +141,25 @@ bool GameScene::popColourBombAndBomb(const SwappedPair& pair) {
 }
 
 void GameScene::sendGlow(int fromX, int fromY, int toX, int toY) {
-  if (!effectLayer) return;
+  if (!display.effectLayer) return;
   RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist");
   if (!glow) return;
-  glow->setPosition(cellInLayer(effectLayer, fromX, fromY));
+  glow->setPosition(cellInLayer(display.effectLayer, fromX, fromY));
   glow->setAutoRemoveOnFinish(true);
-  glow->runAction(MoveTo::create(kGlowSeconds, cellInLayer(effectLayer, toX, toY)));
-  effectLayer->addChild(glow.get());
+  glow->runAction(MoveTo::create(kGlowSeconds, cellInLayer(display.effectLayer, toX, toY)));
+  display.effectLayer->addChild(glow.get());
 }
 
 bool GameScene::popBombAndStripe(const SwappedPair& pair) {
   const int cx = pair.ax, cy = pair.ay;
   playSoundEffect("sounds/tiao.wav");
-  if (!effectLayer) return false;
+  if (!display.effectLayer) return false;
   // A row stripe grows over the cell; its end sets off the big cross (onCandyHBiged), which refills.
   RefPtr<Candy> stripe = Candy::create(pair.colourA, Power::kRowStripe);
   if (!stripe) return false;
   stripe->boardPos = Vec2(static_cast<float>(cx), static_cast<float>(cy));
-  stripe->setPosition(cellInLayer(effectLayer, cx, cy));
-  effectLayer->addChild(stripe.get());
+  stripe->setPosition(cellInLayer(display.effectLayer, cx, cy));
+  display.effectLayer->addChild(stripe.get());
   ++m_pendingEffects;
   stripe->runAction(Sequence::create({ScaleTo::create(kCrossGrowSeconds, 2.0f), CallFunc::create([this](Node* self) {
                                         onCandyHBiged(static_cast<Candy*>(self));

@@ -200,7 +200,7 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
     power = Power::kTimeBomb;
   }
   RefPtr<Candy> candy = Candy::create(type, power);
-  if (!candy || !candyLayer) return false;
+  if (!candy || !display.candyLayer) return false;
   if (fruit) ++inMapFruitCount;
   candy->setCountDown(dlCountDown);
   candy->setPosition(Vec2((x + 0.5f) * kCellSize, (top + k + 1 + 0.5f) * kCellSize));
@@ -208,7 +208,7 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
   candy->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
   board[cellIndex(x, y)] = candy.get();
   addMoving(candy.get());
-  candyLayer->addChild(candy.get());
+  display.candyLayer->addChild(candy.get());
   const int d = top + k - y + 1;
   WeakPtr<Candy> weak(candy.get());
   RefPtr<Sequence> fall =
@@ -370,16 +370,16 @@ void GameScene::showPraise(int combo) {
   }
   char picture[32];
   std::snprintf(picture, sizeof picture, "lj%d.png", i - 1);
-  RefPtr<Sprite> praise = topLayer ? Sprite::createWithSpriteFrameName(picture) : nullptr;
-  if (!praise) praise = topLayer ? Sprite::create(std::string("images/") + picture) : nullptr;
+  RefPtr<Sprite> praise = display.topLayer ? Sprite::createWithSpriteFrameName(picture) : nullptr;
+  if (!praise) praise = display.topLayer ? Sprite::create(std::string("images/") + picture) : nullptr;
   if (!praise) {
     onHintHide(nullptr);
     return;
   }
-  const Size area = topLayer->getContentSize();
+  const Size area = display.topLayer->getContentSize();
   praise->setPosition(Vec2(area.width / 2, area.height / 2));
   praise->setScale(0);
-  topLayer->addChild(praise.get());
+  display.topLayer->addChild(praise.get());
   praise->runAction(Sequence::create({Spawn::create({ScaleTo::create(0.5, 1.0f), MoveBy::create(0.5, Vec2(0, 50))}),
                                       CallFunc::create([this](Node* self) { onHintHide(self); })}));
 }

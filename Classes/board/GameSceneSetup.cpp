@@ -156,26 +156,26 @@ void GameScene::placeBoardNodes() {
   const float scale = std::min(1.0f, (window.height - kScreenMargins) / (kBoardSize * kCellSize));
   const Size mapSize = tileMap->getContentSize();
 
-  bottomLayer->setContentSize(mapSize);
-  bottomLayer->setAnchorPoint({0.5f, 0.5f});
-  bottomLayer->setPosition(window.width / 2, window.height / 2 + 25);
-  bottomLayer->setScale(scale);
+  display.bottomLayer->setContentSize(mapSize);
+  display.bottomLayer->setAnchorPoint({0.5f, 0.5f});
+  display.bottomLayer->setPosition(window.width / 2, window.height / 2 + 25);
+  display.bottomLayer->setScale(scale);
   tileMap->setAnchorPoint({0.5f, 0.5f});
   tileMap->setPosition(mapSize.width / 2, mapSize.height / 2);
-  bottomLayer->addChild(tileMap.get());
+  display.bottomLayer->addChild(tileMap.get());
 
   RefPtr<Layer> pieces = Layer::create();
   pieces->setAnchorPoint({0, 0});
   pieces->setPosition(0, 0);
   pieces->setContentSize(mapSize);
-  candyLayer = pieces.get();
+  display.candyLayer = pieces.get();
 
   RefPtr<Node> stencil = Node::create();
   RefPtr<ClippingNode> clip = ClippingNode::create(stencil.get());
-  clipStencil = stencil.get();
-  clipNode = clip.get();
-  clip->setAnchorPoint(bottomLayer->getAnchorPoint());
-  clip->setPosition(bottomLayer->getPosition());
+  display.clipStencil = stencil.get();
+  display.clipNode = clip.get();
+  clip->setAnchorPoint(display.bottomLayer->getAnchorPoint());
+  clip->setPosition(display.bottomLayer->getPosition());
   clip->setContentSize(mapSize);
   clip->setScale(scale);
   clip->addChild(pieces.get());
@@ -183,18 +183,18 @@ void GameScene::placeBoardNodes() {
 
   auto overlayLayer = [&](int depth) {
     RefPtr<Layer> layer = Layer::create();
-    layer->setAnchorPoint(bottomLayer->getAnchorPoint());
-    layer->setPosition(bottomLayer->getPosition());
+    layer->setAnchorPoint(display.bottomLayer->getAnchorPoint());
+    layer->setPosition(display.bottomLayer->getPosition());
     layer->setContentSize(mapSize);
     layer->setScale(scale);
     addChild(layer.get(), depth);
     return layer.get();
   };
-  effectLayer = overlayLayer(kEffectDepth);
-  scoreLayer = overlayLayer(kScoreDepth);
+  display.effectLayer = overlayLayer(kEffectDepth);
+  display.scoreLayer = overlayLayer(kScoreDepth);
   RefPtr<Layer> top = Layer::create();
   addChild(top.get(), kTopDepth);
-  topLayer = top.get();
+  display.topLayer = top.get();
 }
 
 void GameScene::resetCells() {
@@ -239,7 +239,7 @@ void GameScene::markCellShape(int x, int y) {
   if (!mask) return;
   mask->setAnchorPoint({0.5f, 0.5f});
   mask->setPosition(xyToBoxPos(x, y));
-  clipStencil->addChild(mask.get());
+  display.clipStencil->addChild(mask.get());
 }
 
 void GameScene::applyStartRole(int x, int row) {
@@ -261,7 +261,7 @@ void GameScene::applyStartRole(int x, int row) {
         const Vec2 centre = xyToBoxPos(x, y);
         exit->setAnchorPoint({0.5f, 0.5f});
         exit->setPosition(centre.x, centre.y - exit->getContentSize().height / 2);
-        bottomLayer->addChild(exit.get(), 5);
+        display.bottomLayer->addChild(exit.get(), 5);
       }
     }
   } else if (hasProperty(properties, "begin")) {
@@ -313,7 +313,7 @@ void GameScene::applyPortal(int x, int row) {
   if (RefPtr<Sprite> mark = Sprite::create(entrance ? "share/in.png" : "share/out.png")) {
     const Vec2 centre = xyToBoxPos(x, y);
     mark->setPosition(centre.x, centre.y + (entrance ? -8.0f : 8.0f));
-    bottomLayer->addChild(mark.get(), 5);
+    display.bottomLayer->addChild(mark.get(), 5);
   }
 }
 
@@ -404,18 +404,20 @@ void GameScene::drawBorder() {
       piece->setAnchorPoint({0.5f, 0.5f});
       piece->setPosition(kCellSize * i, kCellSize * j);
       piece->setName(name);
-      bottomLayer->addChild(piece.get(), -5);
+      display.bottomLayer->addChild(piece.get(), -5);
     }
   }
 }
 
 void GameScene::centreColumns() {
   if (m_endColumn < m_firstColumn) return;
-  const float shift = bottomLayer->getContentSize().width / 2 - (m_firstColumn + m_endColumn + 1) * kCellSize / 2;
+  const float shift =
+      display.bottomLayer->getContentSize().width / 2 - (m_firstColumn + m_endColumn + 1) * kCellSize / 2;
   // The shift is in board units; on screen it is as large as the board is scaled.
-  bottomLayer->setPositionX(bottomLayer->getPositionX() + shift * bottomLayer->getScale());
-  for (Node* layer : {static_cast<Node*>(clipNode), effectLayer, scoreLayer}) {
-    layer->setPositionX(bottomLayer->getPositionX());
+  display.bottomLayer->setPositionX(display.bottomLayer->getPositionX() +
+                                    shift * display.bottomLayer->getScale());
+  for (Node* layer : {static_cast<Node*>(display.clipNode), display.effectLayer, display.scoreLayer}) {
+    layer->setPositionX(display.bottomLayer->getPositionX());
   }
 }
 

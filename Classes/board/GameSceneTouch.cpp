@@ -23,11 +23,11 @@ constexpr double kSwapBackPause = 0.1;
 void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
   LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish, poping,
             lefttime);
-  if (touches.empty() || !hasShowIn || poping || isFinish || lefttime < 1 || !bottomLayer) return;
+  if (touches.empty() || !hasShowIn || poping || isFinish || lefttime < 1 || !display.bottomLayer) return;
   const Vec2 at = touches[0]->getLocation();
   LOG_DEBUG("ccTouchesBegan pos: %f, %f", at.x, at.y);
   // The board's own space is the frame node's: cell (x, y) spans [x * 35, (x + 1) * 35).
-  const Vec2 local = bottomLayer->convertToNodeSpace(at);
+  const Vec2 local = display.bottomLayer->convertToNodeSpace(at);
   const int x = static_cast<int>(local.x / kCellSize);
   const int y = static_cast<int>(local.y / kCellSize);
   LOG_DEBUG("processClick x: %d, y: %d", x, y);

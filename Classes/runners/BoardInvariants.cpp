@@ -29,7 +29,8 @@ void checkBoardCells(const GameScene& screen, std::set<const Candy*>& held, std:
       if (piece->getX() != x || piece->getY() != y)
         faults.push_back("the piece in cell " + cell + " takes itself for " + cellName(piece->getX(), piece->getY()));
       if (!held.insert(piece).second) faults.push_back("one piece fills cell " + cell + " and another cell too");
-      if (piece->getParent() != screen.candyLayer) faults.push_back("the piece in cell " + cell + " is not on the board's layer");
+      if (piece->getParent() != screen.display.candyLayer)
+        faults.push_back("the piece in cell " + cell + " is not on the board's layer");
     }
   }
 }
@@ -37,8 +38,8 @@ void checkBoardCells(const GameScene& screen, std::set<const Candy*>& held, std:
 // A settled board has no piece on its layer that holds no cell: one that claims an occupied cell is a
 // second piece in that cell, one that claims an empty cell a piece the board lost.
 void checkLayerPieces(const GameScene& screen, const std::set<const Candy*>& held, std::vector<std::string>& faults) {
-  if (!screen.candyLayer) return;
-  for (const auto& child : screen.candyLayer->getChildren()) {
+  if (!screen.display.candyLayer) return;
+  for (const auto& child : screen.display.candyLayer->getChildren()) {
     const auto* piece = dynamic_cast<const Candy*>(child.get());
     if (!piece || held.count(piece)) continue;
     const int x = piece->getX(), y = piece->getY();

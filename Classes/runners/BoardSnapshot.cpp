@@ -20,8 +20,8 @@ BoardSnapshot BoardSnapshot::take(const GameScene& s) {
     }
   }
   // Banners go to topLayer, popups (the continue offer of a lost trial) onto the screen itself.
-  if (s.topLayer) {
-    for (const auto& child : s.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
+  if (s.display.topLayer) {
+    for (const auto& child : s.display.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
   }
   for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
   snap.m_counters = {s.leftStep,      s.lefttime,       s.leftJelly,   s.inMapFruitCount, s.score,
@@ -56,9 +56,9 @@ void BoardSnapshot::restore(GameScene& s) const {
 
 void BoardSnapshot::removeTrialNodes(GameScene& s) const {
   s.stopAllActions();  // the screen's own timed call backs (strikes, delayed searches)
-  if (s.effectLayer) s.effectLayer->removeAllChildren();
-  if (s.scoreLayer) {
-    for (const auto& label : s.scoreLayer->getChildren()) {
+  if (s.display.effectLayer) s.display.effectLayer->removeAllChildren();
+  if (s.display.scoreLayer) {
+    for (const auto& label : s.display.scoreLayer->getChildren()) {
       label->stopAllActions();
       label->setVisible(false);
     }
@@ -71,16 +71,16 @@ void BoardSnapshot::removeTrialNodes(GameScene& s) const {
       }
     }
   };
-  if (s.topLayer) collectAdded(s.topLayer);
+  if (s.display.topLayer) collectAdded(s.display.topLayer);
   collectAdded(&s);
   for (Node* node : added) {
     stopAll(node);
     node->removeFromParent();
   }
   // Pieces off the board (fading out, taken for an effect) leave; the others are checked by cell.
-  if (s.candyLayer) {
+  if (s.display.candyLayer) {
     std::vector<Node*> stray;
-    for (const auto& child : s.candyLayer->getChildren()) {
+    for (const auto& child : s.display.candyLayer->getChildren()) {
       const Candy* piece = dynamic_cast<const Candy*>(child.get());
       const bool onBoard = piece && GameScene::isValidXY(piece->getX(), piece->getY()) && s.board[piece->getIdx()] == piece;
       if (!onBoard) stray.push_back(child.get());

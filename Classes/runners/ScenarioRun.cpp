@@ -273,7 +273,7 @@ void ScenarioRun::markStepStart() {
 }
 
 Vec2 ScenarioRun::cellOnScreen(int x, int y) const {
-  return m_screen->bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
+  return m_screen->display.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
 }
 
 bool ScenarioRun::perform(const BoardScenario::Step& step, int index, std::string& error) {
@@ -305,7 +305,8 @@ bool ScenarioRun::perform(const BoardScenario::Step& step, int index, std::strin
       return true;
     }
     case Kind::Button: {
-      Node* button = m_screen->layerBottom ? m_screen->layerBottom->getChildByTag(step.tag) : nullptr;
+      Node* button =
+          m_screen->display.layerBottom ? m_screen->display.layerBottom->getChildByTag(step.tag) : nullptr;
       if (!button) {
         error = field + ".button: the booster bar has no button with tag " + std::to_string(step.tag);
         return false;

@@ -12,7 +12,7 @@ class BoardRenderTest : public boardtest::BoardFixture {
  protected:
   // The colour at the centre of a cell, in design units on the screen.
   engine::Color4B cellPixel(int x, int y) const {
-    const engine::Vec2 at = screen->bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
+    const engine::Vec2 at = screen->display.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
     return pixelAtDesign(at.x, at.y);
   }
   void render() {
@@ -28,7 +28,7 @@ TEST_F(BoardRenderTest, PiecesShowOnlyWhereTheBoardHasCells) {
   build(makeLevel(30, 1, 5), "columns.tmx");
   // A piece forced into a hole and one in a real cell, both of colour 5.
   screen->board[GameScene::cellIndex(4, 4)] = nullptr;
-  screen->candyLayer->removeAllChildren();
+  screen->display.candyLayer->removeAllChildren();
   screen->board.fill(nullptr);
   screen->addCandy(0, 4, 5, 0);
   screen->addCandy(4, 4, 5, 0);
@@ -36,7 +36,7 @@ TEST_F(BoardRenderTest, PiecesShowOnlyWhereTheBoardHasCells) {
   render();
   EXPECT_TRUE(isColourFive(cellPixel(4, 4)));
   EXPECT_FALSE(isColourFive(cellPixel(0, 4))) << "clipped away outside the board's shape";
-  EXPECT_EQ(screen->clipNode->getLastClipPath(), engine::ClippingNode::ClipPath::Rectangles);
+  EXPECT_EQ(screen->display.clipNode->getLastClipPath(), engine::ClippingNode::ClipPath::Rectangles);
 }
 
 TEST_F(BoardRenderTest, OutlineSurroundsTheCells) {
@@ -44,11 +44,11 @@ TEST_F(BoardRenderTest, OutlineSurroundsTheCells) {
   render();
   // The corner pieces are centred on the cell's corners: their inner quarter lies over the cell,
   // their outer three quarters around it.
-  const engine::Vec2 corner = screen->bottomLayer->convertToWorldSpace({0, 0});
+  const engine::Vec2 corner = screen->display.bottomLayer->convertToWorldSpace({0, 0});
   const engine::Color4B outside = pixelAtDesign(corner.x - 5, corner.y - 5);
   EXPECT_GT(outside.r, 240);
   EXPECT_GT(outside.g, 240);
-  const engine::Vec2 farAway = screen->bottomLayer->convertToWorldSpace({200, 200});
+  const engine::Vec2 farAway = screen->display.bottomLayer->convertToWorldSpace({200, 200});
   EXPECT_LT(pixelAtDesign(farAway.x, farAway.y).r, 200) << "no outline where there are no cells";
 }
 

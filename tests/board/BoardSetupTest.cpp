@@ -56,10 +56,10 @@ TEST_F(BoardSetupTest, AddCandyLeavesAnOccupiedCellAlone) {
   build(makeLevel(30, 1, 5), "random.tmx");
   Candy* first = screen->candyAt(4, 4);
   ASSERT_NE(first, nullptr);
-  const size_t pieces = screen->candyLayer->getChildrenCount();
+  const size_t pieces = screen->display.candyLayer->getChildrenCount();
   screen->addCandy(4, 4, PieceType::kOneHitBlocker, Power::kPlain);
   EXPECT_EQ(screen->candyAt(4, 4), first);
-  EXPECT_EQ(screen->candyLayer->getChildrenCount(), pieces);
+  EXPECT_EQ(screen->display.candyLayer->getChildrenCount(), pieces);
   EXPECT_EQ(first->getPosition().x, GameScene::xyToBoxPos(4, 4).x);
   EXPECT_EQ(first->boardPos.x, 4);
 }
@@ -186,7 +186,7 @@ TEST_F(BoardSetupTest, IceLayersAreCountedAndStayOnTheMap) {
   EXPECT_NE(screen->candyAt(8, 8), nullptr);
   EXPECT_EQ(screen->leftJelly, 6);
   EXPECT_EQ(screen->iceTotal, 6);
-  EXPECT_EQ(screen->clipStencil->getChildrenCount(), 80u);
+  EXPECT_EQ(screen->display.clipStencil->getChildrenCount(), 80u);
 }
 
 TEST_F(BoardSetupTest, FiveIceLayersFromTwoDoubleAndOneSingle) {
@@ -225,13 +225,13 @@ TEST_F(BoardSetupTest, OneCellMapGetsFourBorderPieces) {
     int i, j, number;
   };
   std::vector<std::string> found;
-  for (const auto& child : screen->bottomLayer->getChildren()) {
+  for (const auto& child : screen->display.bottomLayer->getChildren()) {
     if (child->getName().rfind("share/border/", 0) == 0) found.push_back(child->getName());
   }
   EXPECT_EQ(found.size(), 4u);
   for (const Corner& c : {Corner{0, 0, 2}, Corner{1, 0, 1}, Corner{0, 1, 8}, Corner{1, 1, 4}}) {
     const std::string name = "share/border/Tile_" + std::to_string(c.number) + "@2x.png";
-    engine::Node* piece = screen->bottomLayer->getChildByName(name);
+    engine::Node* piece = screen->display.bottomLayer->getChildByName(name);
     ASSERT_NE(piece, nullptr) << name;
     EXPECT_EQ(piece->getPosition().x, 35.0f * c.i) << name;
     EXPECT_EQ(piece->getPosition().y, 35.0f * c.j) << name;
@@ -242,11 +242,12 @@ TEST_F(BoardSetupTest, OneCellMapGetsFourBorderPieces) {
 TEST_F(BoardSetupTest, UsedColumnsAreCentred) {
   build(makeLevel(30, 1, 5), "columns.tmx");
   const engine::Size window = engine::Director::getInstance().getWinSize();
-  EXPECT_FLOAT_EQ(screen->bottomLayer->getScale(), 1.0f);
-  EXPECT_FLOAT_EQ(screen->bottomLayer->getPositionX(), window.width / 2 + 17.5f);
-  EXPECT_FLOAT_EQ(screen->bottomLayer->getPositionY(), window.height / 2 + 25);
-  for (engine::Node* layer : {static_cast<engine::Node*>(screen->clipNode), screen->effectLayer, screen->scoreLayer}) {
-    EXPECT_FLOAT_EQ(layer->getPositionX(), screen->bottomLayer->getPositionX());
+  EXPECT_FLOAT_EQ(screen->display.bottomLayer->getScale(), 1.0f);
+  EXPECT_FLOAT_EQ(screen->display.bottomLayer->getPositionX(), window.width / 2 + 17.5f);
+  EXPECT_FLOAT_EQ(screen->display.bottomLayer->getPositionY(), window.height / 2 + 25);
+  for (engine::Node* layer : {static_cast<engine::Node*>(screen->display.clipNode),
+                              screen->display.effectLayer, screen->display.scoreLayer}) {
+    EXPECT_FLOAT_EQ(layer->getPositionX(), screen->display.bottomLayer->getPositionX());
   }
 }
 
@@ -254,11 +255,11 @@ TEST_F(BoardSetupTest, ShortScreensScaleTheBoardAndItsShift) {
   engine::Director::getInstance().setFrameSize(640, 800);  // 320 x 400 design units
   build(makeLevel(30, 1, 5), "columns.tmx");
   const float scale = (400.0f - 160) / 315;
-  EXPECT_FLOAT_EQ(screen->bottomLayer->getScale(), scale);
-  EXPECT_FLOAT_EQ(screen->clipNode->getScale(), scale);
+  EXPECT_FLOAT_EQ(screen->display.bottomLayer->getScale(), scale);
+  EXPECT_FLOAT_EQ(screen->display.clipNode->getScale(), scale);
   // The used columns' centre lands on the screen's centre.
-  const engine::Vec2 left = screen->bottomLayer->convertToWorldSpace({35, 0});
-  const engine::Vec2 right = screen->bottomLayer->convertToWorldSpace({7 * 35, 0});
+  const engine::Vec2 left = screen->display.bottomLayer->convertToWorldSpace({35, 0});
+  const engine::Vec2 right = screen->display.bottomLayer->convertToWorldSpace({7 * 35, 0});
   EXPECT_NEAR((left.x + right.x) / 2, 160.0f, 0.01);
 }
 

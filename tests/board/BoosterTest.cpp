@@ -43,11 +43,11 @@ class Boosters : public guidetest::GuideFixture {
   }
   int coins() const { return GameData::getInstance()->getCoinsCount(); }
   std::string priceLabel(int tag) const {
-    auto* label = dynamic_cast<engine::Label*>(screen->layerBottom->getChildByTag(tag));
+    auto* label = dynamic_cast<engine::Label*>(screen->display.layerBottom->getChildByTag(tag));
     return label ? label->getString() : "(no label)";
   }
   bool enabled(int tag) const {
-    auto* button = dynamic_cast<engine::Control*>(screen->layerBottom->getChildByTag(tag));
+    auto* button = dynamic_cast<engine::Control*>(screen->display.layerBottom->getChildByTag(tag));
     return button && button->isEnabled();
   }
   // The no-coins prompt hands over to the coin shop as soon as it shows: some popup is up.
@@ -98,24 +98,24 @@ TEST_F(Boosters, TheHammerCostsFiveMoreEachTimeInALevelAndStartsAgainWithTheNext
 TEST_F(Boosters, OnlyTheFirstHammerEverShowsItsTutorialCard) {
   ASSERT_TRUE(playPlain(100));
   // Stage 20 has no guide steps: its guide ended at once.
-  ASSERT_TRUE(!screen->guideLayer || !screen->guideLayer->isActive());
+  ASSERT_TRUE(!screen->display.guideLayer || !screen->display.guideLayer->isActive());
   screen->onBoosterButton(GameScene::kTagHammer);
-  ASSERT_NE(screen->guideLayer, nullptr);
-  ASSERT_TRUE(screen->guideLayer->getCurrent());
-  EXPECT_EQ(screen->guideLayer->getCurrent()->textId, 1003);
+  ASSERT_NE(screen->display.guideLayer, nullptr);
+  ASSERT_TRUE(screen->display.guideLayer->getCurrent());
+  EXPECT_EQ(screen->display.guideLayer->getCurrent()->textId, 1003);
   EXPECT_TRUE(GameData::getInstance()->isPropIntroed(1003));
   // The card takes the tap that closes it; the hammer stays armed for the next touch.
   tap(engine::Vec2(5, 5));
-  EXPECT_FALSE(screen->guideLayer->isActive());
+  EXPECT_FALSE(screen->display.guideLayer->isActive());
   EXPECT_EQ(screen->m_propType, GameScene::kPropHammer);
-  GuideLayer* card = screen->guideLayer;
+  GuideLayer* card = screen->display.guideLayer;
   ASSERT_TRUE(screen->useArmedProp(screen->candyAt(4, 4)));
   ASSERT_TRUE(settle());
   screen->advanceGuide();  // the end of turn takes the ended card off the screen
-  EXPECT_EQ(screen->guideLayer, nullptr);
+  EXPECT_EQ(screen->display.guideLayer, nullptr);
   for (const auto& child : screen->getChildren()) EXPECT_NE(child.get(), card);
   screen->onBoosterButton(GameScene::kTagHammer);
-  EXPECT_EQ(screen->guideLayer, nullptr);
+  EXPECT_EQ(screen->display.guideLayer, nullptr);
 }
 
 TEST_F(Boosters, ShortOfCoinsOpensTheNoCoinsPromptAndChangesNothingElse) {

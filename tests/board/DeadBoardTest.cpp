@@ -64,7 +64,7 @@ TEST_F(DeadBoard, ABoardWithNoMoveIsShuffledUnderTheLock) {
   advance(0.5);
   ASSERT_TRUE(bannerShown());
   expectEveryDragRefused("during the banner");
-  const engine::Node* banner = screen->topLayer->getChildByName("noSwapBanner");
+  const engine::Node* banner = screen->display.topLayer->getChildByName("noSwapBanner");
   const engine::Size window = engine::Director::getInstance().getWinSize();
   EXPECT_NEAR(banner->getPosition().y, window.height / 2, 1.0f) << "at the centre after 0.5 s";
   EXPECT_NEAR(banner->getPosition().x, window.width / 2, 1.0f);
@@ -98,7 +98,7 @@ TEST_F(DeadBoard, FiveFailedSearchesInARowLoseTheLevelOnceWithoutAContinueOffer)
   EXPECT_TRUE(screen->isFinish);
   EXPECT_FALSE(screen->poping) << "a lost level holds no lock";
   EXPECT_FALSE(bannerShown());
-  ASSERT_NE(screen->topLayer->getChildByName("finishBanner"), nullptr) << "the failure banner";
+  ASSERT_NE(screen->display.topLayer->getChildByName("finishBanner"), nullptr) << "the failure banner";
   // The failure banner leads to the failed popup; nothing decides the level a second time.
   advance(5.0);
   EXPECT_EQ(popupsOf<GameFailLayer>(), 1);

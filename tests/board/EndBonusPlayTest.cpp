@@ -40,7 +40,8 @@ TEST_F(EndBonusTest, ScoreLevelOutOfMovesSetsOffItsSpecialsOnceAndEnds) {
   ASSERT_NE(s, nullptr);
   LogCapture log;
   bool bannerSeen = false;
-  ASSERT_TRUE(swapAndFinish(s, 2, 0, 3, 0, [&] { bannerSeen |= s->topLayer->getChildByName("awardBanner") != nullptr; }));
+  ASSERT_TRUE(swapAndFinish(
+      s, 2, 0, 3, 0, [&] { bannerSeen |= s->display.topLayer->getChildByName("awardBanner") != nullptr; }));
   EXPECT_TRUE(bannerSeen);
   EXPECT_EQ(log.count("popS x: "), 1);
   EXPECT_EQ(log.count("popH x: "), 1);
@@ -134,7 +135,7 @@ TEST_P(AwardDropTest, EveryMoveLeftDropsOnADifferentOccupiedCellForThreeThousand
   int mostAtOnce = 0;
   std::optional<int> scoreAtDrop, scoreAfterDrops;
   ASSERT_TRUE(swapAndFinish(s, 2, 0, 3, 0, [&] {
-    bannerSeen |= s->topLayer->getChildByName("awardBanner") != nullptr;
+    bannerSeen |= s->display.topLayer->getChildByName("awardBanner") != nullptr;
     const std::vector<Candy*> now = markers(s);
     if (!now.empty() && !scoreAtDrop) {
       scoreAtDrop = s->score;
@@ -155,7 +156,7 @@ TEST_P(AwardDropTest, EveryMoveLeftDropsOnADifferentOccupiedCellForThreeThousand
   EXPECT_EQ(*scoreAfterDrops - *scoreAtDrop, c.drops * GameScene::kAwardPoints);
   EXPECT_EQ(log.count("onPowerDroped"), c.drops);
   EXPECT_EQ(s->leftStep, 0);
-  EXPECT_EQ(labelText(s->lbLeftStep), "0");
+  EXPECT_EQ(labelText(s->display.lbLeftStep), "0");
   EXPECT_TRUE(s->finished);
   EXPECT_TRUE(s->levelWon);
   // No end of turn runs while the bonus waits on its timers: from the decision that started the drops
@@ -242,7 +243,7 @@ TEST_F(EndBonusTest, BannerAndFallingMarkersAreDrawn) {
   Director& director = Director::getInstance();
   ASSERT_TRUE(director.advanceUntil(
       [&] {
-        engine::Node* banner = s->topLayer->getChildByName("awardBanner");
+        engine::Node* banner = s->display.topLayer->getChildByName("awardBanner");
         return banner && banner->getScale() >= 1.0f;
       },
       10));

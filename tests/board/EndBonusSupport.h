@@ -91,8 +91,8 @@ class EndBonusTest : public boardtest::BoardFixture {
   // The falling markers of the drop bonus now in the effect layer.
   static std::vector<Candy*> markers(GameScene* s) {
     std::vector<Candy*> found;
-    if (!s->effectLayer) return found;
-    for (const auto& child : s->effectLayer->getChildren()) {
+    if (!s->display.effectLayer) return found;
+    for (const auto& child : s->display.effectLayer->getChildren()) {
       auto* piece = dynamic_cast<Candy*>(child.get());
       if (piece && piece->power == GameScene::kAwardMarkerPower) found.push_back(piece);
     }

@@ -95,8 +95,8 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
     EXPECT_GT(s->pendingEffects(), pendingBefore);
     Director::getInstance().advance(1.05);
     EXPECT_TRUE(s->awarding);
-    ASSERT_NE(s->topLayer, nullptr);
-    EXPECT_NE(s->topLayer->getChildByName("awardBanner"), nullptr);
+    ASSERT_NE(s->display.topLayer, nullptr);
+    EXPECT_NE(s->display.topLayer->getChildByName("awardBanner"), nullptr);
   } else if (started == "strikes") {
     EXPECT_LT(s->leftStep, stepBefore) << "a round takes moves at once";
     EXPECT_GT(s->pendingEffects(), pendingBefore);
@@ -133,7 +133,7 @@ TEST_F(EndBonusTest, BannerShowsTheBonusTextGrowsAndFadesThenCallsTheNextStep) {
     called = true;
     ended = banner;
   });
-  engine::Node* banner = s->topLayer->getChildByName("awardBanner");
+  engine::Node* banner = s->display.topLayer->getChildByName("awardBanner");
   ASSERT_NE(banner, nullptr);
   EXPECT_FLOAT_EQ(banner->getScale(), 0.0f);
   ASSERT_FALSE(banner->getChildren().empty());
@@ -157,7 +157,7 @@ TEST_F(EndBonusTest, FruitRoundWithoutABasicPieceSpendsTheMovesLeft) {
   s->awarding = true;
   s->popAwardHSCandy();
   EXPECT_EQ(s->leftStep, 0);
-  EXPECT_EQ(labelText(s->lbLeftStep), "0");
+  EXPECT_EQ(labelText(s->display.lbLeftStep), "0");
   EXPECT_TRUE(Director::getInstance().advanceUntil([] { return Director::getInstance().isAtRest(); }, 5));
   EXPECT_FALSE(s->awardTime()) << "no moves left: the bonus does not come back";
 }

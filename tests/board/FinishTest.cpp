@@ -49,22 +49,22 @@ TEST_F(FinishTest, RemoveStepCountsDownToZeroAndWarnsOnceFromFiveLeft) {
   ASSERT_TRUE(play(12, 1, 7));
   screen->removeStep();
   EXPECT_EQ(screen->leftStep, 6);
-  EXPECT_EQ(screen->lbLeftStep->getChildByTag(1), nullptr) << "six moves left is no warning yet";
+  EXPECT_EQ(screen->display.lbLeftStep->getChildByTag(1), nullptr) << "six moves left is no warning yet";
   screen->removeStep();
-  ASSERT_NE(screen->lbLeftStep->getChildByTag(1), nullptr) << "five left lights the warning";
+  ASSERT_NE(screen->display.lbLeftStep->getChildByTag(1), nullptr) << "five left lights the warning";
   for (int i = 0; i < 8; ++i) screen->removeStep();
   EXPECT_EQ(screen->leftStep, 0) << "never below 0";
   EXPECT_EQ(screen->stepsUsed, 7);
-  EXPECT_EQ(screen->lbLeftStep->getChildrenCount(), 1u) << "the warning is added once";
-  EXPECT_EQ(dynamic_cast<engine::Label*>(screen->lbLeftStep)->getString(), "0");
+  EXPECT_EQ(screen->display.lbLeftStep->getChildrenCount(), 1u) << "the warning is added once";
+  EXPECT_EQ(dynamic_cast<engine::Label*>(screen->display.lbLeftStep)->getString(), "0");
 }
 
 TEST_F(FinishTest, TakingAMoveHidesTheTutorial) {
   ASSERT_TRUE(play(2, 1, 20));  // level 2's tutorial is not yet seen
-  ASSERT_NE(screen->guideLayer, nullptr);
-  ASSERT_TRUE(screen->guideLayer->isVisible());
+  ASSERT_NE(screen->display.guideLayer, nullptr);
+  ASSERT_TRUE(screen->display.guideLayer->isVisible());
   screen->removeStep();
-  EXPECT_FALSE(screen->guideLayer->isVisible());
+  EXPECT_FALSE(screen->display.guideLayer->isVisible());
   EXPECT_EQ(screen->leftStep, 19);
 }
 
@@ -73,10 +73,10 @@ TEST_F(FinishTest, TimeLevelCountsNoMovesAndWarnsInTheLastTenSeconds) {
   screen->removeStep();
   EXPECT_EQ(screen->leftStep, 20);
   EXPECT_EQ(screen->stepsUsed, 0);
-  EXPECT_EQ(screen->lbLeftStep->getChildByTag(1), nullptr);
+  EXPECT_EQ(screen->display.lbLeftStep->getChildByTag(1), nullptr);
   screen->lefttime = 10;
   screen->removeStep();
-  EXPECT_NE(screen->lbLeftStep->getChildByTag(1), nullptr);
+  EXPECT_NE(screen->display.lbLeftStep->getChildByTag(1), nullptr);
 }
 
 TEST_F(FinishTest, CoinsForAWinFollowPiecesRemovedCappedByColours) {
@@ -239,7 +239,7 @@ TEST_F(FinishTest, EveryEndingIsDecidedOnce) {
   ASSERT_TRUE(screen->levelWon);
   screen->failLevelAtOnce();  // a time bomb or the fifth failed search after the win
   EXPECT_TRUE(screen->levelWon);
-  EXPECT_EQ(screen->topLayer->getChildrenCount(), 1u) << "one banner, the win's";
+  EXPECT_EQ(screen->display.topLayer->getChildrenCount(), 1u) << "one banner, the win's";
   EXPECT_TRUE(screen->judgeFinish());
   EXPECT_EQ(reports(), (Strings{"logEvent game_finish_score_12", "setAccount", "setLevel"}))
       << "a second test of a decided level reports nothing";
@@ -248,7 +248,7 @@ TEST_F(FinishTest, EveryEndingIsDecidedOnce) {
   screen->failLevelAtOnce();
   EXPECT_TRUE(screen->finished && screen->isFinish && !screen->levelWon);
   screen->failLevelAtOnce();
-  EXPECT_EQ(screen->topLayer->getChildrenCount(), 1u) << "one failure banner";
+  EXPECT_EQ(screen->display.topLayer->getChildrenCount(), 1u) << "one failure banner";
   runBanner();
   EXPECT_EQ(popups().size(), 1u);
   EXPECT_NE(popup<GameFailLayer>(), nullptr);
@@ -265,7 +265,7 @@ TEST_F(FinishTest, TimeLevelRunningOutOnAStillBoardEndsTheLevelAndStopsTheClock)
   EXPECT_FALSE(screen->isScheduled("onUpdate"));
   EXPECT_TRUE(screen->finished) << "the end of turn ran when the time was up";
   EXPECT_TRUE(screen->levelWon);
-  EXPECT_EQ(dynamic_cast<engine::Label*>(screen->lbLeftStep)->getString(), "00:00");
+  EXPECT_EQ(dynamic_cast<engine::Label*>(screen->display.lbLeftStep)->getString(), "00:00");
 }
 
 TEST_F(FinishTest, TimeUpDuringAMoveIsRememberedAndTheMoveEndsTheLevel) {
@@ -290,9 +290,9 @@ TEST_F(FinishTest, BackDuringTheLevelOpensTheQuitPopupAboveTheBoosterBar) {
   GameBackLayer* quit = popup<GameBackLayer>();
   ASSERT_NE(quit, nullptr);
   EXPECT_EQ(quit->getOpenReason(), GameBackLayer::kBackPressed);
-  ASSERT_NE(screen->layerBottom, nullptr);
+  ASSERT_NE(screen->display.layerBottom, nullptr);
   EXPECT_EQ(quit->getLocalZOrder(), GameScene::kPopupDepth);
-  EXPECT_GT(quit->getLocalZOrder(), screen->layerBottom->getLocalZOrder());
+  EXPECT_GT(quit->getLocalZOrder(), screen->display.layerBottom->getLocalZOrder());
 }
 
 TEST_F(FinishTest, ExtraMovesOrTimeReopenTheLevel) {

@@ -74,7 +74,8 @@ std::vector<PopupLayer*> FinishFixture::popups() const {
 }
 
 engine::Node* FinishFixture::finishBanner() const {
-  return screen && screen->topLayer ? screen->topLayer->getChildByName("finishBanner") : nullptr;
+  return screen && screen->display.topLayer ? screen->display.topLayer->getChildByName("finishBanner")
+                                            : nullptr;
 }
 
 void FinishFixture::runBanner() { engine::Director::getInstance().advance(3.6); }

@@ -31,44 +31,45 @@ class GameScreenDisplayTest : public boardtest::BoardFixture {
  protected:
   std::vector<engine::Node*> visiblePanels() const {
     std::vector<engine::Node*> shown;
-    for (engine::Node* panel : {screen->layerTargetScore, screen->layerTargetIce, screen->layerTargetFruit,
-                                screen->layerTargetRation}) {
+    for (engine::Node* panel : {screen->display.layerTargetScore, screen->display.layerTargetIce,
+                                screen->display.layerTargetFruit, screen->display.layerTargetRation}) {
       if (panel->isVisible()) shown.push_back(panel);
     }
     return shown;
   }
   engine::Node* banner() const {
-    return screen->topLayer->getChildrenCount() ? screen->topLayer->getChildren()[0].get() : nullptr;
+    return screen->display.topLayer->getChildrenCount() ? screen->display.topLayer->getChildren()[0].get()
+                                                        : nullptr;
   }
 };
 
 TEST_F(GameScreenDisplayTest, EachGoalTypeShowsItsOwnPanel) {
   struct Case {
     int passType;
-    engine::Node* GameScene::*panel;
+    engine::Node* DisplayNodes::*panel;
   };
-  const Case cases[] = {{1, &GameScene::layerTargetScore},
-                        {2, &GameScene::layerTargetIce},
-                        {3, &GameScene::layerTargetFruit},
-                        {5, &GameScene::layerTargetRation}};
+  const Case cases[] = {{1, &DisplayNodes::layerTargetScore},
+                        {2, &DisplayNodes::layerTargetIce},
+                        {3, &DisplayNodes::layerTargetFruit},
+                        {5, &DisplayNodes::layerTargetRation}};
   for (const Case& c : cases) {
     build(makeLevel(30, c.passType, 5), "random.tmx");
     ASSERT_EQ(visiblePanels().size(), 1u) << "passtype " << c.passType;
-    EXPECT_EQ(visiblePanels()[0], screen->*c.panel) << "passtype " << c.passType;
-    EXPECT_EQ(textOf(screen->lbLeftStep), "20");
+    EXPECT_EQ(visiblePanels()[0], screen->display.*c.panel) << "passtype " << c.passType;
+    EXPECT_EQ(textOf(screen->display.lbLeftStep), "20");
   }
   build(makeLevel(30, 1, 5), "random.tmx");
-  EXPECT_EQ(textOf(screen->layerTargetScore->getChildByTag(0)), "1000");
+  EXPECT_EQ(textOf(screen->display.layerTargetScore->getChildByTag(0)), "1000");
 }
 
 TEST_F(GameScreenDisplayTest, TimeLevelShowsTheClockTheScoreToReachAnEmptyBannerAndTicksAfterTheIntro) {
   build(makeLevel(30, 4, 5), "random.tmx");
-  EXPECT_EQ(textOf(screen->lbLeftStep), "02:00");
+  EXPECT_EQ(textOf(screen->display.lbLeftStep), "02:00");
   // The goal is the one-star score before the clock runs out, so the target shows it; the banner's
   // picture carries the two minutes.
   ASSERT_EQ(visiblePanels().size(), 1u);
-  EXPECT_EQ(visiblePanels()[0], screen->layerTargetScore);
-  EXPECT_EQ(textOf(screen->layerTargetScore->getChildByTag(0)), "1000");
+  EXPECT_EQ(visiblePanels()[0], screen->display.layerTargetScore);
+  EXPECT_EQ(textOf(screen->display.layerTargetScore->getChildByTag(0)), "1000");
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(0.1);
   ASSERT_NE(banner(), nullptr);
@@ -78,7 +79,7 @@ TEST_F(GameScreenDisplayTest, TimeLevelShowsTheClockTheScoreToReachAnEmptyBanner
   EXPECT_TRUE(screen->isScheduled("onUpdate"));
   engine::Director::getInstance().advance(2.05);
   EXPECT_EQ(screen->lefttime, 118);
-  EXPECT_EQ(textOf(screen->lbLeftStep), "01:58");
+  EXPECT_EQ(textOf(screen->display.lbLeftStep), "01:58");
 }
 
 TEST_F(GameScreenDisplayTest, CollectPanelShowsOneSlotPerTargetUpToThree) {
@@ -89,7 +90,7 @@ TEST_F(GameScreenDisplayTest, CollectPanelShowsOneSlotPerTargetUpToThree) {
   level->data[LevelItem::kCollectAmount1] = 20;
   level->data[LevelItem::kCollectAmount1 + 1] = 4;
   build(level, "random.tmx");
-  engine::Node* panel = screen->layerTargetRation;
+  engine::Node* panel = screen->display.layerTargetRation;
   for (int tag : {0, 1, 2, 3}) EXPECT_TRUE(panel->getChildByTag(tag)->isVisible()) << tag;
   for (int tag : {4, 5}) EXPECT_FALSE(panel->getChildByTag(tag)->isVisible()) << tag;
   EXPECT_EQ(panel->getChildByTag(0)->getScale(), GameScene::kCollectIconScale);
@@ -116,7 +117,7 @@ TEST_F(GameScreenDisplayTest, FourCollectTargetsFillThreeSlotsAndAreLogged) {
   // A node tagged 6 or 7 in the panel must not be touched: there is no fourth slot.
   build(level, "random.tmx");
   engine::setLogSink(nullptr);
-  engine::Node* panel = screen->layerTargetRation;
+  engine::Node* panel = screen->display.layerTargetRation;
   for (int tag = 0; tag <= 5; ++tag) EXPECT_TRUE(panel->getChildByTag(tag)->isVisible()) << tag;
   EXPECT_FALSE(panel->getChildByTag(6)->isVisible()) << "no fourth icon is shown";
   EXPECT_EQ(textOf(panel->getChildByTag(7)), "untouched") << "no fourth count is written";
@@ -140,10 +141,10 @@ TEST_F(GameScreenDisplayTest, StarsLightByTheThresholds) {
   for (const Case& c : {Case{0, 0}, Case{999, 0}, Case{1000, 1}, Case{2000, 2}, Case{2999, 2}, Case{3000, 3}}) {
     screen->score = c.score;
     screen->updateScore();
-    EXPECT_EQ(textOf(screen->lbScore), std::to_string(c.score));
+    EXPECT_EQ(textOf(screen->display.lbScore), std::to_string(c.score));
     EXPECT_EQ(screen->getStars(), c.stars) << c.score;
     for (int tag = 0; tag < 3; ++tag) {
-      auto* star = dynamic_cast<engine::Sprite*>(screen->layerStars->getChildByTag(tag));
+      auto* star = dynamic_cast<engine::Sprite*>(screen->display.layerStars->getChildByTag(tag));
       EXPECT_EQ(star->getTexture(), tag < c.stars ? lit : unlit) << "score " << c.score << " star " << tag;
     }
   }
@@ -153,40 +154,42 @@ TEST_F(GameScreenDisplayTest, IceAndFruitCountersShowDoneOverTotal) {
   build(makeLevel(30, 2, 5), "ice.tmx");
   screen->leftJelly = 2;
   screen->updateTargetShow();
-  EXPECT_EQ(textOf(screen->layerTargetIce->getChildByTag(0)), "4/6");
+  EXPECT_EQ(textOf(screen->display.layerTargetIce->getChildByTag(0)), "4/6");
 
   auto fruit = makeLevel(30, 3, 5);
   fruit->data[LevelItem::kFruitA] = 3;
   fruit->data[LevelItem::kFruitB] = 2;
   build(fruit, "random.tmx");
-  EXPECT_EQ(textOf(screen->layerTargetFruit->getChildByTag(1)), "0/3");
+  EXPECT_EQ(textOf(screen->display.layerTargetFruit->getChildByTag(1)), "0/3");
   screen->leftFruit = {-1, 1};
   screen->updateTargetShow();
   EXPECT_EQ(screen->leftFruit[0], 0);
-  EXPECT_EQ(textOf(screen->layerTargetFruit->getChildByTag(1)), "3/3") << "never above the total";
-  EXPECT_EQ(textOf(screen->layerTargetFruit->getChildByTag(3)), "1/2");
+  EXPECT_EQ(textOf(screen->display.layerTargetFruit->getChildByTag(1)), "3/3") << "never above the total";
+  EXPECT_EQ(textOf(screen->display.layerTargetFruit->getChildByTag(3)), "1/2");
 }
 
 TEST_F(GameScreenDisplayTest, CoinsAndScoreLabelsPerCell) {
   GameData::getInstance()->setCoinsCount(73);
   build(makeLevel(30, 1, 4), "columns.tmx");
-  EXPECT_EQ(textOf(screen->lbCoins), "Coins: 73") << "in the player's language";
-  EXPECT_EQ(screen->scoreLayer->getChildrenCount(), 6u * 9u) << "one label per existing cell";
-  auto* label = dynamic_cast<engine::LabelAtlas*>(screen->scoreLayer->getChildByTag(GameScene::cellIndex(3, 2)));
+  EXPECT_EQ(textOf(screen->display.lbCoins), "Coins: 73") << "in the player's language";
+  EXPECT_EQ(screen->display.scoreLayer->getChildrenCount(), 6u * 9u) << "one label per existing cell";
+  auto* label = dynamic_cast<engine::LabelAtlas*>(
+      screen->display.scoreLayer->getChildByTag(GameScene::cellIndex(3, 2)));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getString(), "12");
   EXPECT_FALSE(label->isVisible());
   EXPECT_EQ(label->getPosition().x, GameScene::xyToBoxPos(3, 2).x);
-  EXPECT_EQ(screen->scoreLayer->getChildByTag(GameScene::cellIndex(0, 0)), nullptr);
+  EXPECT_EQ(screen->display.scoreLayer->getChildByTag(GameScene::cellIndex(0, 0)), nullptr);
 }
 
 TEST_F(GameScreenDisplayTest, BoosterBarIsHiddenOnTheFirstSixLevels) {
   for (int stage : {6, 7}) {
     build(makeLevel(stage, 1, 5), "random.tmx");
     for (int tag : {1, 2, 3, 11, 12, 13, 14}) {
-      EXPECT_EQ(screen->layerBottom->getChildByTag(tag)->isVisible(), stage > 6) << stage << " tag " << tag;
+      EXPECT_EQ(screen->display.layerBottom->getChildByTag(tag)->isVisible(), stage > 6)
+          << stage << " tag " << tag;
     }
-    EXPECT_TRUE(screen->layerBottom->getChildByTag(4)->isVisible());
+    EXPECT_TRUE(screen->display.layerBottom->getChildByTag(4)->isVisible());
   }
 }
 
@@ -199,14 +202,14 @@ TEST_F(GameScreenDisplayTest, LoadingAsksForTheAdAndBecomingActivePlaysMusicAndS
   ASSERT_TRUE(sent[0].params.has_value());
   EXPECT_EQ(*sent[0].params, (HostParams{{"true", "show"}}));
 
-  const float home = screen->bottomLayer->getPositionX();
+  const float home = screen->display.bottomLayer->getPositionX();
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(1.0 / 60);
-  EXPECT_GT(screen->bottomLayer->getPositionX(), home + 100);
-  EXPECT_FLOAT_EQ(screen->clipNode->getPositionX(), screen->bottomLayer->getPositionX());
+  EXPECT_GT(screen->display.bottomLayer->getPositionX(), home + 100);
+  EXPECT_FLOAT_EQ(screen->display.clipNode->getPositionX(), screen->display.bottomLayer->getPositionX());
   engine::Director::getInstance().advance(0.6);
-  EXPECT_FLOAT_EQ(screen->bottomLayer->getPositionX(), home);
-  EXPECT_FLOAT_EQ(screen->clipNode->getPositionX(), home);
+  EXPECT_FLOAT_EQ(screen->display.bottomLayer->getPositionX(), home);
+  EXPECT_FLOAT_EQ(screen->display.clipNode->getPositionX(), home);
   const auto& record = engine::Audio::getInstance().record();
   ASSERT_FALSE(record.empty());
   EXPECT_EQ(record[0].kind, engine::AudioEventKind::PlayMusic);
@@ -242,7 +245,7 @@ TEST_F(GameScreenDisplayTest, BannerDropsInWaitsAndLeavesThenInputCounts) {
   EXPECT_FALSE(screen->hasShowIn);
   ASSERT_TRUE(director.advanceUntil([&] { return screen->hasShowIn; }, 5));
   EXPECT_NEAR(director.getTotalTime(), 3.5, 0.1);
-  EXPECT_EQ(screen->topLayer->getChildrenCount(), 0u) << "the banner is removed";
+  EXPECT_EQ(screen->display.topLayer->getChildrenCount(), 0u) << "the banner is removed";
   EXPECT_FALSE(screen->isScheduled("onUpdate")) << "only time levels tick";
 }
 

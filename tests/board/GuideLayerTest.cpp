@@ -14,11 +14,12 @@ using engine::Vec2;
 
 class GuideOnScreen : public guidetest::GuideFixture {
  protected:
-  GuideLayer* guide() const { return screen ? screen->guideLayer : nullptr; }
+  GuideLayer* guide() const { return screen ? screen->display.guideLayer : nullptr; }
   // The window that cells x0..x1 by y0..y1 make on the screen.
   Rect cellsRect(int x0, int y0, int x1, int y1) const {
-    const Vec2 lb = screen->bottomLayer->convertToWorldSpace(Vec2(x0 * 35.0f, y0 * 35.0f));
-    const Vec2 rt = screen->bottomLayer->convertToWorldSpace(Vec2((x1 + 1) * 35.0f, (y1 + 1) * 35.0f));
+    const Vec2 lb = screen->display.bottomLayer->convertToWorldSpace(Vec2(x0 * 35.0f, y0 * 35.0f));
+    const Vec2 rt =
+        screen->display.bottomLayer->convertToWorldSpace(Vec2((x1 + 1) * 35.0f, (y1 + 1) * 35.0f));
     return Rect(lb.x, lb.y, rt.x - lb.x, rt.y - lb.y);
   }
   static void expectRect(const Rect& got, const Rect& want) {
@@ -29,7 +30,7 @@ class GuideOnScreen : public guidetest::GuideFixture {
   }
   // The middle of the left edge of a cell, where the hand's top-left corner points.
   Vec2 leftMiddle(int x, int y) const {
-    return screen->bottomLayer->convertToWorldSpace(Vec2(x * 35.0f, y * 35.0f + 17.5f));
+    return screen->display.bottomLayer->convertToWorldSpace(Vec2(x * 35.0f, y * 35.0f + 17.5f));
   }
   // A finger down at a point: true when the board took it (the touched piece is set).
   bool boardTakes(Vec2 at) {
@@ -196,7 +197,7 @@ class GuideDarkening : public guidetest::GuideFixture {};
 
 TEST_F(GuideDarkening, AStepWithoutAWindowDarkensTheWholeScreen) {
   ASSERT_TRUE(play(7));
-  GuideLayer* guide = screen->guideLayer;
+  GuideLayer* guide = screen->display.guideLayer;
   ASSERT_NE(guide, nullptr);
   auto brightness = [](engine::Color4B c) { return c.r + c.g + c.b; };
   const engine::Vec2 probe = cellCentre(1, 1);

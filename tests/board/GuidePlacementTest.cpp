@@ -83,7 +83,9 @@ class GuideOnTheGameScreen : public shippedscreen::ShippedScreenFixture {
   // Level `level`'s screen with its guide's first step showing.
   static GameScene* playWithGuide(int level) {
     GameScene* game = play(level);
-    if (game) engine::Director::getInstance().advanceUntil([game] { return game->guideLayer != nullptr; }, 15);
+    if (game)
+      engine::Director::getInstance().advanceUntil([game] { return game->display.guideLayer != nullptr; },
+                                                   15);
     return game;
   }
 };
@@ -94,14 +96,14 @@ TEST_F(GuideOnTheGameScreen, EveryStepLeavesTheTopBarAndTheWindowInView) {
     SCOPED_TRACE("level " + std::to_string(level));
     GameScene* game = playWithGuide(level);
     ASSERT_NE(game, nullptr);
-    ASSERT_NE(game->guideLayer, nullptr);
-    ASSERT_NE(game->layerTop, nullptr);
-    ASSERT_NE(game->layerBottom, nullptr);
-    const engine::Rect topBar = onScreen(game->layerTop);
-    const engine::Rect boosterBar = onScreen(game->layerBottom);
+    ASSERT_NE(game->display.guideLayer, nullptr);
+    ASSERT_NE(game->display.layerTop, nullptr);
+    ASSERT_NE(game->display.layerBottom, nullptr);
+    const engine::Rect topBar = onScreen(game->display.layerTop);
+    const engine::Rect boosterBar = onScreen(game->display.layerBottom);
     const engine::Size screen = engine::Director::getInstance().getVisibleSize();
     int windows = 0;
-    for (GuideLayer* guide = game->guideLayer; guide->isActive(); game->advanceGuide()) {
+    for (GuideLayer* guide = game->display.guideLayer; guide->isActive(); game->advanceGuide()) {
       SCOPED_TRACE("step " + std::to_string(guide->getStep()));
       if (!guide->getCurrent()->clipVisible) continue;
       ++windows;

@@ -55,7 +55,7 @@ void GuideFixture::tap(engine::Vec2 at) {
 }
 
 engine::Vec2 GuideFixture::cellCentre(int x, int y) const {
-  return screen->bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
+  return screen->display.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
 }
 
 void GuideFixture::tapCell(int x, int y) { tap(cellCentre(x, y)); }

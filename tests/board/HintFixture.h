@@ -77,12 +77,14 @@ class HintFixture : public boardtest::BoardFixture {
     return count;
   }
   int logged(const std::string& prefix) const { return m_log->count(prefix); }
-  bool bannerShown() const { return screen->topLayer && screen->topLayer->getChildByName("noSwapBanner"); }
+  bool bannerShown() const {
+    return screen->display.topLayer && screen->display.topLayer->getChildByName("noSwapBanner");
+  }
 
   // A finger dragged from the centre of cell (x, y) by (dx, dy) screen points, as the host delivers it.
   void drag(int x, int y, float dx, float dy) {
     engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
-    const engine::Vec2 from = screen->bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
+    const engine::Vec2 from = screen->display.bottomLayer->convertToWorldSpace(GameScene::xyToBoxPos(x, y));
     const int id = m_nextTouch++;
     touches.touchBegan(id, from);
     touches.touchMoved(id, from + engine::Vec2(dx, dy));

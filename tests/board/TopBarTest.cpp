@@ -28,7 +28,7 @@ std::string describe(const engine::Rect& r) {
 struct GoalCase {
   const char* name;
   int level;
-  engine::Node* GameScene::*panel;  // the one goal panel shown
+  engine::Node* DisplayNodes::*panel;  // the one goal panel shown
 };
 void PrintTo(const GoalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -44,19 +44,19 @@ TEST_P(TopBar, TheGoalPanelSitsOnTheBarBesideTheScoreBox) {
   const GoalCase& c = GetParam();
   GameScene* game = play(c.level);
   ASSERT_NE(game, nullptr);
-  ASSERT_NE(game->layerTop, nullptr);
-  engine::Node* shown = game->*c.panel;
+  ASSERT_NE(game->display.layerTop, nullptr);
+  engine::Node* shown = game->display.*c.panel;
   ASSERT_NE(shown, nullptr);
-  for (engine::Node* panel : {game->layerTargetScore, game->layerTargetIce, game->layerTargetFruit,
-                              game->layerTargetRation}) {
+  for (engine::Node* panel : {game->display.layerTargetScore, game->display.layerTargetIce,
+                              game->display.layerTargetFruit, game->display.layerTargetRation}) {
     EXPECT_EQ(panel->isVisible(), panel == shown);
   }
-  const engine::Rect bar = onScreen(game->layerTop);
+  const engine::Rect bar = onScreen(game->display.layerTop);
   // The bar's cream face: the bar less its rim, 6 units at the sides and 9 below.
   const engine::Rect face(bar.minX() + 6, bar.minY() + 9, bar.size.width - 12, bar.size.height - 9);
-  const engine::Rect scoreLabel = onScreen(game->lbScore);
+  const engine::Rect scoreLabel = onScreen(game->display.lbScore);
   engine::Rect scoreBox;
-  for (const auto& child : game->layerTop->getChildren()) {
+  for (const auto& child : game->display.layerTop->getChildren()) {
     if (dynamic_cast<engine::Scale9Sprite*>(child.get()) && cover(onScreen(child.get()), scoreLabel))
       scoreBox = onScreen(child.get());
   }
@@ -78,13 +78,13 @@ TEST_P(TopBar, TheGoalPanelSitsOnTheBarBesideTheScoreBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Goals, TopBar,
-    testing::Values(GoalCase{"Score", 1, &GameScene::layerTargetScore},
-                    GoalCase{"Ice", 6, &GameScene::layerTargetIce},
-                    GoalCase{"Fruit", 9, &GameScene::layerTargetFruit},
+    testing::Values(GoalCase{"Score", 1, &DisplayNodes::layerTargetScore},
+                    GoalCase{"Ice", 6, &DisplayNodes::layerTargetIce},
+                    GoalCase{"Fruit", 9, &DisplayNodes::layerTargetFruit},
                     // Three targets with two-digit counts (37 and 29).
-                    GoalCase{"CollectThree", 188, &GameScene::layerTargetRation},
+                    GoalCase{"CollectThree", 188, &DisplayNodes::layerTargetRation},
                     // Won by the one-star score before the clock runs out: the score to reach shows.
-                    GoalCase{"Time", 91, &GameScene::layerTargetScore}),
+                    GoalCase{"Time", 91, &DisplayNodes::layerTargetScore}),
     [](const testing::TestParamInfo<GoalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -289,8 +289,8 @@ TEST_F(BackKey, SettingsDuringATutorialStepDrawAboveItAndClosingBringsTheStepBac
   data->setGuideLevel(0);
   GameScene* game = playLevel(1);
   ASSERT_NE(game, nullptr);
-  director().advanceUntil([game] { return game->guideLayer != nullptr; }, 15);
-  GuideLayer* guide = game->guideLayer;
+  director().advanceUntil([game] { return game->display.guideLayer != nullptr; }, 15);
+  GuideLayer* guide = game->display.guideLayer;
   ASSERT_NE(guide, nullptr);
   ASSERT_TRUE(guide->isVisible());
   const int step = guide->getStep();

@@ -67,7 +67,7 @@ TEST_F(BoardInvariantsTest, ASettledBoardPassesAndEachPlantedFaultIsTold) {
        [](GameScene& s) {
          engine::RefPtr<Candy> extra = Candy::create(2, 0);
          extra->boardPos = {3, 3};
-         s.candyLayer->addChild(extra.get());
+         s.display.candyLayer->addChild(extra.get());
          return [extra] { extra->removeFromParent(); };
        },
        "cell (3,3) holds two pieces"},
