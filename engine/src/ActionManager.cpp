@@ -20,6 +20,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     m_order.push_back(std::make_unique<Entry>());
     entry = m_order.back().get();
     entry->target = target;
+    entry->serial = ++m_entriesMade;
     entry->paused = paused;
     m_byTarget[target] = entry;
   }
@@ -37,6 +38,7 @@ void ActionManager::removeAction(Action* action) {
   for (auto& a : entry->actions) {
     if (a.get() == action && !a->m_stopped) {
       a->m_stopped = true;
+      markStale(entry);
       a->stop();
       break;
     }
@@ -52,6 +54,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     RefPtr<Action> a = entry->actions[i];
     if (!a->m_stopped) {
       a->m_stopped = true;
+      markStale(entry);
       a->stop();
     }
   }
@@ -105,6 +108,7 @@ void ActionManager::update(double dt) {
       action->step(dt);
       if (!action->m_stopped && action->isDone()) {
         action->m_stopped = true;
+        markStale(entry);
         action->stop();
       }
       if (entry->paused) break;  // an action paused its own node
@@ -114,20 +118,49 @@ void ActionManager::update(double dt) {
   compact();
 }
 
+void ActionManager::markStale(Entry* entry) {
+  if (entry->stale) return;
+  entry->stale = true;
+  m_stale.push_back(entry);
+}
+
 void ActionManager::compact() {
-  // Dropping an entry may release its node, whose clean-up reenters this manager:
-  // take the dead entries out first, then let them go.
-  std::vector<std::unique_ptr<Entry>> dead;
-  for (auto& entry : m_order) {
+  if (m_stale.empty()) return;
+  // Only the entries holding a stopped action are looked at, in the order the nodes got their first
+  // action, as a pass over every entry would meet them. Releasing an action or an entry may release
+  // its node, whose clean-up reenters this manager: the lists are settled first, then let go.
+  std::vector<Entry*> stale;
+  stale.swap(m_stale);
+  std::sort(stale.begin(), stale.end(), [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
+  std::vector<RefPtr<Action>> released;
+  bool anyEmpty = false;
+  for (Entry* entry : stale) {
     auto& list = entry->actions;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return a->m_stopped; }),
-               list.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->m_stopped) {
+        released.push_back(std::move(list[i]));
+      } else {
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+      }
+    }
+    list.resize(kept);
+    entry->stale = false;
     if (list.empty()) {
       m_byTarget.erase(entry->target.get());
-      dead.push_back(std::move(entry));
+      anyEmpty = true;
     }
   }
-  m_order.erase(std::remove(m_order.begin(), m_order.end(), nullptr), m_order.end());
+  std::vector<std::unique_ptr<Entry>> dead;
+  if (anyEmpty) {
+    // Entries made while releasing below are appended after this, so only these can be empty.
+    for (auto& entry : m_order) {
+      if (entry->actions.empty() && !entry->stale) dead.push_back(std::move(entry));
+    }
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), nullptr), m_order.end());
+  }
+  released.clear();
   dead.clear();
 }
 

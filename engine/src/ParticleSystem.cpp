@@ -62,7 +62,9 @@ void ParticleSystem::setConfig(const ParticleConfig& config) {
 
 void ParticleSystem::setTotalParticles(int count) {
   m_config.totalParticles = std::max(0, count);
-  if (m_particles.size() > static_cast<size_t>(m_config.totalParticles)) m_particles.resize(m_config.totalParticles);
+  const size_t most = static_cast<size_t>(m_config.totalParticles);
+  if (m_particles.size() > most) m_particles.resize(most);
+  if (m_lives.size() > most - m_particles.size()) m_lives.resize(most - m_particles.size());
 }
 
 float ParticleSystem::nextSigned() {
@@ -76,6 +78,7 @@ void ParticleSystem::resetSystem() {
   m_elapsed = 0;
   m_emitCounter = 0;
   m_particles.clear();
+  m_lives.clear();
 }
 
 void ParticleSystem::stopSystem() {
@@ -107,17 +110,19 @@ int ParticleSystem::drawsPerParticle() const {
 
 void ParticleSystem::emitParticle() {
   const ParticleConfig& c = m_config;
-  // One allocation for the whole burst rather than one per doubling.
-  if (m_particles.capacity() < static_cast<size_t>(c.totalParticles)) m_particles.reserve(c.totalParticles);
-  Particle p;
-  p.timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
+  const float timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
   if (Director::getInstance().neverDraws()) {
     // Only the life counts when nothing will draw; the random sequence moves on as if every draw was
     // taken, so the next particle's life is the one it would have had.
     m_random += kSplitMixStep * static_cast<uint64_t>(drawsPerParticle() - 1);
-    m_particles.push_back(p);
+    if (m_lives.capacity() < static_cast<size_t>(c.totalParticles)) m_lives.reserve(c.totalParticles);
+    m_lives.push_back(timeToLive);
     return;
   }
+  // One allocation for the whole burst rather than one per doubling.
+  if (m_particles.capacity() < static_cast<size_t>(c.totalParticles)) m_particles.reserve(c.totalParticles);
+  Particle p;
+  p.timeToLive = timeToLive;
   p.pos = {c.posVar.x * nextSigned(), c.posVar.y * nextSigned()};
   p.origin = emitterOrigin();
 
@@ -196,8 +201,8 @@ void ParticleSystem::simulate(float dt) {
     const float rate = m_config.effectiveEmissionRate();
     if (rate > 0) {
       const float interval = 1.0f / rate;
-      if (m_particles.size() < capacity) m_emitCounter += dt;
-      while (m_particles.size() < capacity && m_emitCounter > interval) {
+      if (m_particles.size() + m_lives.size() < capacity) m_emitCounter += dt;
+      while (m_particles.size() + m_lives.size() < capacity && m_emitCounter > interval) {
         emitParticle();
         m_emitCounter -= interval;
       }
@@ -216,6 +221,16 @@ void ParticleSystem::simulate(float dt) {
     } else {
       p = m_particles.back();
       m_particles.pop_back();
+    }
+  }
+  for (size_t i = 0; i < m_lives.size();) {
+    float& life = m_lives[i];
+    life -= dt;
+    if (life > 0) {
+      ++i;
+    } else {
+      life = m_lives.back();
+      m_lives.pop_back();
     }
   }
 }

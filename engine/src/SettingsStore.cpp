@@ -30,6 +30,8 @@ constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kBeginSql = "BEGIN IMMEDIATE";
 constexpr const char* kCommitSql = "COMMIT";
 constexpr const char* kRollbackSql = "ROLLBACK";
+// Changes when another connection (in this process or another) commits to the file.
+constexpr const char* kDataVersionSql = "PRAGMA data_version";
 constexpr int kBusyTimeoutMs = 1000;
 
 bool isCorruption(int code) {
@@ -235,6 +237,8 @@ SettingsStore::Outcome SettingsStore::connect(int flags, const std::string& targ
   }
   sqlite3_extended_result_codes(m_db, 1);
   sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  const char* file = sqlite3_db_filename(m_db, "main");
+  m_inMemory = !file || !*file;
   const Outcome outcome = prepareConnection((flags & SQLITE_OPEN_READONLY) != 0);
   if (outcome != Outcome::Ready) closeConnection();
   return outcome;
@@ -263,7 +267,8 @@ SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
   }
   const std::pair<const char*, sqlite3_stmt**> statements[] = {
       {kSelectSql, &m_select}, {kUpsertSql, &m_upsert},     {kDeleteSql, &m_delete},
-      {kBeginSql, &m_begin},   {kCommitSql, &m_commit}, {kRollbackSql, &m_rollback}};
+      {kBeginSql, &m_begin},   {kCommitSql, &m_commit}, {kRollbackSql, &m_rollback},
+      {kDataVersionSql, &m_dataVersion}};
   for (const auto& [sql, statement] : statements) {
     const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     if (rc != SQLITE_OK) {
@@ -300,13 +305,29 @@ bool SettingsStore::isEmptyFile() {
 }
 
 void SettingsStore::closeConnection() {
-  for (sqlite3_stmt** statement : {&m_select, &m_upsert, &m_delete, &m_begin, &m_commit, &m_rollback}) {
+  for (sqlite3_stmt** statement :
+       {&m_select, &m_upsert, &m_delete, &m_begin, &m_commit, &m_rollback, &m_dataVersion}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
   if (m_db) sqlite3_close_v2(m_db);
   m_db = nullptr;
   m_readOnly = false;
+  m_known.clear();
+  m_seenDataVersion = -1;
+}
+
+// A store in memory is this connection's alone; a file may be written by any other connection, which
+// the file's data version tells (it changes with every commit but this connection's own).
+void SettingsStore::dropCopyIfChangedElsewhere() {
+  if (!m_dataVersion || m_inMemory) return;
+  int64_t version = -1;
+  {
+    const StatementUse use(m_dataVersion);
+    if (sqlite3_step(m_dataVersion) == SQLITE_ROW) version = sqlite3_column_int64(m_dataVersion, 0);
+  }
+  if (version != m_seenDataVersion || version < 0) m_known.clear();
+  m_seenDataVersion = version;
 }
 
 // The damaged file is kept beside the fresh one (with its log) so it can be looked at later; the values
@@ -365,8 +386,9 @@ SettingsStore::ReadResult SettingsStore::readValue(const std::string& key, Value
   return ReadResult::Failed;
 }
 
-// A change the disk refused answers first: it is the session's value. Otherwise the file is asked every
-// time (another store object may have written it); the remembered value only answers when it cannot.
+// A change the disk refused answers first: it is the session's value. Then the copy of what the file
+// was last seen to hold, while no other connection has written the file since; otherwise the file is
+// asked (and the copy kept). The remembered last good value only answers when the file cannot.
 bool SettingsStore::lookup(const std::string& key, Value& out) {
   if (const auto unsaved = m_unsaved.find(key); unsaved != m_unsaved.end()) {
     if (!unsaved->second) return false;
@@ -374,12 +396,20 @@ bool SettingsStore::lookup(const std::string& key, Value& out) {
     return true;
   }
   if (ensureOpen()) {
+    dropCopyIfChangedElsewhere();
+    if (const auto known = m_known.find(key); known != m_known.end()) {
+      if (!known->second) return false;
+      out = *known->second;
+      return true;
+    }
     switch (readValue(key, out)) {
       case ReadResult::Found:
         m_lastGood.insert_or_assign(key, out);
+        if (m_db) m_known.insert_or_assign(key, out);
         return true;
       case ReadResult::Absent:
         m_lastGood.erase(key);
+        if (m_db) m_known.insert_or_assign(key, std::nullopt);
         return false;
       case ReadResult::Failed:
         break;
@@ -455,6 +485,7 @@ bool SettingsStore::writeChanges(const Changes& changes) {
         } else {
           m_lastGood.erase(key);
         }
+        m_known.insert_or_assign(key, value);
       }
       syncWritableFolder();
       return true;

@@ -35,12 +35,17 @@ class ActionManager {
     RefPtr<Node> target;  // kept alive while it has actions
     std::vector<RefPtr<Action>> actions;
     bool paused = false;
+    bool stale = false;      // holds a stopped action the next compaction drops
+    unsigned long serial = 0;  // when it was made: its place in m_order
   };
   Entry* find(const Node* target) const;
+  void markStale(Entry* entry);
   void compact();
 
   std::vector<std::unique_ptr<Entry>> m_order;  // insertion order keeps runs deterministic
   std::unordered_map<const Node*, Entry*> m_byTarget;
+  std::vector<Entry*> m_stale;  // entries holding stopped actions
+  unsigned long m_entriesMade = 0;
   unsigned long m_frame = 0;
   bool m_updating = false;
 };

@@ -135,8 +135,9 @@ class ParticleSystem : public Node {
   void stopSystem();
   bool isActive() const { return m_active; }
   // Stopped and no particle left.
-  bool isFinished() const { return !m_active && m_particles.empty(); }
-  int getParticleCount() const { return static_cast<int>(m_particles.size()); }
+  bool isFinished() const { return !m_active && m_particles.empty() && m_lives.empty(); }
+  int getParticleCount() const { return static_cast<int>(m_particles.size() + m_lives.size()); }
+  // The particles out, as drawn (in a run that never draws only their lives are kept, and this is empty).
   const std::vector<Particle>& getParticles() const { return m_particles; }
 
   // Advances the simulation by dt seconds (the node's timer does this every frame while running);
@@ -164,6 +165,8 @@ class ParticleSystem : public Node {
   RefPtr<Texture> m_texture;
   ParticlePositionType m_positionType = ParticlePositionType::Free;
   std::vector<Particle> m_particles;
+  // The time left of each particle born while nothing draws: all that is kept of it.
+  std::vector<float> m_lives;
   bool m_active = true;
   bool m_autoRemove = false;
   float m_elapsed = 0;

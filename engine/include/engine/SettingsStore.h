@@ -19,7 +19,9 @@ namespace engine {
 // transaction, so a kill leaves all of them or none. A failing disk (full, read-only) is a logged
 // error, never a crash: the session keeps the changes the file refused in memory, reads answer them,
 // and they are written again, together and before anything newer, at the next write and at flush().
-// A corrupt file is moved aside to "<file>.corrupt" and a fresh store is used. Used from the main thread.
+// A corrupt file is moved aside to "<file>.corrupt" and a fresh store is used. Reads answer from a copy
+// in memory of what was read and written, kept while no other connection commits to the file (its data
+// version says so); writes go through to the file at once. Used from the main thread.
 class SettingsStore {
  public:
   // A stored value: an integer (booleans are 0 and 1) or a string.
@@ -131,6 +133,7 @@ class SettingsStore {
   int runTransaction(const Changes& changes);
   bool writeChanges(const Changes& changes);
   bool writeOne(const std::string& key, std::optional<Value> value);
+  void dropCopyIfChangedElsewhere();
 
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_select = nullptr;
@@ -139,6 +142,7 @@ class SettingsStore {
   sqlite3_stmt* m_begin = nullptr;
   sqlite3_stmt* m_commit = nullptr;
   sqlite3_stmt* m_rollback = nullptr;
+  sqlite3_stmt* m_dataVersion = nullptr;
   std::string m_path;
   bool m_usesWritablePath = false;
   bool m_followsWritablePath = false;
@@ -147,6 +151,11 @@ class SettingsStore {
   std::string m_lastError;
   // The last value each key was seen to hold in the file, for reads while the disk fails.
   std::map<std::string, Value, std::less<>> m_lastGood;
+  // What the open file holds, as far as this connection has read or written it (nullopt: absent);
+  // dropped when another connection writes the file, and with the connection.
+  std::map<std::string, std::optional<Value>, std::less<>> m_known;
+  int64_t m_seenDataVersion = -1;
+  bool m_inMemory = false;
   // Changes made in this session that the file refused; they answer reads and go out with the next write.
   Changes m_unsaved;
 };
