@@ -1,11 +1,17 @@
-// bench_levels: reading the shipped levels — all 400 maps with their tile sets (goal: well under
-// a second for all of them, so the level checks stay quick), and the stage catalogue.
+// bench_levels: reading the shipped levels — all 400 maps with their tile sets (goal: at most twice
+// the floor beside it, a bare reader of the same files: the file read, the XML parsed, each layer's
+// csv split into numbers), and the stage catalogue.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <tinyxml2.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/TMXMap.h"
 #include "progress/LevelCatalog.h"
@@ -37,6 +43,40 @@ void loadAllLevelMaps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
 }
 BENCHMARK(loadAllLevelMaps)->Unit(benchmark::kMillisecond);
+
+// The floor: the same 400 files read and parsed by tinyxml2, every layer's csv split into numbers,
+// nothing checked and no tile set read.
+void readAllLevelMapsFloor(benchmark::State& state) {
+  std::vector<std::string> paths;
+  for (int level = 1; level <= 400; ++level) paths.push_back(asset("share/map/" + std::to_string(level) + ".tmx"));
+  std::vector<uint32_t> cells;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      const std::string xml = readFile(path);
+      tinyxml2::XMLDocument doc;
+      if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
+        state.SkipWithError(("the map did not parse: " + path).c_str());
+        return;
+      }
+      for (const tinyxml2::XMLElement* layer = doc.RootElement()->FirstChildElement("layer"); layer;
+           layer = layer->NextSiblingElement("layer")) {
+        const tinyxml2::XMLElement* data = layer->FirstChildElement("data");
+        const char* text = data ? data->GetText() : nullptr;
+        cells.clear();
+        for (const char* next = text; next && *next;) {
+          char* end = nullptr;
+          cells.push_back(static_cast<uint32_t>(std::strtoul(next, &end, 10)));
+          if (end == next) break;
+          next = end;
+          while (*next == ',' || *next == '\n' || *next == '\r' || *next == ' ') ++next;
+        }
+        benchmark::DoNotOptimize(cells.data());
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
+}
+BENCHMARK(readAllLevelMapsFloor)->Unit(benchmark::kMillisecond);
 
 // The catalogue of 401 records, parsed from text already in memory.
 void parseStageCatalogue(benchmark::State& state) {

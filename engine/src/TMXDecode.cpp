@@ -29,37 +29,32 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// A decimal number that fits 32 bits, nothing else.
-bool parseGid(std::string_view token, uint32_t& value) {
-  if (token.empty() || token.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : token) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > UINT32_MAX) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
-}
-
+// Comma-separated decimal numbers that fit 32 bits, spaces and line breaks around each, in one pass.
 bool decodeCsv(std::string_view text, size_t cellCount, std::vector<uint32_t>& gids, std::string& fault) {
   gids.clear();
   gids.reserve(cellCount);
   size_t count = 0;
-  size_t start = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
   while (true) {
-    const size_t comma = text.find(',', start);
-    const std::string_view token =
-        trimmed(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    uint32_t gid = 0;
-    if (!parseGid(token, gid)) {
+    const char* const entry = p;
+    while (p < end && isSpace(*p)) ++p;
+    const char* const digits = p;
+    uint64_t value = 0;
+    // At most one digit past the ten a 32-bit number can have, so the sum cannot wrap.
+    while (p < end && *p >= '0' && *p <= '9' && p - digits <= 10) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+    const size_t length = static_cast<size_t>(p - digits);
+    while (p < end && isSpace(*p)) ++p;
+    if (length == 0 || length > 10 || value > UINT32_MAX || (p < end && *p != ',')) {
+      const std::string_view rest(entry, static_cast<size_t>(end - entry));
+      const std::string_view token = trimmed(rest.substr(0, rest.find(',')));
       fault = "csv data has a bad entry '" + std::string(token.substr(0, 16)) + "' at tile " + std::to_string(count);
       return false;
     }
-    if (count < cellCount) gids.push_back(gid);
+    if (count < cellCount) gids.push_back(static_cast<uint32_t>(value));
     ++count;
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
+    if (p == end) break;
+    ++p;  // the comma
   }
   if (count != cellCount) {
     fault = "data has " + std::to_string(count) + " tiles, expected " + std::to_string(cellCount);

@@ -22,8 +22,8 @@ bool TMXTileSet::containsGID(uint32_t gid) const {
 
 const TMXProperties& TMXTileSet::propertiesForGID(uint32_t gid) const {
   if (!containsGID(gid)) return noProperties();
-  const auto found = tileProperties.find(tmxTileNumber(gid) - firstGid);
-  return found == tileProperties.end() ? noProperties() : found->second;
+  const auto found = tileProperties->find(tmxTileNumber(gid) - firstGid);
+  return found == tileProperties->end() ? noProperties() : found->second;
 }
 
 TMXTileSet::PixelRect TMXTileSet::imageRectForGID(uint32_t gid) const {

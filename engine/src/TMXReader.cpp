@@ -1,9 +1,11 @@
 // TMXReader: reads a .tmx map and its external .tsx tile sets into a TMXMap, checking every part.
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_map>
 
 #include "TMXDecode.h"
 #include "engine/FileUtils.h"
@@ -41,6 +43,41 @@ const char* attributeOr(const XMLElement& e, const char* name, const char* fallb
   return value ? value : fallback;
 }
 
+// What tells one version of a file on disk from another without reading it: a file replaced,
+// rewritten or touched has another inode, size or change time.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+
+  bool operator==(const FileVersion& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+bool versionOf(const std::string& path, FileVersion& version) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  version = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+// An external tile set file as it was last read, for every map that names it: 400 level maps share
+// two files. A set that failed to read is not kept, so its fault is reported each time.
+struct SharedTileSet {
+  FileVersion version;
+  TMXTileSet set;  // all but the first gid, which is the naming map's
+};
+
+// By the file's full path and the folder the map named it from (which bounds where its image may be).
+std::unordered_map<std::string, SharedTileSet>& sharedTileSets() {
+  static std::unordered_map<std::string, SharedTileSet> sets;
+  return sets;
+}
+
 }  // namespace
 
 class TMXReader {
@@ -64,7 +101,7 @@ class TMXReader {
   bool readTileSetBody(const XMLElement& e, const std::string& directory, TMXTileSet& set);
   bool readTileSetImage(const XMLElement& e, const std::string& directory, TMXTileSet& set);
   bool completeTileSetGrid(TMXTileSet& set);
-  bool readTileProperties(const XMLElement& e, TMXTileSet& set);
+  bool readTileProperties(const XMLElement& e, std::map<uint32_t, TMXProperties>& properties);
   bool readLayer(const XMLElement& e, TMXLayerData& layer);
   bool readLayerData(const XMLElement& data, TMXLayerData& layer);
   bool readXmlTiles(const XMLElement& data, TMXLayerData& layer);
@@ -193,8 +230,18 @@ bool TMXReader::readExternalTileSet(const std::string& source, TMXTileSet& set) 
   m_tileSetFolder = directoryOf(source);
   m_context = "tile set '" + set.sourcePath + "'";
   const FileUtils& files = FileUtils::getInstance();
-  if (!files.isFileExist(set.sourcePath)) return fail("cannot find the tile set file");
-  set.sourcePath = files.fullPathForFilename(set.sourcePath);
+  const std::string fullPath = files.findFile(set.sourcePath);
+  FileVersion version;
+  if (fullPath.empty() || !versionOf(fullPath, version)) return fail("cannot find the tile set file");
+  const std::string key = fullPath + '\n' + m_tileSetFolder;
+  auto& shared = sharedTileSets();
+  if (const auto known = shared.find(key); known != shared.end() && known->second.version == version) {
+    const uint32_t firstGid = set.firstGid;
+    set = known->second.set;
+    set.firstGid = firstGid;
+    return true;
+  }
+  set.sourcePath = fullPath;
   std::string xml;
   if (!files.getContents(set.sourcePath, xml)) return fail("cannot read the tile set file");
   tinyxml2::XMLDocument doc;
@@ -203,7 +250,12 @@ bool TMXReader::readExternalTileSet(const std::string& source, TMXTileSet& set) 
   if (!root || std::string_view(root->Name()) != "tileset") {
     return fail("the root element is <%s>, not <tileset>", root ? root->Name() : "");
   }
-  return readTileSetBody(*root, directoryOf(set.sourcePath), set);
+  if (!readTileSetBody(*root, directoryOf(set.sourcePath), set)) {
+    shared.erase(key);
+    return false;
+  }
+  shared.insert_or_assign(key, SharedTileSet{version, set});
+  return true;
 }
 
 bool TMXReader::readTileSetBody(const XMLElement& e, const std::string& directory, TMXTileSet& set) {
@@ -221,9 +273,11 @@ bool TMXReader::readTileSetBody(const XMLElement& e, const std::string& director
     if (!readTileSetImage(*image, directory, set)) return false;
   }
   if (!completeTileSetGrid(set)) return false;
+  auto properties = std::make_shared<std::map<uint32_t, TMXProperties>>();
   for (const XMLElement* tile = e.FirstChildElement("tile"); tile; tile = tile->NextSiblingElement("tile")) {
-    if (!readTileProperties(*tile, set)) return false;
+    if (!readTileProperties(*tile, *properties)) return false;
   }
+  set.tileProperties = std::move(properties);
   return true;
 }
 
@@ -269,13 +323,13 @@ bool TMXReader::completeTileSetGrid(TMXTileSet& set) {
   return true;
 }
 
-bool TMXReader::readTileProperties(const XMLElement& e, TMXTileSet& set) {
+bool TMXReader::readTileProperties(const XMLElement& e, std::map<uint32_t, TMXProperties>& properties) {
   int id = 0;
   if (!requireInt(e, "id", id)) return false;
   if (id < 0) return fail("<tile> has a negative id %d", id);
-  TMXProperties properties;
-  if (!readProperties(e, properties)) return false;
-  if (!properties.empty()) set.tileProperties[static_cast<uint32_t>(id)] = std::move(properties);
+  TMXProperties own;
+  if (!readProperties(e, own)) return false;
+  if (!own.empty()) properties[static_cast<uint32_t>(id)] = std::move(own);
   return true;
 }
 
@@ -349,10 +403,11 @@ bool TMXReader::readXmlTiles(const XMLElement& data, TMXLayerData& layer) {
 // Every tile must come from a tile set; the layer's own tile set is that of its first tile.
 bool TMXReader::bindLayerTiles(const TMXMap& map, TMXLayerData& layer) {
   m_context = "layer '" + layer.m_name + "'";
+  const TMXTileSet* last = nullptr;  // neighbouring cells mostly share their tile set
   for (size_t i = 0; i < layer.m_gids.size(); ++i) {
     const uint32_t number = tmxTileNumber(layer.m_gids[i]);
-    if (number == 0) continue;
-    const TMXTileSet* set = map.tileSetForGID(number);
+    if (number == 0 || (last && last->containsGID(number))) continue;
+    const TMXTileSet* set = last = map.tileSetForGID(number);
     if (!set) {
       return fail("gid %u at (%zu, %zu) is in no tile set", number, i % layer.m_width, i / layer.m_width);
     }
@@ -368,11 +423,11 @@ RefPtr<TMXMap> TMXMap::loadFromString(const std::string& xml, const std::string&
 
 RefPtr<TMXMap> TMXMap::loadFile(const std::string& path) {
   const FileUtils& files = FileUtils::getInstance();
-  if (!files.isFileExist(path)) {
+  const std::string fullPath = files.findFile(path);
+  if (fullPath.empty()) {
     LOG_ERROR("tmx: %s: cannot find the map file", path.c_str());
     return nullptr;
   }
-  const std::string fullPath = files.fullPathForFilename(path);
   std::string xml;
   if (!files.getContents(fullPath, xml)) {
     LOG_ERROR("tmx: %s: cannot read the map file", fullPath.c_str());

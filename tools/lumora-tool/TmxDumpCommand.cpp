@@ -93,7 +93,7 @@ json_t* layerJson(const TMXLayerData& layer) {
 json_t* tilePropertiesJson(const TMXMap& map) {
   json_t* object = json_object();
   for (const TMXTileSet& set : map.tileSets()) {
-    for (const auto& [localId, properties] : set.tileProperties) {
+    for (const auto& [localId, properties] : *set.tileProperties) {
       const std::string gid = std::to_string(set.firstGid + localId);
       json_object_set_new(object, gid.c_str(), propertiesJson(properties));
     }

@@ -46,6 +46,8 @@ class FileUtils {
   std::string fullPathForFilename(const std::string& name) const;
   // Whether name resolves to an existing regular file (no error logged when it does not).
   bool isFileExist(const std::string& name) const;
+  // The absolute path of name as fullPathForFilename finds it, or "" with nothing logged.
+  std::string findFile(const std::string& name) const { return locate(name); }
 
   // Reads the whole file into out; false and a logged error when it cannot be found or read.
   bool getContents(const std::string& name, std::string& out) const;

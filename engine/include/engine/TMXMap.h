@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,10 @@ struct TMXTileSet {
   std::string imagePath;    // resolved against the file that names it
   int imageWidth = 0, imageHeight = 0;
   std::string sourcePath;  // the external .tsx it came from; empty when inline in the map
-  std::map<uint32_t, TMXProperties> tileProperties;  // by local tile id (gid - firstGid)
+  // By local tile id (gid - firstGid); never null. An external file's are read once and shared by
+  // every map that uses the file unchanged.
+  std::shared_ptr<const std::map<uint32_t, TMXProperties>> tileProperties =
+      std::make_shared<const std::map<uint32_t, TMXProperties>>();
 
   // Whether the (masked) gid is one of this set's tiles.
   bool containsGID(uint32_t gid) const;
