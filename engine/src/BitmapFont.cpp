@@ -1,9 +1,11 @@
 // BitmapFont: the AngelCode BMFont text format — tagged lines of key=value pairs — and its page images.
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
 #include <map>
-#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "engine/LabelBMFont.h"
@@ -16,61 +18,82 @@ namespace {
 // More pages than any real font uses; a larger id is a broken line.
 constexpr int kMaxPages = 64;
 
+// A line's name and its key=value pairs, as views into the line.
 struct Tag {
-  std::string name;
-  std::map<std::string, std::string> values;
+  std::string_view name;
+  std::vector<std::pair<std::string_view, std::string_view>> values;
+
+  // The value of key; a key given twice takes its last value.
+  const std::string_view* find(std::string_view key) const {
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+      if (it->first == key) return &it->second;
+    }
+    return nullptr;
+  }
 };
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 // Splits `name key=value key="quoted value" ...`; a quote left open runs to the line's end.
-Tag parseTag(const std::string& line) {
-  Tag tag;
+void parseTag(std::string_view line, Tag& tag) {
+  tag.values.clear();
   size_t i = 0;
   const size_t n = line.size();
-  auto skipBlanks = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+  auto skipBlanks = [&] { while (i < n && isBlank(line[i])) ++i; };
+  auto runUntil = [&](auto stop) {
+    const size_t from = i;
+    while (i < n && !stop(line[i])) ++i;
+    return line.substr(from, i - from);
+  };
   skipBlanks();
-  while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') tag.name.push_back(line[i++]);
+  tag.name = runUntil(isBlank);
   while (true) {
     skipBlanks();
     if (i >= n) break;
-    std::string key;
-    while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') key.push_back(line[i++]);
-    std::string value;
+    const std::string_view key = runUntil([](char c) { return c == '=' || isBlank(c); });
+    std::string_view value;
     if (i < n && line[i] == '=') {
       ++i;
       if (i < n && line[i] == '"') {
         ++i;
-        while (i < n && line[i] != '"') value.push_back(line[i++]);
+        value = runUntil([](char c) { return c == '"'; });
         if (i < n) ++i;
       } else {
-        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value.push_back(line[i++]);
+        value = runUntil(isBlank);
       }
     }
-    tag.values[key] = value;
+    tag.values.emplace_back(key, value);
   }
-  return tag;
 }
 
 // A whole-string decimal that fits an int; false for anything else.
-bool parseInt(const std::string& text, int& out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) return false;
+bool parseInt(std::string_view text, int& out) {
+  // strtoll's forms: blanks and a sign before the digits.
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  if (i < text.size() && text[i] == '+') {
+    ++i;
+    if (i < text.size() && text[i] == '-') return false;
+  }
+  const char* const first = text.data() + i;
+  const char* const last = text.data() + text.size();
+  long long value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || value < INT_MIN || value > INT_MAX) return false;
   out = static_cast<int>(value);
   return true;
 }
 
 // Reads a required field; reports whether it was present and numeric.
 bool field(const Tag& tag, const char* key, int& out) {
-  auto it = tag.values.find(key);
-  return it != tag.values.end() && parseInt(it->second, out);
+  const std::string_view* value = tag.find(key);
+  return value && parseInt(*value, out);
 }
 
 // Reads an optional field, keeping `out` when absent; false only for a present, non-numeric value.
 bool optionalField(const Tag& tag, const char* key, int& out) {
-  auto it = tag.values.find(key);
-  return it == tag.values.end() || parseInt(it->second, out);
+  const std::string_view* value = tag.find(key);
+  return !value || parseInt(*value, out);
 }
 
 uint64_t kerningKey(char32_t first, char32_t second) { return (static_cast<uint64_t>(first) << 32) | second; }
@@ -110,13 +133,15 @@ RefPtr<BitmapFont> BitmapFont::parse(const std::string& text, const std::string&
 void BitmapFont::purgeCache() { fontCache().clear(); }
 
 bool BitmapFont::parseText(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
   int lineNumber = 0;
   bool haveCommon = false;
-  while (std::getline(lines, line)) {
+  Tag tag;
+  for (size_t start = 0; start < text.size();) {
+    const size_t feed = std::min(text.find('\n', start), text.size());
+    const std::string_view line(text.data() + start, feed - start);
+    start = feed + 1;
     ++lineNumber;
-    const Tag tag = parseTag(line);
+    parseTag(line, tag);
     bool ok = true;
     if (tag.name == "common") {
       ok = field(tag, "lineHeight", m_lineHeight) && m_lineHeight > 0;
@@ -125,9 +150,9 @@ bool BitmapFont::parseText(const std::string& text) {
       haveCommon = haveCommon || ok;
     } else if (tag.name == "page") {
       int id = -1;
-      auto file = tag.values.find("file");
-      ok = field(tag, "id", id) && id >= 0 && id < kMaxPages && file != tag.values.end() && !file->second.empty();
-      if (ok) m_pageFiles[id] = file->second;
+      const std::string_view* file = tag.find("file");
+      ok = field(tag, "id", id) && id >= 0 && id < kMaxPages && file && !file->empty();
+      if (ok) m_pageFiles[id] = std::string(*file);
     } else if (tag.name == "char") {
       int id = -1;
       BitmapGlyph g;
@@ -143,7 +168,10 @@ bool BitmapFont::parseText(const std::string& text) {
            first >= 0 && second >= 0;
       if (ok) m_kerning[kerningKey(static_cast<char32_t>(first), static_cast<char32_t>(second))] = amount;
     }
-    if (!ok) LOG_WARN("bitmap font '%s' line %d: malformed '%s' line skipped", m_path.c_str(), lineNumber, tag.name.c_str());
+    if (!ok) {
+      LOG_WARN("bitmap font '%s' line %d: malformed '%s' line skipped", m_path.c_str(), lineNumber,
+               std::string(tag.name).c_str());
+    }
   }
   if (!haveCommon) {
     LOG_ERROR("bitmap font '%s': no 'common' line with a positive lineHeight", m_path.c_str());

@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "TrueTypeText.h"
 #include "Utf8.h"
@@ -19,6 +22,27 @@ int toPixels(float units) {
 }
 
 uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 255); }
+
+// Text laid out before, by font file, pixel size, width limit and text: the labels every game builds
+// again (a popup's captions, a counter's digits) are shaped once. Fonts stay open for the process,
+// so the font of each run stays good. Emptied when it grows past a bound, so it cannot fill memory.
+std::shared_ptr<const ttf::TextBlock> laidOut(const std::string& fontPath, int pixelSize, int maxWidth,
+                                              const std::string& text, TTF_Font* primary) {
+  constexpr size_t kMostBlocks = 2048;
+  static std::unordered_map<std::string, std::shared_ptr<const ttf::TextBlock>> blocks;
+  std::string key(2 * sizeof(int), '\0');
+  std::memcpy(key.data(), &pixelSize, sizeof(int));
+  std::memcpy(key.data() + sizeof(int), &maxWidth, sizeof(int));
+  key += fontPath;
+  key += '\0';
+  key += text;
+  if (const auto known = blocks.find(key); known != blocks.end()) return known->second;
+  if (blocks.size() >= kMostBlocks) blocks.clear();
+  auto block = std::make_shared<const ttf::TextBlock>(
+      ttf::layoutText(utf8::decode(text), primary, ttf::fallbackFont(pixelSize), maxWidth));
+  blocks.emplace(std::move(key), block);
+  return block;
+}
 
 }  // namespace
 
@@ -109,11 +133,12 @@ void Label::render() {
     return;
   }
   const int maxWidth = m_dimensions.width > 0 ? toPixels(m_dimensions.width) : 0;
-  const ttf::TextBlock block =
-      m_text.empty() ? ttf::TextBlock{} : ttf::layoutText(utf8::decode(m_text), primary, ttf::fallbackFont(pixelSize), maxWidth);
-  m_lineCount = block.lines.size();
-  const int boxW = m_dimensions.width > 0 ? maxWidth : block.width;
-  const int boxH = m_dimensions.height > 0 ? toPixels(m_dimensions.height) : block.height();
+  static const auto kNoText = std::make_shared<const ttf::TextBlock>();
+  std::shared_ptr<const ttf::TextBlock> block =
+      m_text.empty() ? kNoText : laidOut(m_fontPath, pixelSize, maxWidth, m_text, primary);
+  m_lineCount = block->lines.size();
+  const int boxW = m_dimensions.width > 0 ? maxWidth : block->width;
+  const int boxH = m_dimensions.height > 0 ? toPixels(m_dimensions.height) : block->height();
   setContentSize({m_dimensions.width > 0 ? m_dimensions.width : boxW / scale,
                   m_dimensions.height > 0 ? m_dimensions.height : boxH / scale});
   if (m_lineCount == 0) {
@@ -122,7 +147,7 @@ void Label::render() {
   }
   m_boxW = boxW;
   m_boxH = boxH;
-  m_pending = std::make_shared<const ttf::TextBlock>(block);
+  m_pending = std::move(block);
 }
 
 void Label::rasterise() const {
