@@ -114,7 +114,8 @@ void PauseLayer::onButtonTag(int tag, Node*) {
     case kHelp:
       if (Node* parent = getParent()) {
         RefPtr<PauseLayer> self(this);
-        if (RefPtr<HelpLayer> help = HelpLayer::getLayer()) parent->addChild(help);
+        // In the settings' place: on the game screen that is above the top bar and the boosters.
+        if (RefPtr<HelpLayer> help = HelpLayer::getLayer()) parent->addChild(help, getLocalZOrder());
         close();
       }
       break;

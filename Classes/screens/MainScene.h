@@ -38,6 +38,7 @@ class MainScene : public engine::Layer,
 
   engine::Menu* getMenu() const { return menu.get(); }
   engine::Label* getMoreLabel() const { return lbMore.get(); }
+  engine::Label* getFeedbackLabel() const { return lbFeedback.get(); }
 
  private:
   friend struct engine::LayoutLoader<MainScene>;

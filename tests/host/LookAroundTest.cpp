@@ -77,4 +77,34 @@ TEST(LostTimeLevel, OffersTenSecondsAndTheBackKeyLeavesForTheMap) {
   EXPECT_EQ(text(left.get(), "screen"), "LevelLayer") << "the level is lost and the map follows";
 }
 
+// The popups of a level in play, each closed by the back key: the settings, the help they open
+// (over the bars, in the settings' place) and, after a move, the offer to leave, which back answers
+// by playing on.
+TEST(PlayedLevelPopups, TheBackKeyClosesEachAndThePlayGoesOn) {
+  const std::string dir = freshDir();
+  const HostRun run = runHostText(dir, R"({"drawEveryFrame": false, "steps": [
+      {"waitIdle": 10}, {"back": true}, {"waitIdle": 5}, {"state": "settings.json"},
+      {"tap": [96, 128]}, {"waitIdle": 5}, {"state": "help.json"}, {"screenshot": "help.png"},
+      {"back": true}, {"waitIdle": 5}, {"state": "help_back.json"},
+      {"drag": [20, 265, 63.75, 265]}, {"waitIdle": 30},
+      {"back": true}, {"waitIdle": 5}, {"tap": [224, 128]}, {"waitIdle": 5}, {"state": "leave.json"},
+      {"screenshot": "leave.png"}, {"back": true}, {"waitIdle": 5}, {"state": "leave_back.json"}]})",
+                                  "--level 8 --seed 7");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  struct Stage {
+    const char* file;
+    const char* popups;
+  };
+  for (const Stage& stage : {Stage{"settings", "PauseLayer"}, Stage{"help", "HelpLayer"}, Stage{"help_back", ""},
+                             Stage{"leave", "GameBackLayer"}, Stage{"leave_back", ""}}) {
+    Json state = readJson(dir + "/" + stage.file + ".json");
+    ASSERT_TRUE(state) << stage.file;
+    EXPECT_EQ(text(state.get(), "screen"), "GameScene") << stage.file;
+    EXPECT_EQ(popups(state.get()), stage.popups) << stage.file;
+  }
+  Json leave = readJson(dir + "/leave.json"), after = readJson(dir + "/leave_back.json");
+  EXPECT_EQ(text(json_object_get(leave.get(), "offer"), "reason"), "back");
+  EXPECT_EQ(integer(json_object_get(after.get(), "game"), "leftStep"), 25) << "the move was taken, the level goes on";
+}
+
 }  // namespace

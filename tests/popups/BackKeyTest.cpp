@@ -203,6 +203,29 @@ TEST_F(BackKey, DuringPlayOpensTheSettingsOnceAndASecondBackClosesThem) {
   EXPECT_EQ(count<PauseLayer>(game), 1);
 }
 
+TEST_F(BackKey, HelpFromTheGamesSettingsDrawsAboveTheBarsAndBackClosesIt) {
+  GameScene* game = playLevel(12);
+  ASSERT_NE(game, nullptr);
+  back();
+  PauseLayer* settings = nullptr;
+  for (const auto& child : game->getChildren())
+    if (auto* found = dynamic_cast<PauseLayer*>(child.get())) settings = found;
+  ASSERT_NE(settings, nullptr);
+  tapNode(settings->getButtonByTag(PauseLayer::kHelp));
+  HelpLayer* help = nullptr;
+  for (const auto& child : game->getChildren())
+    if (auto* found = dynamic_cast<HelpLayer*>(child.get())) help = found;
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(count<PauseLayer>(game), 0) << "help takes the settings' place";
+  for (const engine::Node* bar : {game->display.layerTop, game->display.layerBottom}) {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(help->getLocalZOrder(), bar->getLocalZOrder()) << "the bars would cover the card and its button";
+  }
+  back();
+  EXPECT_EQ(count<HelpLayer>(game), 0);
+  EXPECT_EQ(count<PauseLayer>(game), 0);
+}
+
 // --- buttons that leave a screen act once ----------------------------------------------------------
 
 TEST_F(BackKey, NextPressedTwiceOpensTheNextLevelOnce) {
@@ -259,6 +282,23 @@ INSTANTIATE_TEST_SUITE_P(Popups, LeavingButtons,
                                          LeaveCase{"FailedRetry", GameFailLayer::kRetry, false, nullptr},
                                          LeaveCase{"FailedMap", GameFailLayer::kMap, false, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Back on the won or the failed popup is its map button: the level map follows, once.
+TEST_F(BackKey, OnTheWonAndTheFailedPopupGoesToTheMap) {
+  for (const bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "failed");
+    GameData::getInstance()->setCurrentLevel(3);
+    RefPtr<PopupLayer> popup = won ? RefPtr<PopupLayer>(GameWinLayer::getLayer(2)) : GameFailLayer::getLayer();
+    ASSERT_TRUE(popup);
+    scene->addChild(popup);
+    back();
+    EXPECT_TRUE(director().isSceneChangePending());
+    back();
+    EXPECT_NE(screenAfterFrame<LevelLayer>(), nullptr);
+    EXPECT_EQ(GameData::getInstance()->getCurrentLevel(), 3) << "the map, not the next level";
+    scene = director().getRunningScene();
+  }
+}
 
 TEST_F(BackKey, StartPressedTwiceBuildsOneGameScreen) {
   RefPtr<LevelLayer> map = show(LevelLayer::getLayer());

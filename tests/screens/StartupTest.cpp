@@ -8,6 +8,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/RandomSource.h"
@@ -121,14 +122,34 @@ inline void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupMoreItem : public Startup, public testing::WithParamInterface<RateCase> {};
 
-TEST_P(StartupMoreItem, ShowsFromARateFlagOfTwenty) {
+TEST_P(StartupMoreItem, ShowsFromARateFlagOfTwentyAndTheButtonsStayCentred) {
   setOnline(GetParam().online);
   RefPtr<MainScene> menu = showMenu();
-  ASSERT_TRUE(menu && menu->getMenu() && menu->getMoreLabel());
+  ASSERT_TRUE(menu && menu->getMenu() && menu->getMoreLabel() && menu->getFeedbackLabel());
   engine::Node* more = menu->getMenu()->getChildByTag(MainScene::kMore);
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->isVisible(), GetParam().moreShown);
   EXPECT_EQ(menu->getMoreLabel()->isVisible(), GetParam().moreShown);
+  // Start in the middle, and the row beneath balanced about the middle, each caption on its button.
+  const float middle = engine::Director::getInstance().getVisibleSize().width / 2;
+  auto centreX = [](const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2, size.height / 2}).x;
+  };
+  EXPECT_NEAR(centreX(menu->getMenu()->getChildByTag(MainScene::kStart)), middle, 0.5);
+  float sum = 0;
+  int shown = 0;
+  const std::pair<int, engine::Label*> row[] = {{MainScene::kFeedback, menu->getFeedbackLabel()},
+                                                 {MainScene::kMore, menu->getMoreLabel()}};
+  for (const auto& [tag, caption] : row) {
+    const engine::Node* item = menu->getMenu()->getChildByTag(tag);
+    if (!item->isVisible()) continue;
+    sum += centreX(item);
+    ++shown;
+    EXPECT_NEAR(centreX(caption), centreX(item), 0.5) << "caption of item " << tag;
+  }
+  ASSERT_GT(shown, 0);
+  EXPECT_NEAR(sum / shown, middle, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StartupMoreItem,
