@@ -36,8 +36,8 @@ json_t* toJson(const AnalyticsValue& value) {
 
 }  // namespace
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::string path, long maxFileBytes)
-    : m_path(std::move(path)), m_maxFileBytes(maxFileBytes) {
+JsonLinesAnalytics::JsonLinesAnalytics(std::string path, long maxFileBytes, Flush flush)
+    : m_path(std::move(path)), m_maxFileBytes(maxFileBytes), m_flush(flush) {
   if (m_path.empty()) m_path = engine::FileUtils::getInstance().getWritablePath() + kFileName;
 }
 
@@ -79,7 +79,7 @@ void JsonLinesAnalytics::report(const AnalyticsCall& call) {
   line += '\n';
   if (!m_file) m_file = std::fopen(m_path.c_str(), "ab");
   const bool written = m_file && std::fwrite(line.data(), 1, line.size(), m_file) == line.size() &&
-                       std::fflush(m_file) == 0;
+                       (m_flush == Flush::Buffered || std::fflush(m_file) == 0);
   if (written) {
     m_reportedFailure = false;
     if (std::ftell(m_file) >= m_maxFileBytes) rotate();

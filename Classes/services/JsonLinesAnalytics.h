@@ -19,8 +19,13 @@ class JsonLinesAnalytics : public AnalyticsBackend {
   // The size at which the file is set aside.
   static constexpr long kMaxFileBytes = 4L * 1024 * 1024;
 
+  // Each line reaches the file as it is reported, or (a run nobody reads while it goes, such as a bot's)
+  // in the stdio buffer's blocks and when the backend goes.
+  enum class Flush { EachLine, Buffered };
+
   // Appends to the given path; empty: kFileName in FileUtils' writable path.
-  explicit JsonLinesAnalytics(std::string path = "", long maxFileBytes = kMaxFileBytes);
+  explicit JsonLinesAnalytics(std::string path = "", long maxFileBytes = kMaxFileBytes,
+                              Flush flush = Flush::EachLine);
   ~JsonLinesAnalytics() override;
   JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
   JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
@@ -38,6 +43,7 @@ class JsonLinesAnalytics : public AnalyticsBackend {
 
   std::string m_path;
   long m_maxFileBytes;
+  Flush m_flush;
   std::FILE* m_file = nullptr;
   bool m_reportedFailure = false;
 };

@@ -1,6 +1,7 @@
 // FileUtils: names go through the lookup table once, then through each search path in order.
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "engine/Log.h"
@@ -140,18 +139,23 @@ std::string FileUtils::resolveAssetRoot(const std::string& cliAssets, const char
   return absoluteFolder(LUMORA_SOURCE_ASSETS);
 }
 
-void FileUtils::setAssetRoot(const std::string& root) { m_assetRoot = absoluteFolder(root); }
+void FileUtils::setAssetRoot(const std::string& root) {
+  m_assetRoot = absoluteFolder(root);
+  ++m_searchGeneration;
+}
 
 const std::string& FileUtils::getAssetRoot() const { return m_assetRoot; }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
   m_searchPaths.clear();
+  ++m_searchGeneration;
   for (const std::string& path : paths) addSearchPath(path);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
   const std::string entry = withSlash(path);
   if (std::find(m_searchPaths.begin(), m_searchPaths.end(), entry) != m_searchPaths.end()) return;
+  ++m_searchGeneration;
   if (front) {
     m_searchPaths.insert(m_searchPaths.begin(), entry);
   } else {
@@ -185,10 +189,14 @@ bool FileUtils::loadFilenameLookupFile(const std::string& name) {
   std::map<std::string, std::string> table;
   if (!readLookupTable(filenames, path, table)) return false;
   m_lookup = std::move(table);
+  ++m_searchGeneration;
   return true;
 }
 
-void FileUtils::setFilenameLookupDictionary(std::map<std::string, std::string> table) { m_lookup = std::move(table); }
+void FileUtils::setFilenameLookupDictionary(std::map<std::string, std::string> table) {
+  m_lookup = std::move(table);
+  ++m_searchGeneration;
+}
 
 const std::map<std::string, std::string>& FileUtils::getFilenameLookupDictionary() const { return m_lookup; }
 
@@ -238,16 +246,38 @@ bool FileUtils::isFileExist(const std::string& name) const { return !locate(name
 bool FileUtils::getContents(const std::string& name, std::string& out) const {
   const std::string path = fullPathForFilename(name);
   if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  // One read of the size the file has, rather than a stream taken a character at a time.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     LOG_ERROR("file '%s' cannot be opened: %s", path.c_str(), std::strerror(errno));
     return false;
   }
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    LOG_ERROR("file '%s' cannot be read: %s", path.c_str(), std::strerror(errno));
+  struct stat st;
+  std::string text;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.resize(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  bool failed = false;
+  char more[4096];  // what a file grown since fstat (or one reporting no size) still holds
+  for (;;) {
+    const bool probing = have == text.size();
+    char* into = probing ? more : text.data() + have;
+    const size_t room = probing ? sizeof more : text.size() - have;
+    const ssize_t got = ::read(fd, into, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    if (probing) text.append(more, static_cast<size_t>(got));
+    have += static_cast<size_t>(got);
+  }
+  const int readError = errno;
+  ::close(fd);
+  if (failed) {
+    LOG_ERROR("file '%s' cannot be read: %s", path.c_str(), std::strerror(readError));
     return false;
   }
+  text.resize(have);
   out = std::move(text);
   return true;
 }

@@ -13,20 +13,35 @@ TextureCache& TextureCache::getInstance() {
 
 RefPtr<Texture> TextureCache::addImage(const std::string& name) {
   if (Texture* known = find(name)) return known;
-  const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+  const FileUtils& files = FileUtils::getInstance();
+  if (m_pathsFoundWith != files.searchGeneration()) {
+    m_pathOfName.clear();
+    m_pathsFoundWith = files.searchGeneration();
+  }
+  if (const auto found = m_pathOfName.find(name); found != m_pathOfName.end()) {
+    if (Texture* known = find(found->second)) return known;
+  }
+  const std::string path = files.fullPathForFilename(name);
   if (path.empty()) {
     LOG_ERROR("texture cache: image '%s' not found", name.c_str());
     return nullptr;
   }
-  if (Texture* known = find(path)) return known;
+  if (Texture* known = find(path)) {
+    m_pathOfName.insert_or_assign(name, path);
+    return known;
+  }
   RefPtr<Texture> texture = Texture::createFromFile(path);
-  if (texture) m_textures[path] = texture;
+  if (texture) {
+    m_textures[path] = texture;
+    m_pathOfName.insert_or_assign(name, path);
+  }
   return texture;
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
   if (texture) m_textures[key] = texture;
   else m_textures.erase(key);
+  m_pathOfName.clear();
 }
 
 Texture* TextureCache::find(const std::string& key) const {

@@ -12,6 +12,9 @@
 #include "engine/RenderSurface.h"
 #include "engine/SettingsStore.h"
 #include "progress/LevelCatalog.h"
+#include "services/Analytics.h"
+#include "services/AppConfig.h"
+#include "services/JsonLinesAnalytics.h"
 #include "services/HostBridge.h"
 
 namespace tool {
@@ -37,12 +40,19 @@ HeadlessSession::HeadlessSession(const std::string& assets, const char* argv0, c
   director.setNeverDraws(true);
   engine::Audio::getInstance().runSilent();
   engine::SettingsStore::getInstance().open(":memory:");
+  // The reports still go to the run's own file (unless the settings switch them off), in blocks
+  // rather than a write for every one.
+  if (AppConfig::getInstance().analyticsLogEnabled()) {
+    Analytics::setBackend(std::make_unique<JsonLinesAnalytics>("", JsonLinesAnalytics::kMaxFileBytes,
+                                                               JsonLinesAnalytics::Flush::Buffered));
+  }
   HostBridge::markMainThread();
   LevelCatalog::loadOnce();
 }
 
 HeadlessSession::~HeadlessSession() {
   engine::Director::getInstance().reset();
+  Analytics::useDefaultBackend();  // the buffered file is written out and closed
   engine::SettingsStore::getInstance().close();
   if (m_dataDir.empty()) return;
   std::error_code ignored;

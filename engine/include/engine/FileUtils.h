@@ -46,6 +46,9 @@ class FileUtils {
   std::string fullPathForFilename(const std::string& name) const;
   // Whether name resolves to an existing regular file (no error logged when it does not).
   bool isFileExist(const std::string& name) const;
+  // Counts the changes of what names resolve through (asset root, search paths, lookup table), so a
+  // caller may keep what it found while this stays the same.
+  uint64_t searchGeneration() const { return m_searchGeneration; }
   // The absolute path of name as fullPathForFilename finds it, or "" with nothing logged.
   std::string findFile(const std::string& name) const { return locate(name); }
 
@@ -83,6 +86,7 @@ class FileUtils {
   std::vector<std::string> m_searchPaths;
   std::map<std::string, std::string> m_lookup;
   std::string m_writablePath;
+  uint64_t m_searchGeneration = 0;
 };
 
 }  // namespace engine

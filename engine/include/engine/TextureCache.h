@@ -1,6 +1,7 @@
 // TextureCache: one texture per image file, shared by every sprite that shows it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -16,10 +17,17 @@ class TextureCache {
   // Replaces what a name shows (e.g. a picture written at run time).
   void addTexture(const std::string& key, Texture* texture);
   Texture* find(const std::string& key) const;
-  void removeAll() { m_textures.clear(); }
+  void removeAll() {
+    m_textures.clear();
+    m_pathOfName.clear();
+  }
 
  private:
   std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+  // Where each name asked for was found, while the search set-up it was found with lasts: a sprite
+  // made again for every piece and every game finds its file without a look at the disk.
+  std::unordered_map<std::string, std::string> m_pathOfName;
+  uint64_t m_pathsFoundWith = 0;
 };
 
 }  // namespace engine
