@@ -144,9 +144,9 @@ json_t* describeGuide(const GameScene& game) {
 json_t* describeGame(const GameScene& game) {
   json_t* out = json_object();
   json_object_set_new(out, "level", json_integer(game.getLevel()));
-  json_object_set_new(out, "score", json_integer(game.score));
-  json_object_set_new(out, "leftStep", json_integer(game.leftStep));
-  json_object_set_new(out, "lefttime", json_integer(game.lefttime));
+  json_object_set_new(out, "score", json_integer(game.goals.score));
+  json_object_set_new(out, "leftStep", json_integer(game.goals.leftStep));
+  json_object_set_new(out, "lefttime", json_integer(game.goals.lefttime));
   json_object_set_new(out, "stars", json_integer(game.getStars()));
   json_object_set_new(out, "poping", json_boolean(game.poping));
   json_object_set_new(out, "isFinish", json_boolean(game.isFinish));

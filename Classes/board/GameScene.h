@@ -57,7 +57,7 @@ class GameScene : public engine::Layer,
   static constexpr int kCollectSlots = 3;
   // The collect panel's icons: three with their counts beside them fit the top bar at this scale.
   static constexpr float kCollectIconScale = 0.42f;
-  static constexpr int kTimeLevelSeconds = 120;
+  static constexpr int kTimeLevelSeconds = GoalProgress::kTimeLevelSeconds;
 
   // Cell roles in a column (cellRole).
   enum CellRole : int {
@@ -170,24 +170,6 @@ class GameScene : public engine::Layer,
   engine::WeakPtr<Candy> dogCandy;
   int dlCountDown = -1;
 
-  // --- goal and progress ---
-  const LevelItem* levelItem = nullptr;
-  int leftStep = 0;
-  int lefttime = kTimeLevelSeconds;
-  int iceTotal = 0;
-  int leftJelly = 0;
-  std::array<int, 2> leftFruit{};
-  std::array<int, 2> fruitTotal{};
-  int inMapFruitCount = 0;
-  int levelMinFruitCount = 0;
-  int score = 0;
-  std::array<int, 4> targetLeft{};
-  int removedCount = 0;
-  int stepsUsed = 0;
-  int propsUsed = 0;
-  int extraCount = 0;
-  LevelState* levelState = nullptr;
-
   // --- turn and input state ---
   engine::WeakPtr<Candy> touchedCandy;
   bool poping = false;
@@ -214,6 +196,7 @@ class GameScene : public engine::Layer,
 
   // --- the screen's state, by concern (board/SceneState.h) ---
   DisplayNodes display;  // the nodes the level is shown with
+  GoalProgress goals;    // the level's record, moves and time left, score and goal counters
 
   // --- matching and scoring (GameSceneMatch.cpp) ---
   // Match check centred on a piece still on the board: removes its lines, makes the special the shape

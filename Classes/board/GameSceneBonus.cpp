@@ -37,15 +37,15 @@ constexpr int kStripesPerRound = 3;
 }  // namespace
 
 bool GameScene::awardTime() {
-  const int passType = levelItem ? levelItem->getPassType() : 0;
-  LOG_DEBUG("awardTime stageType: %d, leftStep: %d", passType, leftStep);
-  LOG_DEBUG("awardTime leftJelly: %d", leftJelly);
-  LOG_DEBUG("awardTime leftFruit: %d, %d", leftFruit[0], leftFruit[1]);
+  const int passType = goals.levelItem ? goals.levelItem->getPassType() : 0;
+  LOG_DEBUG("awardTime stageType: %d, leftStep: %d", passType, goals.leftStep);
+  LOG_DEBUG("awardTime leftJelly: %d", goals.leftJelly);
+  LOG_DEBUG("awardTime leftFruit: %d, %d", goals.leftFruit[0], goals.leftFruit[1]);
   // A level already decided (a time bomb, the fifth failed search) takes no bonus after its result.
-  if (!levelItem || finished) return false;
+  if (!goals.levelItem || finished) return false;
 
-  const bool outOfMoves = (passType == LevelItem::kPassTime && lefttime <= 0) ||
-                          (passType == LevelItem::kPassScore && leftStep == 0);
+  const bool outOfMoves = (passType == LevelItem::kPassTime && goals.lefttime <= 0) ||
+                          (passType == LevelItem::kPassScore && goals.leftStep == 0);
   if (outOfMoves) {
     if (hasPowerCandy() && !awarding) {
       startPopAllPower(true);
@@ -54,11 +54,11 @@ bool GameScene::awardTime() {
     return false;
   }
 
-  const bool movesLeft = leftStep > 0;
-  const bool dropGoalMet =
-      (passType == LevelItem::kPassIce && leftJelly <= 0) ||
-      (passType == LevelItem::kPassCollect && targetLeft[0] <= 0 && targetLeft[1] <= 0 && targetLeft[2] <= 0);
-  const bool fruitGoalMet = passType == LevelItem::kPassFruit && leftFruit[0] <= 0 && leftFruit[1] <= 0;
+  const bool movesLeft = goals.leftStep > 0;
+  const bool dropGoalMet = (passType == LevelItem::kPassIce && goals.leftJelly <= 0) ||
+                           (passType == LevelItem::kPassCollect && goals.collectedAll());
+  const bool fruitGoalMet =
+      passType == LevelItem::kPassFruit && goals.leftFruit[0] <= 0 && goals.leftFruit[1] <= 0;
   if (!movesLeft || (!dropGoalMet && !fruitGoalMet)) return false;
 
   if (hasPowerCandy() && !awarding) {
@@ -147,7 +147,7 @@ void GameScene::delayedStartAwardStep() {
   showAwardBanner([this](Node* banner) {
     if (banner) banner->removeFromParent();
     finishTimedEffect();
-    if (levelItem && levelItem->getPassType() == LevelItem::kPassFruit) {
+    if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassFruit) {
       popAwardHSCandy();
     } else {
       popAwardDropCandy();
@@ -188,7 +188,7 @@ void GameScene::popAwardDropCandy() {
       if (board[cellIndex(x, y)]) cells.push_back(cellIndex(x, y));
     }
   }
-  const int movesLeft = leftStep;
+  const int movesLeft = goals.leftStep;
   RandomSource& random = RandomSource::shared();
   Vec2 screenTop(0, Director::getInstance().getWinSize().height);
   for (int j = 0; j < movesLeft && !cells.empty(); ++j) {
@@ -217,8 +217,8 @@ void GameScene::popAwardDropCandy() {
     marker->runAction(Sequence::create({EaseSineIn::create(MoveTo::create(seconds, target)),
                                         CallFunc::create([this](Node* self) { onPowerDroped(static_cast<Candy*>(self)); })}));
   }
-  leftStep = 0;
-  if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(leftStep));
+  goals.leftStep = 0;
+  if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(goals.leftStep));
   runAfter(kDropStagger * movesLeft + kDropBase, [this] { onClearResult(); });
 }
 
@@ -250,10 +250,10 @@ void GameScene::popAwardHSCandy() {
   }
   if (cells.empty()) {
     // No piece can become a stripe: the moves left are spent, or the bonus would come back for ever.
-    leftStep = 0;
-    if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(leftStep));
+    goals.leftStep = 0;
+    if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(goals.leftStep));
   }
-  const int n = std::min(leftStep, kStripesPerRound);
+  const int n = std::min(goals.leftStep, kStripesPerRound);
   RandomSource& random = RandomSource::shared();
   for (int k = 0; k < n && !cells.empty(); ++k) {
     const int pick = random.nextIndex(static_cast<int>(cells.size()));
@@ -273,7 +273,7 @@ void GameScene::popAwardHSCandy() {
 
 void GameScene::onChangeType(Candy* candy) {
   if (!isObjectValid(candy) || candy->busy) return;
-  const int power = leftStep % 2 == 1 ? Power::kColumnStripe : Power::kRowStripe;
+  const int power = goals.leftStep % 2 == 1 ? Power::kColumnStripe : Power::kRowStripe;
   // A lock or a count goes with the piece's old self.
   candy->setToNormal();
   candy->setType(candy->type, power);

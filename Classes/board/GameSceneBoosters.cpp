@@ -132,7 +132,7 @@ void GameScene::onBoosterButton(int tag) {
       data->setPropIntroed(booster->guide, true);
     }
     data->addCoinsCount(-price);
-    propsUsed += booster->propsWeight;
+    goals.propsUsed += booster->propsWeight;
     Analytics::Item::onPurchase(booster->item, 1, price);
     if (booster == &kHammer) {
       m_propType = kPropHammer;

@@ -76,8 +76,8 @@ void GameScene::prepareScreen() {
 }
 
 void GameScene::showLevelRecord() {
-  const bool timeLevel = levelItem->getPassType() == LevelItem::kPassTime;
-  if (display.lbLeftStep) setLabelText(display.lbLeftStep, timeLevel ? "02:00" : decimal(leftStep));
+  const bool timeLevel = goals.levelItem->getPassType() == LevelItem::kPassTime;
+  if (display.lbLeftStep) setLabelText(display.lbLeftStep, timeLevel ? "02:00" : decimal(goals.leftStep));
   // Above the clock of a time level the caption names time, not moves.
   if (display.lbLabelStep && timeLevel) setLabelText(display.lbLabelStep, localized("game_label_time"));
   if (m_level <= 6 && display.layerBottom) {
@@ -93,7 +93,7 @@ void GameScene::showGoalPanel() {
     if (panel) panel->setVisible(false);
   }
   Node* shown = nullptr;
-  switch (levelItem->getPassType()) {
+  switch (goals.levelItem->getPassType()) {
     // A time level is won by a score too: the one-star score before the clock runs out.
     case LevelItem::kPassScore:
     case LevelItem::kPassTime: shown = display.layerTargetScore; break;
@@ -103,9 +103,9 @@ void GameScene::showGoalPanel() {
     default: break;
   }
   if (shown) shown->setVisible(true);
-  if (levelItem->getPassType() != LevelItem::kPassCollect || !display.layerTargetRation) return;
+  if (goals.levelItem->getPassType() != LevelItem::kPassCollect || !display.layerTargetRation) return;
 
-  const int targets = std::clamp(levelItem->getCollectTargetCount(), 0, kCollectSlots);
+  const int targets = std::clamp(goals.levelItem->getCollectTargetCount(), 0, kCollectSlots);
   for (int k = 0; k < kCollectSlots; ++k) {
     Node* icon = display.layerTargetRation->getChildByTag(2 * k);
     Node* count = display.layerTargetRation->getChildByTag(2 * k + 1);
@@ -114,7 +114,7 @@ void GameScene::showGoalPanel() {
     if (count) count->setVisible(used);
     if (!used || !icon) continue;
     char picture[64];
-    std::snprintf(picture, sizeof picture, "share/target/candy%d.png", levelItem->getCollectCode(k));
+    std::snprintf(picture, sizeof picture, "share/target/candy%d.png", goals.levelItem->getCollectCode(k));
     if (auto* sprite = dynamic_cast<Sprite*>(icon)) {
       if (!sprite->initWithFile(picture)) LOG_ERROR("GameScene: target picture %s is missing", picture);
       sprite->setScale(kCollectIconScale);
@@ -144,10 +144,10 @@ void GameScene::initScoreLabels() {
   }
 }
 
-int GameScene::getStars() const { return LevelItem::starsFor(levelItem, score); }
+int GameScene::getStars() const { return LevelItem::starsFor(goals.levelItem, goals.score); }
 
 void GameScene::updateScore() {
-  if (display.lbScore) setLabelText(display.lbScore, decimal(score));
+  if (display.lbScore) setLabelText(display.lbScore, decimal(goals.score));
   if (!display.layerStars) return;
   const int lit = getStars();
   // The score changes often during play: the two pictures are looked up once per screen.
@@ -171,25 +171,26 @@ void GameScene::updateCoins() {
 }
 
 void GameScene::updateTargetShow() {
-  for (int& left : leftFruit) left = std::max(left, 0);
-  if (!levelItem) return;
-  switch (levelItem->getPassType()) {
+  for (int& left : goals.leftFruit) left = std::max(left, 0);
+  if (!goals.levelItem) return;
+  switch (goals.levelItem->getPassType()) {
     case LevelItem::kPassScore:
     case LevelItem::kPassTime:
       if (display.layerTargetScore)
-        setLabelText(display.layerTargetScore->getChildByTag(0), decimal(levelItem->getOneStarScore()));
+        setLabelText(display.layerTargetScore->getChildByTag(0), decimal(goals.levelItem->getOneStarScore()));
       break;
     case LevelItem::kPassIce:
       if (display.layerTargetIce) {
         setLabelText(display.layerTargetIce->getChildByTag(0),
-                     formatted("%d/%d", iceTotal - leftJelly, iceTotal));
+                     formatted("%d/%d", goals.iceTotal - goals.leftJelly, goals.iceTotal));
       }
       break;
     case LevelItem::kPassFruit:
       if (display.layerTargetFruit) {
         for (int kind = 0; kind < 2; ++kind) {
-          setLabelText(display.layerTargetFruit->getChildByTag(1 + 2 * kind),
-                       formatted("%d/%d", fruitTotal[kind] - leftFruit[kind], fruitTotal[kind]));
+          setLabelText(
+              display.layerTargetFruit->getChildByTag(1 + 2 * kind),
+              formatted("%d/%d", goals.fruitTotal[kind] - goals.leftFruit[kind], goals.fruitTotal[kind]));
         }
       }
       break;
@@ -197,7 +198,7 @@ void GameScene::updateTargetShow() {
       if (display.layerTargetRation) {
         for (int k = 0; k < kCollectSlots; ++k) {
           setLabelText(display.layerTargetRation->getChildByTag(2 * k + 1),
-                       decimal(std::max(targetLeft[k], 0)));
+                       decimal(std::max(goals.targetLeft[k], 0)));
         }
       }
       break;
@@ -216,7 +217,7 @@ void GameScene::slideBoardIn() {
 
 void GameScene::showGoalBanner() {
   const Size window = Director::getInstance().getWinSize();
-  const int passType = levelItem->getPassType();
+  const int passType = goals.levelItem->getPassType();
   char picture[32];
   std::snprintf(picture, sizeof picture, "share/ts%d.png", passType);
   RefPtr<Sprite> banner = Sprite::create(picture);
@@ -233,8 +234,9 @@ void GameScene::showGoalBanner() {
       // so a text can never act as a format of its own.
       const std::string format = localized("game_ts_score");
       const size_t at = format.find("%d");
-      text = at == std::string::npos ? format
-                                     : format.substr(0, at) + decimal(levelItem->getOneStarScore()) + format.substr(at + 2);
+      text = at == std::string::npos
+                 ? format
+                 : format.substr(0, at) + decimal(goals.levelItem->getOneStarScore()) + format.substr(at + 2);
       break;
     }
     case LevelItem::kPassIce: text = localized("game_ts_ice"); break;
@@ -260,10 +262,10 @@ void GameScene::showGoalBanner() {
 void GameScene::onShowIn(Node* banner) {
   if (banner) banner->removeFromParent();
   hasShowIn = true;
-  LOG_INFO("GameScene::onShowIn stage: %d", levelItem ? levelItem->getStageId() : 0);
+  LOG_INFO("GameScene::onShowIn stage: %d", goals.levelItem ? goals.levelItem->getStageId() : 0);
   openLevelGuide();
   findSolutionRetry();
-  if (levelItem && levelItem->getPassType() == LevelItem::kPassTime) {
+  if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassTime) {
     schedule([this](float dt) { onUpdate(dt); }, 1.0f, "onUpdate");
   }
 }
@@ -276,7 +278,7 @@ void GameScene::onBack() {
     if (RefPtr<GameBackLayer> quit = GameBackLayer::getLayer(GameBackLayer::kBackPressed, getLevelState())) {
       addChild(quit.get(), kPopupDepth);
     }
-    const int stage = levelItem ? levelItem->getStageId() : m_level;
+    const int stage = goals.levelItem ? goals.levelItem->getStageId() : m_level;
     Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "quit");
     Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "quit");
     return;

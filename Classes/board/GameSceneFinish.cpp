@@ -62,22 +62,28 @@ bool inChallengeMode() { return GameData::getInstance()->getCurrentMode() != 0; 
 
 }  // namespace
 
-bool GameScene::goalReached() const {
+bool GameScene::goalReached() const { return goals.reached(); }
+
+bool GoalProgress::reached() const {
   if (!levelItem || score < levelItem->getOneStarScore()) return false;
   switch (levelItem->getPassType()) {
     case LevelItem::kPassIce: return leftJelly == 0;
     case LevelItem::kPassFruit: return leftFruit[0] <= 0 && leftFruit[1] <= 0;
-    case LevelItem::kPassCollect: return targetLeft[0] <= 0 && targetLeft[1] <= 0 && targetLeft[2] <= 0;
+    case LevelItem::kPassCollect: return collectedAll();
     default: return true;
   }
 }
 
 LevelState* GameScene::getLevelState() {
   if (!m_levelState) m_levelState = std::make_unique<LevelState>();
-  levelState = m_levelState.get();
-  LevelState& st = *m_levelState;
+  goals.levelState = m_levelState.get();
+  goals.fill(*m_levelState);
+  return goals.levelState;
+}
+
+void GoalProgress::fill(LevelState& st) const {
   st.score = score;
-  st.iceCleared = iceTotal - leftJelly;
+  st.iceCleared = iceCleared();
   st.iceTotal = iceTotal;
   st.fruitADone = fruitTotal[0] - leftFruit[0];
   st.fruitBDone = fruitTotal[1] - leftFruit[1];
@@ -95,20 +101,33 @@ LevelState* GameScene::getLevelState() {
       st.targetCode[k] = levelItem->getCollectCode(k);
     }
   }
-  return levelState;
+}
+
+void GoalProgress::resumeFrom(const GoalProgress& saved) {
+  leftStep = saved.leftStep;
+  lefttime = saved.lefttime;
+  leftJelly = saved.leftJelly;
+  inMapFruitCount = saved.inMapFruitCount;
+  score = saved.score;
+  removedCount = saved.removedCount;
+  stepsUsed = saved.stepsUsed;
+  propsUsed = saved.propsUsed;
+  extraCount = saved.extraCount;
+  leftFruit = saved.leftFruit;
+  targetLeft = saved.targetLeft;
 }
 
 void GameScene::removeStep() {
   hideGuide();  // the tutorial steps aside while the move resolves
   bool warn = false;
-  if (isTimeLevel(levelItem)) {
-    warn = lefttime <= kWarnSecondsLeft;
+  if (isTimeLevel(goals.levelItem)) {
+    warn = goals.lefttime <= kWarnSecondsLeft;
   } else {
-    if (leftStep < 1) return;
-    --leftStep;
-    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(leftStep));
-    ++stepsUsed;
-    warn = leftStep <= kWarnMovesLeft;
+    if (goals.leftStep < 1) return;
+    --goals.leftStep;
+    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(goals.leftStep));
+    ++goals.stepsUsed;
+    warn = goals.leftStep <= kWarnMovesLeft;
   }
   if (!warn || !display.lbLeftStep || display.lbLeftStep->getChildByTag(kWarningTag)) return;
   if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/shengyukuang.plist")) {
@@ -125,25 +144,25 @@ void GameScene::addStep(int n) {
   // The level goes on: the end bonus is no longer running, so bonus pieces add time again and the next
   // ending clears the specials then on the board.
   awarding = false;
-  ++extraCount;
-  if (isTimeLevel(levelItem)) {
-    lefttime += GameBackLayer::kExtraSeconds;
+  ++goals.extraCount;
+  if (isTimeLevel(goals.levelItem)) {
+    goals.lefttime += GameBackLayer::kExtraSeconds;
     clockRanOut = false;
     if (!isScheduled(kClockKey)) schedule([this](float dt) { onUpdate(dt); }, 1.0f, kClockKey);
-    if (display.lbLeftStep) setText(display.lbLeftStep, clockText(lefttime));
+    if (display.lbLeftStep) setText(display.lbLeftStep, clockText(goals.lefttime));
   } else {
-    leftStep += n;
-    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(leftStep));
+    goals.leftStep += n;
+    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(goals.leftStep));
   }
-  LOG_INFO("GameScene::addStep n: %d, extraCount: %d", n, extraCount);
+  LOG_INFO("GameScene::addStep n: %d, extraCount: %d", n, goals.extraCount);
   findSolutionRetry();
 }
 
 void GameScene::onUpdate(float) {
   if (clockRanOut) return;
-  lefttime = std::max(lefttime - 1, 0);
-  if (display.lbLeftStep) setText(display.lbLeftStep, clockText(lefttime));
-  if (lefttime > 0) return;
+  goals.lefttime = std::max(goals.lefttime - 1, 0);
+  if (display.lbLeftStep) setText(display.lbLeftStep, clockText(goals.lefttime));
+  if (goals.lefttime > 0) return;
   // Remembered: a move still being resolved runs the end of turn when it settles or is undone.
   clockRanOut = true;
   unschedule(kClockKey);
@@ -152,23 +171,23 @@ void GameScene::onUpdate(float) {
 
 bool GameScene::judgeFinish() {
   if (finished) return true;
-  if (!levelItem) return false;
-  if (isTimeLevel(levelItem)) {
-    if (lefttime > 0) return false;
-  } else if (leftStep != 0) {
+  if (!goals.levelItem) return false;
+  if (isTimeLevel(goals.levelItem)) {
+    if (goals.lefttime > 0) return false;
+  } else if (goals.leftStep != 0) {
     return false;
   }
   const bool won = goalReached();
   decideLevel(won);
 
-  const int stage = levelItem->getStageId();
+  const int stage = goals.levelItem->getStageId();
   char eventId[48];
   std::snprintf(eventId, sizeof eventId, "game_finish_score_%d", stage);
   LOG_INFO("eventId: %s", eventId);
-  Analytics::Plugin::logEvent(eventId, {{"__ct__", decimal(score)},
+  Analytics::Plugin::logEvent(eventId, {{"__ct__", decimal(goals.score)},
                                         {"success", won ? "true" : "false"},
-                                        {"step", decimal(stepsUsed)},
-                                        {"prop", decimal(propsUsed)},
+                                        {"step", decimal(goals.stepsUsed)},
+                                        {"prop", decimal(goals.propsUsed)},
                                         {"star", decimal(getStars())}});
   GameData* data = GameData::getInstance();
   if (won) {
@@ -186,7 +205,7 @@ bool GameScene::judgeFinish() {
         Analytics::Account::setAccount(Analytics::GameAnalytics::getDeviceId());
         Analytics::Account::setLevel(stage + 1);
       }
-      if (data->getLevelMaxScore(stage) < score) data->setLevelMaxScore(stage, score);
+      if (data->getLevelMaxScore(stage) < goals.score) data->setLevelMaxScore(stage, goals.score);
     }
     showFinishBar(true);
     return true;
@@ -287,11 +306,11 @@ int GameScene::coinsForWin(int removedPieces, int colours) {
 
 void GameScene::stageWin() {
   GameData* data = GameData::getInstance();
-  const int coins = coinsForWin(removedCount, colourCount);
+  const int coins = coinsForWin(goals.removedCount, colourCount);
   data->addCoinsCount(coins);
   updateCoins();
   Analytics::VirtualCurrency::onReward(coins, "过关奖励");
-  const int stage = levelItem ? levelItem->getStageId() : m_level;
+  const int stage = goals.levelItem ? goals.levelItem->getStageId() : m_level;
   if (inChallengeMode()) {
     if (RefPtr<GameWinUpLayer> popup = GameWinUpLayer::getLayer(coins)) addChild(popup.get(), kPopupDepth);
   } else if (RefPtr<GameWinLayer> popup = GameWinLayer::getLayer(coins)) {
@@ -313,7 +332,7 @@ void GameScene::stageFail() {
 void GameScene::applyLossBookkeeping() {
   if (m_lossBooked) return;
   m_lossBooked = true;
-  const int stage = levelItem ? levelItem->getStageId() : m_level;
+  const int stage = goals.levelItem ? goals.levelItem->getStageId() : m_level;
   Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "fail");
   if (!inChallengeMode()) return;
   GameData* data = GameData::getInstance();

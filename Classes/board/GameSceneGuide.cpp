@@ -47,7 +47,7 @@ void GameScene::showGuideLayer(int id) {
 }
 
 void GameScene::openLevelGuide() {
-  const int stage = levelItem ? levelItem->getStageId() : m_level;
+  const int stage = goals.levelItem ? goals.levelItem->getStageId() : m_level;
   if (GameData::getInstance()->getGuideLevel() < stage && stage <= GuideTable::kLastGuidedLevel) {
     showGuideLayer(stage);
   }

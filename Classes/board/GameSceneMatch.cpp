@@ -175,13 +175,13 @@ int GameScene::breakIce(int x, int y) {
   if (cellMask[idx] == CellMask::kIceTwoLayers) {
     if (mapIceLayer) mapIceLayer->setTileGID(IceTile::kOneLayerGid, x, posYToTileCoorY(y));
     cellMask[idx] = CellMask::kIceOneLayer;
-    --leftJelly;
+    --goals.leftJelly;
     return kIceTwoLayersPoints;
   }
   if (cellMask[idx] == CellMask::kIceOneLayer) {
     if (mapIceLayer) mapIceLayer->removeTileAt(x, posYToTileCoorY(y));
     cellMask[idx] = CellMask::kPlain;
-    --leftJelly;
+    --goals.leftJelly;
     return kIceOneLayerPoints;
   }
   return 0;
@@ -205,7 +205,7 @@ int GameScene::removalBonus(int type, int power, int x, int y) {
     points += kLockPoints;
   }
   // A bonus piece adds time only while the clock still runs; after time is up it stays up.
-  if (power == Power::kBonusTime && !awarding && !clockRanOut) lefttime += kBonusSeconds;
+  if (power == Power::kBonusTime && !awarding && !clockRanOut) goals.lefttime += kBonusSeconds;
   return points;
 }
 
@@ -282,11 +282,11 @@ void GameScene::takeOffBoard(Candy* candy, int type, int power, int state) {
   board[candy->getIdx()] = nullptr;
   if (dogCandy.get() == candy) dogCandy.reset();  // the dog has left the board
   candy->remove();
-  ++removedCount;
-  if (!levelItem || levelItem->getPassType() != LevelItem::kPassCollect) return;
-  const int targets = std::min(levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
+  ++goals.removedCount;
+  if (!goals.levelItem || goals.levelItem->getPassType() != LevelItem::kPassCollect) return;
+  const int targets = std::min(goals.levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
   for (int i = 0; i < targets; ++i) {
-    if (collectCodeMatches(levelItem->getCollectCode(i), type, power, state)) collectOne(i);
+    if (collectCodeMatches(goals.levelItem->getCollectCode(i), type, power, state)) collectOne(i);
   }
 }
 
@@ -312,19 +312,21 @@ void GameScene::showScore(int x, int y, int type, int points) {
 }
 
 void GameScene::addScore(int points) {
-  score += points;
+  goals.score += points;
   updateScore();
 }
 
 // A target already met stays at zero: pieces collected beyond it count for nothing more.
-void GameScene::collectOne(int target) { targetLeft[target] = std::max(targetLeft[target] - 1, 0); }
+void GameScene::collectOne(int target) {
+  goals.targetLeft[target] = std::max(goals.targetLeft[target] - 1, 0);
+}
 
 void GameScene::updateRationPower(int code) {
-  if (!levelItem || levelItem->getPassType() != LevelItem::kPassCollect) return;
-  const int targets = std::min(levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
+  if (!goals.levelItem || goals.levelItem->getPassType() != LevelItem::kPassCollect) return;
+  const int targets = std::min(goals.levelItem->getCollectTargetCount(), LevelItem::kMaxCollectTargets);
   bool counted = false;
   for (int i = 0; i < targets; ++i) {
-    if (levelItem->getCollectCode(i) != code) continue;
+    if (goals.levelItem->getCollectCode(i) != code) continue;
     collectOne(i);
     counted = true;
   }

@@ -67,7 +67,7 @@ void GameScene::startFall(Candy* candy, int x, int y, int combo) {
 }
 
 bool GameScene::clearResult(int combo) {
-  if (levelItem && levelItem->getPassType() == LevelItem::kPassFruit) {
+  if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassFruit) {
     for (int x = 0; x < kBoardSize; ++x) {
       for (int y = 0; y < kBoardSize; ++y) removeXR(x, y);
     }
@@ -176,23 +176,24 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
   RandomSource& random = RandomSource::shared();
   int type = 1 + random.nextIndex(colourCount);
   bool fruit = false;
-  if (levelItem && levelItem->getPassType() == LevelItem::kPassFruit) {
-    const int left = leftFruit[0] + leftFruit[1];
-    if (inMapFruitCount < std::min(left, levelMinFruitCount)) {
-      if (leftFruit[0] <= 0 && leftFruit[1] > 0) {
+  if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassFruit) {
+    const int left = goals.leftFruit[0] + goals.leftFruit[1];
+    if (goals.inMapFruitCount < std::min(left, goals.levelMinFruitCount)) {
+      if (goals.leftFruit[0] <= 0 && goals.leftFruit[1] > 0) {
         type = PieceType::kFruitB;
         fruit = true;
-      } else if (leftFruit[1] <= 0 && leftFruit[0] > 0) {
+      } else if (goals.leftFruit[1] <= 0 && goals.leftFruit[0] > 0) {
         type = PieceType::kFruitA;
         fruit = true;
-      } else if (leftFruit[0] > 0 && leftFruit[1] > 0) {
+      } else if (goals.leftFruit[0] > 0 && goals.leftFruit[1] > 0) {
         type = random.nextIndex(2) == 0 ? PieceType::kFruitA : PieceType::kFruitB;
         fruit = true;
       }
     }
   }
   int power = Power::kPlain;
-  if (levelItem && levelItem->getPassType() == LevelItem::kPassTime && random.nextDouble() > 0.98) {
+  if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassTime &&
+      random.nextDouble() > 0.98) {
     power = Power::kBonusTime;
   }
   if (dlToSpawn > 0) {
@@ -201,7 +202,7 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
   }
   RefPtr<Candy> candy = Candy::create(type, power);
   if (!candy || !display.candyLayer) return false;
-  if (fruit) ++inMapFruitCount;
+  if (fruit) ++goals.inMapFruitCount;
   candy->setCountDown(dlCountDown);
   candy->setPosition(Vec2((x + 0.5f) * kCellSize, (top + k + 1 + 0.5f) * kCellSize));
   candy->busy = true;
@@ -314,8 +315,8 @@ bool GameScene::removeXR(int x, int y) {
   if (!candy || !candy->isTransportType() || candy->busy || cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
   const int kind = candy->type == PieceType::kFruitA ? 0 : 1;
   removeCandy(x, y);
-  --inMapFruitCount;
-  if (leftFruit[kind] > 0) --leftFruit[kind];
+  --goals.inMapFruitCount;
+  if (goals.leftFruit[kind] > 0) --goals.leftFruit[kind];
   showScore(x, y, 1, 10000);
   updateTargetShow();
   playSoundEffect("sounds/xr_down.wav");

@@ -103,20 +103,20 @@ int GameScene::chooseLevel() const {
 
 bool GameScene::loadLevelRecord(int level) {
   if (m_preset.levelItem) {
-    levelItem = m_preset.levelItem.get();
+    goals.levelItem = m_preset.levelItem.get();
   } else {
     if (GameData::getInstance()->levels.empty()) LevelCatalog::loadOnce();
-    levelItem = GameData::getInstance()->getLevelItem(level);
+    goals.levelItem = GameData::getInstance()->getLevelItem(level);
   }
-  if (!levelItem) {
+  if (!goals.levelItem) {
     LOG_ERROR("GameScene: the catalogue has no level %d; the board stays empty", level);
     return false;
   }
-  const LevelItem& item = *levelItem;
-  leftStep = item[LevelItem::kMoves];
+  const LevelItem& item = *goals.levelItem;
+  goals.leftStep = item[LevelItem::kMoves];
   colourCount = item[LevelItem::kCandyNum];
-  leftFruit = {item[LevelItem::kFruitA], item[LevelItem::kFruitB]};
-  for (int i = 0; i < 4; ++i) targetLeft[i] = item[LevelItem::kCollectAmount1 + i];
+  goals.leftFruit = {item[LevelItem::kFruitA], item[LevelItem::kFruitB]};
+  for (int i = 0; i < 4; ++i) goals.targetLeft[i] = item[LevelItem::kCollectAmount1 + i];
   if (item.getCollectTargetCount() > kCollectSlots) {
     LOG_WARN("GameScene: level %d names %d collect targets; the goal panel shows the first %d", level,
              item.getCollectTargetCount(), kCollectSlots);
@@ -256,7 +256,7 @@ void GameScene::applyStartRole(int x, int row) {
     role = kRoleEnd;
   } else if (hasProperty(properties, "fruitEnd")) {
     role = kRoleFruitEnd;
-    if (levelItem->getPassType() == LevelItem::kPassFruit) {
+    if (goals.levelItem->getPassType() == LevelItem::kPassFruit) {
       if (RefPtr<Sprite> exit = pictureFromFrameOrFile("fruitEnd.png")) {
         const Vec2 centre = xyToBoxPos(x, y);
         exit->setAnchorPoint({0.5f, 0.5f});
@@ -275,10 +275,10 @@ void GameScene::applyIce(int x, int row) {
   const uint32_t gid = mapIceLayer->tileGIDAt(x, row);
   if (gid == IceTile::kTwoLayersGid) {
     cellMask[idx] = CellMask::kIceTwoLayers;
-    leftJelly += 2;
+    goals.leftJelly += 2;
   } else if (gid == IceTile::kOneLayerGid) {
     cellMask[idx] = CellMask::kIceOneLayer;
-    leftJelly += 1;
+    goals.leftJelly += 1;
   }
 }
 
@@ -342,7 +342,7 @@ bool GameScene::placeFixedCandy(int x, int row) {
     const bool wasEmpty = board[idx] == nullptr;
     addCandy(x, y, type, piece.power);
     // Only a fruit that really took the cell counts as on the board.
-    if (wasEmpty && board[idx] && PieceCodes::isFruit(type)) ++inMapFruitCount;
+    if (wasEmpty && board[idx] && PieceCodes::isFruit(type)) ++goals.inMapFruitCount;
   }
   if (hasProperty(properties, "dlcolor") && hasProperty(properties, "time")) {
     mapCandyLayer->removeTileAt(x, row);
@@ -422,7 +422,7 @@ void GameScene::centreColumns() {
 }
 
 void GameScene::setGoalTotals() {
-  iceTotal = leftJelly;
-  fruitTotal = leftFruit;
-  levelMinFruitCount = (fruitTotal[0] + fruitTotal[1]) / 5 + 1;
+  goals.iceTotal = goals.leftJelly;
+  goals.fruitTotal = goals.leftFruit;
+  goals.levelMinFruitCount = (goals.fruitTotal[0] + goals.fruitTotal[1]) / 5 + 1;
 }

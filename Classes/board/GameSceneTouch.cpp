@@ -21,9 +21,10 @@ constexpr double kSwapBackPause = 0.1;
 }  // namespace
 
 void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
-  LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish, poping,
-            lefttime);
-  if (touches.empty() || !hasShowIn || poping || isFinish || lefttime < 1 || !display.bottomLayer) return;
+  LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish,
+            poping, goals.lefttime);
+  if (touches.empty() || !hasShowIn || poping || isFinish || goals.lefttime < 1 || !display.bottomLayer)
+    return;
   const Vec2 at = touches[0]->getLocation();
   LOG_DEBUG("ccTouchesBegan pos: %f, %f", at.x, at.y);
   // The board's own space is the frame node's: cell (x, y) spans [x * 35, (x + 1) * 35).
@@ -41,10 +42,11 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {
-  LOG_DEBUG("ccTouchesMoved hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish, poping,
-            lefttime);
+  LOG_DEBUG("ccTouchesMoved hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish,
+            poping, goals.lefttime);
   Candy* candy = touchedCandy.get();
-  if (touches.empty() || !hasShowIn || !candy || candy->busy || poping || isFinish || lefttime <= 0) return;
+  if (touches.empty() || !hasShowIn || !candy || candy->busy || poping || isFinish || goals.lefttime <= 0)
+    return;
   if (!isObjectValid(candy) || !candy->canMove()) return;
   const Vec2 d = touches[0]->getLocation() - touches[0]->getStartLocation();
   int tx = candy->getX();

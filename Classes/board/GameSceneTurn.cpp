@@ -51,7 +51,7 @@ void GameScene::onHintHide(Node* node) {
     endTurnWithoutSearch();
     return;
   }
-  lastStep = leftStep;
+  lastStep = goals.leftStep;
   advanceGuide();
   if (levelEndsThisTurn()) {
     endTurnWithoutSearch();
@@ -68,8 +68,9 @@ void GameScene::onHintHide(Node* node) {
 }
 
 bool GameScene::turnTookAMove() const {
-  const bool timeUp = levelItem && levelItem->getPassType() == LevelItem::kPassTime && lefttime <= 0;
-  return isFinish || leftStep != lastStep || m_propType == kPropHammer || timeUp;
+  const bool timeUp =
+      goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassTime && goals.lefttime <= 0;
+  return isFinish || goals.leftStep != lastStep || m_propType == kPropHammer || timeUp;
 }
 
 bool GameScene::levelEndsThisTurn() {

@@ -1,16 +1,20 @@
 // SceneState: the game screen's state, grouped by concern. GameScene holds one of each:
-// `display` (the nodes the screen shows the level with). Each group's methods keep it consistent;
+// `display` (the nodes the screen shows the level with) and `goals` (the level's record, what is
+// left of its moves or time, the score and the goal counters). Each group's methods keep it consistent;
 // code outside the board reads the fields and changes them only through these methods or
 // GameScene's own.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/ClippingNode.h"
 #include "engine/LayoutReader.h"
 #include "engine/Node.h"
+#include "progress/LevelItem.h"
 
 class GuideLayer;
+class LevelState;
 
 // The nodes of the game screen: bound from the layout by name, or made by the level's set-up. Bound
 // members are kept alive by the layout tree; the pointers never own.
@@ -42,4 +46,64 @@ struct DisplayNodes {
   engine::ClippingNode* clipNode = nullptr;    // clips the pieces to the board's cells
   engine::Node* clipStencil = nullptr;         // the cells' shape for clipNode
   GuideLayer* guideLayer = nullptr;            // the tutorial overlay on the screen, or null
+};
+
+// The level's record and the player's progress towards its goal. Moves, time, score and the goal
+// counters change only through play (and the setters below, for tools and tests); the totals are set
+// once when the level is built.
+struct GoalProgress {
+  static constexpr int kTimeLevelSeconds = 120;
+
+  // Whether the level, ended now, would be won: one star and, by goal type, its goal.
+  bool reached() const;
+  // Every collect target (of the three the panel shows) is collected.
+  bool collectedAll() const { return targetLeft[0] <= 0 && targetLeft[1] <= 0 && targetLeft[2] <= 0; }
+  // Ice layers broken so far.
+  int iceCleared() const { return iceTotal - leftJelly; }
+  // Copies the progress into the popups' record (the record's own fields only).
+  void fill(LevelState& state) const;
+  // Puts back what play changes — moves, time, ice and fruit left, score, counts, targets — from a
+  // copy taken earlier (a bot's trial undone); the record and the totals stay.
+  void resumeFrom(const GoalProgress& saved);
+
+  // A board filled from outside the map (the scenario runner): ice laid under a cell, a fruit placed.
+  void addIce(int layers) { leftJelly += layers; }
+  void countFruitOnBoard() { ++inMapFruitCount; }
+  // Setters for tools and tests that stage a position; play changes these fields itself.
+  void setScore(int points) { score = points; }
+  void setMovesLeft(int moves) { leftStep = moves; }
+  void setSecondsLeft(int seconds) { lefttime = seconds; }
+  void setIce(int total, int left) {
+    iceTotal = total;
+    leftJelly = left;
+  }
+  void setIceLeft(int left) { leftJelly = left; }
+  void setFruit(std::array<int, 2> total, std::array<int, 2> left) {
+    fruitTotal = total;
+    leftFruit = left;
+  }
+  void setFruitLeft(std::array<int, 2> left) { leftFruit = left; }
+  void setTargetsLeft(std::array<int, 4> left) { targetLeft = left; }
+  void setTargetLeft(int slot, int left) { targetLeft[slot] = left; }
+  void setRemovedCount(int removed) { removedCount = removed; }
+  void setMovesMade(int moves) { stepsUsed = moves; }
+  void setBoostersUsed(int boosters) { propsUsed = boosters; }
+  void setExtraCount(int extras) { extraCount = extras; }
+
+  const LevelItem* levelItem = nullptr;  // the level's record (goal type, moves, stars, collect targets)
+  int leftStep = 0;                      // moves left
+  int lefttime = kTimeLevelSeconds;      // seconds left on a time level
+  int iceTotal = 0;                      // ice layers at the start
+  int leftJelly = 0;                     // ice layers still on the board
+  std::array<int, 2> leftFruit{};        // fruit A and B still to bring down (below 0: more than asked)
+  std::array<int, 2> fruitTotal{};       // fruit A and B the level asks for
+  int inMapFruitCount = 0;               // fruit pieces now on the board
+  int levelMinFruitCount = 0;            // the cap on fruit pieces on the board at once
+  int score = 0;                         // the score (GameScene::addScore adds to it)
+  std::array<int, 4> targetLeft{};       // collect targets still to collect, by slot
+  int removedCount = 0;                  // pieces removed in this level
+  int stepsUsed = 0;                     // moves made
+  int propsUsed = 0;                     // boosters used (weighted by booster)
+  int extraCount = 0;                    // extra moves or time granted
+  LevelState* levelState = nullptr;      // the popups' record, once GameScene::getLevelState made it
 };

@@ -58,7 +58,7 @@ void requireNotNegative(const char* name, int value, std::vector<std::string>& f
 
 }  // namespace
 
-PlayCounters countersOf(const GameScene& screen) { return {screen.score, screen.leftStep}; }
+PlayCounters countersOf(const GameScene& screen) { return {screen.goals.score, screen.goals.leftStep}; }
 
 InvariantWatch::InvariantWatch(const GameScene& screen) : m_last(countersOf(screen)) {}
 
@@ -72,14 +72,16 @@ std::vector<std::string> InvariantWatch::checkCells(const GameScene& screen) {
 
 std::vector<std::string> InvariantWatch::checkGoalCounters(const GameScene& screen) {
   std::vector<std::string> faults;
-  requireNotNegative("the moves left", screen.leftStep, faults);
-  requireNotNegative("the seconds left", screen.lefttime, faults);
-  requireNotNegative("the ice left", screen.leftJelly, faults);
-  for (size_t i = 0; i < screen.leftFruit.size(); ++i) {
-    requireNotNegative(("fruit " + std::to_string(i + 1) + " left").c_str(), screen.leftFruit[i], faults);
+  requireNotNegative("the moves left", screen.goals.leftStep, faults);
+  requireNotNegative("the seconds left", screen.goals.lefttime, faults);
+  requireNotNegative("the ice left", screen.goals.leftJelly, faults);
+  for (size_t i = 0; i < screen.goals.leftFruit.size(); ++i) {
+    requireNotNegative(("fruit " + std::to_string(i + 1) + " left").c_str(), screen.goals.leftFruit[i],
+                       faults);
   }
-  for (size_t i = 0; i < screen.targetLeft.size(); ++i) {
-    requireNotNegative(("collect target " + std::to_string(i + 1) + " left").c_str(), screen.targetLeft[i], faults);
+  for (size_t i = 0; i < screen.goals.targetLeft.size(); ++i) {
+    requireNotNegative(("collect target " + std::to_string(i + 1) + " left").c_str(),
+                       screen.goals.targetLeft[i], faults);
   }
   return faults;
 }

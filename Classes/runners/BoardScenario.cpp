@@ -473,7 +473,7 @@ uint64_t boardHash(const GameScene& screen) {
   for (int x = 0; x < GameScene::kBoardSize; ++x) {
     for (int y = 0; y < GameScene::kBoardSize; ++y) mix(scenarioToken(screen, x, y) + ",");
   }
-  mix(std::to_string(screen.score) + "/" + std::to_string(screen.leftStep));
+  mix(std::to_string(screen.goals.score) + "/" + std::to_string(screen.goals.leftStep));
   return hash;
 }
 

@@ -24,12 +24,10 @@ BoardSnapshot BoardSnapshot::take(const GameScene& s) {
     for (const auto& child : s.display.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
   }
   for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
-  snap.m_counters = {s.leftStep,      s.lefttime,       s.leftJelly,   s.inMapFruitCount, s.score,
-                     s.removedCount,  s.stepsUsed,      s.propsUsed,   s.extraCount,      s.leftFruit,
-                     s.targetLeft,    s.movingCount,    s.dropSoundCombo, s.dlToSpawn,    s.dlCountDown,
-                     s.noSolutionCount, s.lastStep,     s.m_propType,  s.poping,          s.levelStarted,
-                     s.awarding,      s.isFinish,       s.finished,    s.chocolateHit,    s.clockRanOut,
-                     s.levelWon,      s.lifeTaken,      s.m_lossBooked};
+  snap.m_counters = {s.goals,           s.movingCount, s.dropSoundCombo, s.dlToSpawn,    s.dlCountDown,
+                     s.noSolutionCount, s.lastStep,    s.m_propType,     s.poping,       s.levelStarted,
+                     s.awarding,        s.isFinish,    s.finished,       s.chocolateHit, s.clockRanOut,
+                     s.levelWon,        s.lifeTaken,   s.m_lossBooked};
   snap.m_random = RandomSource::shared().state();
   return snap;
 }
@@ -135,17 +133,7 @@ void BoardSnapshot::restoreCells(GameScene& s) const {
 
 void BoardSnapshot::restoreCounters(GameScene& s) const {
   const Counters& c = m_counters;
-  s.leftStep = c.leftStep;
-  s.lefttime = c.lefttime;
-  s.leftJelly = c.leftJelly;
-  s.inMapFruitCount = c.inMapFruitCount;
-  s.score = c.score;
-  s.removedCount = c.removedCount;
-  s.stepsUsed = c.stepsUsed;
-  s.propsUsed = c.propsUsed;
-  s.extraCount = c.extraCount;
-  s.leftFruit = c.leftFruit;
-  s.targetLeft = c.targetLeft;
+  s.goals.resumeFrom(c.goals);
   s.movingCount = c.movingCount;
   s.dropSoundCombo = c.dropSoundCombo;
   s.dlToSpawn = c.dlToSpawn;

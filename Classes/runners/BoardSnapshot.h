@@ -35,9 +35,7 @@ class BoardSnapshot {
   };
   // The counters a turn changes; copied as a whole.
   struct Counters {
-    int leftStep, lefttime, leftJelly, inMapFruitCount, score, removedCount, stepsUsed, propsUsed, extraCount;
-    std::array<int, 2> leftFruit;
-    std::array<int, 4> targetLeft;
+    GoalProgress goals;  // moves, time, ice, fruit, score, counts, targets (GoalProgress::resumeFrom)
     int movingCount, dropSoundCombo, dlToSpawn, dlCountDown, noSolutionCount, lastStep, propType;
     bool poping, levelStarted, awarding, isFinish, finished, chocolateHit, clockRanOut, levelWon, lifeTaken,
         lossBooked;

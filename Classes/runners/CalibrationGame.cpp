@@ -27,7 +27,9 @@ uint64_t trialSeed(uint64_t seed, int move) {
   return z ^ (z >> 31);
 }
 
-bool isTimeLevel(const GameScene& s) { return s.levelItem && s.levelItem->getPassType() == LevelItem::kPassTime; }
+bool isTimeLevel(const GameScene& s) {
+  return s.goals.levelItem && s.goals.levelItem->getPassType() == LevelItem::kPassTime;
+}
 
 // Runs until the player may swap again (or the level is decided).
 bool waitForTurn(GameScene& s, double limit) {
@@ -44,7 +46,7 @@ Ending endingOf(const GameScene& s, bool stuck) {
   for (const Candy* c : s.board) {
     if (c && c->power == Power::kTimeBomb && c->countDown <= 0) return Ending::TimeBomb;
   }
-  return s.leftStep > 0 ? Ending::TimeBomb : Ending::Moves;
+  return s.goals.leftStep > 0 ? Ending::TimeBomb : Ending::Moves;
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ GameResult playGame(GameScene& s, const GameOptions& options) {
   }
   if (!stuck && !s.finished) stuck = !director.advanceUntil([&] { return s.finished; }, kEndLimit);
   result.won = s.finished && s.levelWon;
-  result.score = s.score;
+  result.score = s.goals.score;
   result.stars = s.getStars();
   result.ending = endingOf(s, stuck);
   director.setClock(clockBefore);

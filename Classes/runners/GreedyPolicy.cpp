@@ -29,7 +29,9 @@ constexpr double kChocolate = 400;
 constexpr double kTimeBombDanger = 3000;
 constexpr double kTrialLimitSeconds = 60;
 
-int passType(const GameScene& s) { return s.levelItem ? s.levelItem->getPassType() : LevelItem::kPassScore; }
+int passType(const GameScene& s) {
+  return s.goals.levelItem ? s.goals.levelItem->getPassType() : LevelItem::kPassScore;
+}
 
 // What the specials and obstacles on the board add to or take from the progress.
 double boardValue(const GameScene& s) {
@@ -50,29 +52,27 @@ double boardValue(const GameScene& s) {
 }  // namespace
 
 double goalProgress(const GameScene& s) {
-  if (s.finished) return s.levelWon ? kWon + s.score : kLost;
+  if (s.finished) return s.levelWon ? kWon + s.goals.score : kLost;
   // The end sequence starts early only when the goal is met; on the last move it decides either way.
-  if (s.isFinish) return s.goalReached() ? kWon + s.score : kLost;
+  if (s.isFinish) return s.goalReached() ? kWon + s.goals.score : kLost;
   double progress = boardValue(s);
-  const LevelItem* item = s.levelItem;
+  const LevelItem* item = s.goals.levelItem;
   switch (passType(s)) {
     case LevelItem::kPassIce:
-      progress += kIceLayer * (s.iceTotal - s.leftJelly) + kGoalScoreShare * s.score;
+      progress += kIceLayer * (s.goals.iceTotal - s.goals.leftJelly) + kGoalScoreShare * s.goals.score;
       break;
     case LevelItem::kPassFruit:
-      progress += kFruitDown * (s.fruitTotal[0] - std::max(0, s.leftFruit[0]) + s.fruitTotal[1] -
-                                std::max(0, s.leftFruit[1])) +
-                  kGoalScoreShare * s.score;
+      progress += kFruitDown * (s.goals.fruitTotal[0] - std::max(0, s.goals.leftFruit[0]) +
+                                s.goals.fruitTotal[1] - std::max(0, s.goals.leftFruit[1])) +
+                  kGoalScoreShare * s.goals.score;
       break;
     case LevelItem::kPassCollect:
       for (int k = 0; item && k < std::min(item->getCollectTargetCount(), GameScene::kCollectSlots); ++k) {
-        progress += kTargetPiece * (item->getCollectAmount(k) - std::max(0, s.targetLeft[k]));
+        progress += kTargetPiece * (item->getCollectAmount(k) - std::max(0, s.goals.targetLeft[k]));
       }
-      progress += kGoalScoreShare * s.score;
+      progress += kGoalScoreShare * s.goals.score;
       break;
-    default:
-      progress += s.score;
-      break;
+    default: progress += s.goals.score; break;
   }
   return progress;
 }

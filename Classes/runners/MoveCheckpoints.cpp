@@ -19,9 +19,9 @@ replay::Checkpoint MoveCheckpoints::describe(const GameScene& game, int64_t fram
   c.move = move;
   c.level = game.getLevel();
   c.boardHash = boardHash(game);
-  c.score = game.score;
-  c.leftStep = game.leftStep;
-  c.leftTime = game.lefttime;
+  c.score = game.goals.score;
+  c.leftStep = game.goals.leftStep;
+  c.leftTime = game.goals.lefttime;
   return c;
 }
 

@@ -77,14 +77,14 @@ void fillFromScenario(const BoardScenario& scenario, GameScene& screen) {
       if (!cell.exists) continue;
       screen.markCellShape(x, y);
       screen.cellMask[idx] = CellMask::kPlain + cell.ice;
-      screen.leftJelly += cell.ice;
+      screen.goals.addIce(cell.ice);
       if (cell.type == PieceType::kNone) continue;
       screen.addCandy(x, y, cell.type, cell.power, cell.countDown);
       Candy* piece = screen.board[idx];
       if (!piece) continue;
       piece->state = cell.state;
       if (cell.type == PieceType::kDog) screen.dogCandy = piece;
-      if (PieceCodes::isFruit(cell.type)) ++screen.inMapFruitCount;
+      if (PieceCodes::isFruit(cell.type)) screen.goals.countFruitOnBoard();
       if (cell.power == Power::kTimeBomb) screen.dlCountDown = cell.countDown;
     }
   }
@@ -134,17 +134,17 @@ void addScreenState(json_t* line, const GameScene& s) {
                         const int mask = s.cellMask[GameScene::cellIndex(x, y)];
                         return std::to_string(PieceCodes::iceLayers(mask));
                       }, ""));
-  json_object_set_new(line, "score", json_integer(s.score));
-  json_object_set_new(line, "leftStep", json_integer(s.leftStep));
-  json_object_set_new(line, "lefttime", json_integer(s.lefttime));
-  json_object_set_new(line, "leftJelly", json_integer(s.leftJelly));
+  json_object_set_new(line, "score", json_integer(s.goals.score));
+  json_object_set_new(line, "leftStep", json_integer(s.goals.leftStep));
+  json_object_set_new(line, "lefttime", json_integer(s.goals.lefttime));
+  json_object_set_new(line, "leftJelly", json_integer(s.goals.leftJelly));
   json_t* fruit = json_array();
-  for (int left : s.leftFruit) json_array_append_new(fruit, json_integer(left));
+  for (int left : s.goals.leftFruit) json_array_append_new(fruit, json_integer(left));
   json_object_set_new(line, "leftFruit", fruit);
   json_t* targets = json_array();
-  for (int left : s.targetLeft) json_array_append_new(targets, json_integer(left));
+  for (int left : s.goals.targetLeft) json_array_append_new(targets, json_integer(left));
   json_object_set_new(line, "targetLeft", targets);
-  json_object_set_new(line, "removedCount", json_integer(s.removedCount));
+  json_object_set_new(line, "removedCount", json_integer(s.goals.removedCount));
   json_object_set_new(line, "stars", json_integer(s.getStars()));
   json_object_set_new(line, "isFinish", json_boolean(s.isFinish));
   json_object_set_new(line, "finished", json_boolean(s.finished));
@@ -251,7 +251,7 @@ int ScenarioRun::start(RefPtr<Scene> scene, const LineSink& sink, std::string& e
   m_scene = scene;
   m_screen = m_scene && !m_scene->getChildren().empty() ? dynamic_cast<GameScene*>(m_scene->getChildren()[0].get())
                                                           : nullptr;
-  if (!m_screen || !m_screen->levelItem || !m_screen->tileMap) {
+  if (!m_screen || !m_screen->goals.levelItem || !m_screen->tileMap) {
     error = "the game screen cannot be built (is GameScene.ccbi in the assets?)";
     return kCannotRun;
   }

@@ -77,7 +77,7 @@ SoakGame soakOneGame(int level, uint32_t seed, const SoakOptions& options) {
       director.advanceUntil([screen, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
       playMoves(*screen, options, game, log);
       playToTheEnd(*screen, options, game, log);
-      game.score = screen->score;
+      game.score = screen->goals.score;
       game.won = screen->levelWon;
       game.finished = screen->finished;
     }

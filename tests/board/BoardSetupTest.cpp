@@ -153,7 +153,7 @@ TEST_F(BoardSetupTest, CandyTilePropertiesMakeFixedPieces) {
   EXPECT_EQ(tileAt(screen->mapCandyLayer, 1, 0), 41u);
   EXPECT_EQ(screen->candyAt(4, 0)->countDown, 5);
   EXPECT_EQ(screen->dlCountDown, 5);
-  EXPECT_EQ(screen->inMapFruitCount, 2) << "only fruit that took their cell count";
+  EXPECT_EQ(screen->goals.inMapFruitCount, 2) << "only fruit that took their cell count";
 }
 
 TEST_F(BoardSetupTest, BlockTilesMakeObstaclesAndTheDog) {
@@ -184,14 +184,14 @@ TEST_F(BoardSetupTest, IceLayersAreCountedAndStayOnTheMap) {
   // Ice on a hole makes a cell for play, outside the outline and the mask.
   EXPECT_EQ(screen->cellMask[GameScene::cellIndex(8, 8)], 2);
   EXPECT_NE(screen->candyAt(8, 8), nullptr);
-  EXPECT_EQ(screen->leftJelly, 6);
-  EXPECT_EQ(screen->iceTotal, 6);
+  EXPECT_EQ(screen->goals.leftJelly, 6);
+  EXPECT_EQ(screen->goals.iceTotal, 6);
   EXPECT_EQ(screen->display.clipStencil->getChildrenCount(), 80u);
 }
 
 TEST_F(BoardSetupTest, FiveIceLayersFromTwoDoubleAndOneSingle) {
   build(makeLevel(30, 2, 5), "ice.tmx");
-  screen->leftJelly = 0;  // the hole's ice aside: count the three cells on row 0
+  screen->goals.setIceLeft(0);  // the hole's ice aside: count the three cells on row 0
   int layers = 0;
   for (int x = 0; x < 9; ++x) layers += std::max(screen->cellMask[GameScene::cellIndex(x, 0)] - 1, 0);
   EXPECT_EQ(layers, 5);
@@ -269,14 +269,14 @@ TEST_F(BoardSetupTest, GoalCountersFromTheRecord) {
   level->data[LevelItem::kFruitB] = 4;
   level->data[LevelItem::kCollectAmount1 + 3] = 9;
   build(level, "random.tmx");
-  EXPECT_EQ(screen->leftStep, 17);
+  EXPECT_EQ(screen->goals.leftStep, 17);
   EXPECT_EQ(screen->colourCount, 5);
-  EXPECT_EQ(screen->leftFruit[0], 7);
-  EXPECT_EQ(screen->fruitTotal[1], 4);
-  EXPECT_EQ(screen->levelMinFruitCount, 3);
-  EXPECT_EQ(screen->targetLeft[3], 9);
-  EXPECT_EQ(screen->levelItem->getStageId(), 30);
-  EXPECT_EQ(screen->lefttime, 120);
+  EXPECT_EQ(screen->goals.leftFruit[0], 7);
+  EXPECT_EQ(screen->goals.fruitTotal[1], 4);
+  EXPECT_EQ(screen->goals.levelMinFruitCount, 3);
+  EXPECT_EQ(screen->goals.targetLeft[3], 9);
+  EXPECT_EQ(screen->goals.levelItem->getStageId(), 30);
+  EXPECT_EQ(screen->goals.lefttime, 120);
   EXPECT_EQ(screen->dlCountDown, -1);
 }
 
@@ -299,8 +299,8 @@ TEST_F(BoardSetupTest, ChallengeModeTakesTheDrawnLevel) {
   screen = dynamic_cast<GameScene*>(scene->getChildren()[0].get());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->getLevel(), 12);
-  EXPECT_EQ(screen->levelItem, data->levels[12]);
-  EXPECT_EQ(screen->leftStep, 22);
+  EXPECT_EQ(screen->goals.levelItem, data->levels[12]);
+  EXPECT_EQ(screen->goals.leftStep, 22);
   ASSERT_TRUE(screen->tileMap);
   EXPECT_NE(screen->tileMap->getMap()->path().find("share/map/12.tmx"), std::string::npos);
   data->clearLevels();
@@ -315,7 +315,7 @@ TEST_F(BoardSetupTest, MissingLevelOrMapLeavesAnEmptyScreenNotACrash) {
   scene = GameScene::scene();
   screen = dynamic_cast<GameScene*>(scene->getChildren()[0].get());
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->levelItem, nullptr);
+  EXPECT_EQ(screen->goals.levelItem, nullptr);
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(4);
   EXPECT_FALSE(screen->hasShowIn);

@@ -84,7 +84,7 @@ TEST_F(Boosters, TheHammerCostsFiveMoreEachTimeInALevelAndStartsAgainWithTheNext
     ASSERT_TRUE(settle());
   }
   EXPECT_EQ(screen->hammerBought, 3);
-  EXPECT_EQ(screen->propsUsed, 3);
+  EXPECT_EQ(screen->goals.propsUsed, 3);
   EXPECT_TRUE(hasReport("onPurchase hammer 20"));
   EXPECT_TRUE(hasReport("logEvent click_prop type=hammer"));
 
@@ -150,7 +150,7 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
     s.board[GameScene::cellIndex(2, 8)] = nullptr;
     s.addCandy(2, 8, PieceType::kFruitA, Power::kPlain);
   }));
-  const int moves = screen->leftStep;
+  const int moves = screen->goals.leftStep;
   screen->onBoosterButton(GameScene::kTagHammer);
   EXPECT_FALSE(screen->useArmedProp(screen->candyAt(2, 8)));
   EXPECT_EQ(screen->m_propType, GameScene::kPropHammer);
@@ -159,7 +159,7 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
   EXPECT_TRUE(screen->poping);
   EXPECT_FALSE(screen->isObjectValid(target));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(screen->leftStep, moves);
+  EXPECT_EQ(screen->goals.leftStep, moves);
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_NE(screen->candyAt(5, 5), nullptr);  // refilled
   EXPECT_TRUE(hasReport("onUse hammer"));
@@ -169,10 +169,10 @@ TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
     s.board[GameScene::cellIndex(3, 3)]->setType(plainColour(3, 3), Power::kBomb);
   }));
-  const int moves = screen->leftStep;
+  const int moves = screen->goals.leftStep;
   screen->onBoosterButton(GameScene::kTagFruit);
   EXPECT_EQ(coins(), 85);
-  EXPECT_EQ(screen->propsUsed, 100);
+  EXPECT_EQ(screen->goals.propsUsed, 100);
   EXPECT_FALSE(enabled(GameScene::kTagFruit));
   EXPECT_FALSE(screen->useArmedProp(screen->candyAt(3, 3)));
   EXPECT_EQ(screen->candyAt(3, 3)->power, Power::kBomb);
@@ -185,7 +185,7 @@ TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_TRUE(enabled(GameScene::kTagFruit));
   EXPECT_FALSE(screen->poping);
-  EXPECT_EQ(screen->leftStep, moves);
+  EXPECT_EQ(screen->goals.leftStep, moves);
   EXPECT_TRUE(hasReport("onUse fruit"));
 }
 
@@ -197,7 +197,7 @@ TEST_F(Boosters, TheLastBoosterBoughtIsTheArmedOneAndBothAreSpent) {
   EXPECT_EQ(coins(), 75);
   EXPECT_TRUE(enabled(GameScene::kTagHammer));
   EXPECT_FALSE(enabled(GameScene::kTagFruit));
-  EXPECT_EQ(screen->propsUsed, 101);
+  EXPECT_EQ(screen->goals.propsUsed, 101);
   // The piece the fruit booster takes becomes a stripe; nothing is hammered.
   Candy* piece = screen->candyAt(1, 1);
   ASSERT_TRUE(screen->useArmedProp(piece));
@@ -212,7 +212,7 @@ TEST_F(Boosters, TheShuffleRecoloursPlainPiecesWithoutLinesAndKeepsSpecials) {
   screen->onBoosterButton(GameScene::kTagShuffle);
   EXPECT_EQ(coins(), 95);
   EXPECT_EQ(screen->shuffleBought, 1);
-  EXPECT_EQ(screen->propsUsed, 10000);
+  EXPECT_EQ(screen->goals.propsUsed, 10000);
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_EQ(priceLabel(GameScene::kTagShufflePrice), "10");
   EXPECT_EQ(screen->candyAt(0, 0)->power, Power::kColumnStripe);

@@ -123,13 +123,13 @@ TEST_F(DeadBoard, ALevelDecidedDuringTheBannerIsNotShuffled) {
 TEST_F(DeadBoard, TimeThatRunsOutWhileTheShuffleHoldsTheLockEndsTheLevel) {
   ASSERT_TRUE(play(fullBoard({{{4, 4}, "5s"}}), R"(, "candynum": 4, "passtype": 4)"));
   ASSERT_TRUE(screen->poping);
-  screen->lefttime = 2;  // runs out during the banner
+  screen->goals.setSecondsLeft(2);  // runs out during the banner
   advance(2.2);
   EXPECT_TRUE(screen->clockRanOut);
   EXPECT_FALSE(screen->finished) << "the move lock defers the end of turn";
   // The search after the shuffle releases the lock, and the end of turn it owes decides the level.
   ASSERT_TRUE(advanceUntil([&] { return screen->finished; }, 10));
-  EXPECT_EQ(screen->lefttime, 0);
+  EXPECT_EQ(screen->goals.lefttime, 0);
 }
 
 // The recolouring of every plain piece, checked cell by cell in the order it is made: a new colour
@@ -223,7 +223,7 @@ TEST_F(BoosterTurn, AHammerThatTakesTheLastMoveAwayLeadsToAShuffle) {
   ASSERT_TRUE(advanceUntil([&] { return bannerShown(); }, 2));
   EXPECT_EQ(screen->noSolutionCount, 1);
   EXPECT_TRUE(screen->poping);
-  EXPECT_EQ(screen->leftStep, 20) << "the hammer takes no move";
+  EXPECT_EQ(screen->goals.leftStep, 20) << "the hammer takes no move";
   advance(2.0);
   EXPECT_EQ(logged("shuffleCandys"), 1);
 }

@@ -43,7 +43,7 @@ class DeterminismTest : public boardtest::BoardFixture {
       ++out.moves;
     }
     out.hash = boardHash(*s);
-    out.score = s->score;
+    out.score = s->goals.score;
     return out;
   }
 };

@@ -68,7 +68,7 @@ TEST_F(EffectSafetyTest, TwoMovingRowStripesInOneRowFireOnceEach) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(s->candyAt(x, 0), nullptr) << "column " << x;
   EXPECT_FALSE(listed(s->movingCandies, first));
   EXPECT_FALSE(listed(s->movingCandies, second));
-  EXPECT_EQ(s->removedCount, 6);
+  EXPECT_EQ(s->goals.removedCount, 6);
 }
 
 TEST_F(EffectSafetyTest, MovingBombLeavesItsCellToTheWaitingBomb) {
@@ -147,13 +147,13 @@ TEST_F(EffectSafetyTest, ColourBombStrikesCellsLaterAndHoldsTheTurnOpen) {
   EXPECT_EQ(s->candyAt(3, 0), nullptr);
   EXPECT_EQ(s->candyAt(5, 0), nullptr);
   EXPECT_NE(s->candyAt(2, 0), nullptr);
-  EXPECT_EQ(s->leftStep, 20);
+  EXPECT_EQ(s->goals.leftStep, 20);
   EXPECT_TRUE(s->poping);
   director.advance(0.1);
   EXPECT_EQ(s->pendingEffects(), 0);
-  EXPECT_EQ(s->leftStep, 19);
+  EXPECT_EQ(s->goals.leftStep, 19);
   ASSERT_TRUE(rest());
-  EXPECT_EQ(s->leftStep, 19);
+  EXPECT_EQ(s->goals.leftStep, 19);
 }
 
 TEST_F(EffectSafetyTest, MatchCheckOnARemovedPieceFindsNothing) {

@@ -46,7 +46,7 @@ TEST_F(EndBonusTest, ScoreLevelOutOfMovesSetsOffItsSpecialsOnceAndEnds) {
   EXPECT_EQ(log.count("popS x: "), 1);
   EXPECT_EQ(log.count("popH x: "), 1);
   EXPECT_EQ(specialsOnBoard(s), 0);
-  EXPECT_EQ(s->leftStep, 0);
+  EXPECT_EQ(s->goals.leftStep, 0);
   EXPECT_TRUE(s->finished);
   EXPECT_TRUE(s->levelWon);
   // The clearing ran once: the end of turn after it found the bonus spent and let the finish decide.
@@ -59,14 +59,14 @@ TEST_F(EndBonusTest, TimeUpWithASpecialOnTheBoardSetsItOffAndEnds) {
   rules.oneStar = 100;
   GameScene* s = play(rules, {"1 2 3 4 5 6", "2 3 4h 5 6 1"});
   ASSERT_NE(s, nullptr);
-  s->score = 500;
-  s->lefttime = 2;
+  s->goals.setScore(500);
+  s->goals.setSecondsLeft(2);
   LogCapture log;
   ASSERT_TRUE(Director::getInstance().advanceUntil(
       [&] { return s->finished && Director::getInstance().isAtRest(); }, 30));
   EXPECT_EQ(log.count("popH x: "), 1);
   EXPECT_EQ(specialsOnBoard(s), 0);
-  EXPECT_EQ(s->lefttime, 0);
+  EXPECT_EQ(s->goals.lefttime, 0);
   EXPECT_TRUE(s->levelWon);
 }
 
@@ -76,7 +76,7 @@ TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheCleari
   rules.oneStar = 1000000;  // out of reach: the level is lost and the continue offer opens
   GameScene* s = play(rules, {"1 2 3+ 4 5 6", "2 3 4h 5 6 1", "3 4 5 6 1 2"});
   ASSERT_NE(s, nullptr);
-  s->lefttime = 2;
+  s->goals.setSecondsLeft(2);
   LogCapture log;
   Director& director = Director::getInstance();
   ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 30));
@@ -85,12 +85,12 @@ TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheCleari
 
   s->addStep(5);
   EXPECT_FALSE(s->awarding);
-  const int seconds = s->lefttime;
+  const int seconds = s->goals.lefttime;
   Candy* bonus = s->candyAt(2, 0);
   ASSERT_NE(bonus, nullptr);
   ASSERT_EQ(bonus->power, -1);
   s->removeCandy(2, 0);
-  EXPECT_EQ(s->lefttime, seconds + 5) << "a bonus piece adds its time again once the level goes on";
+  EXPECT_EQ(s->goals.lefttime, seconds + 5) << "a bonus piece adds its time again once the level goes on";
 
   s->candyAt(0, 0)->setType(1, Power::kColumnStripe);
   ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 60));
@@ -138,15 +138,15 @@ TEST_P(AwardDropTest, EveryMoveLeftDropsOnADifferentOccupiedCellForThreeThousand
     bannerSeen |= s->display.topLayer->getChildByName("awardBanner") != nullptr;
     const std::vector<Candy*> now = markers(s);
     if (!now.empty() && !scoreAtDrop) {
-      scoreAtDrop = s->score;
+      scoreAtDrop = s->goals.score;
       for (const Candy* marker : now) {
         cells.insert(marker->getIdx());
         allOnOccupiedCells &= s->candyAt(marker->getX(), marker->getY()) != nullptr;
       }
-      EXPECT_EQ(s->leftStep, 0) << "the moves show 0 as the markers fall";
+      EXPECT_EQ(s->goals.leftStep, 0) << "the moves show 0 as the markers fall";
     }
     mostAtOnce = std::max(mostAtOnce, static_cast<int>(now.size()));
-    if (scoreAtDrop && now.empty() && !scoreAfterDrops) scoreAfterDrops = s->score;
+    if (scoreAtDrop && now.empty() && !scoreAfterDrops) scoreAfterDrops = s->goals.score;
   }));
   EXPECT_TRUE(bannerSeen);
   EXPECT_EQ(mostAtOnce, c.drops);
@@ -155,7 +155,7 @@ TEST_P(AwardDropTest, EveryMoveLeftDropsOnADifferentOccupiedCellForThreeThousand
   ASSERT_TRUE(scoreAtDrop && scoreAfterDrops);
   EXPECT_EQ(*scoreAfterDrops - *scoreAtDrop, c.drops * GameScene::kAwardPoints);
   EXPECT_EQ(log.count("onPowerDroped"), c.drops);
-  EXPECT_EQ(s->leftStep, 0);
+  EXPECT_EQ(s->goals.leftStep, 0);
   EXPECT_EQ(labelText(s->display.lbLeftStep), "0");
   EXPECT_TRUE(s->finished);
   EXPECT_TRUE(s->levelWon);
@@ -199,15 +199,15 @@ TEST_F(EndBonusTest, FruitLevelWithFiveMovesLeftPlaysRoundsOfThreeAndTwoStripes)
   std::set<const Candy*> counted;
   std::vector<int> movesSeen;
   ASSERT_TRUE(swapAndFinish(s, 2, 0, 3, 0, [&] {
-    if (movesSeen.empty() || movesSeen.back() != s->leftStep) movesSeen.push_back(s->leftStep);
+    if (movesSeen.empty() || movesSeen.back() != s->goals.leftStep) movesSeen.push_back(s->goals.leftStep);
     // Pieces of the board made stripes in place (a cascade's new stripe is a new piece).
     for (const engine::WeakPtr<Candy>& weak : pieces) {
       const Candy* piece = weak.get();
       if (!piece || counted.count(piece)) continue;
       if (piece->power == Power::kColumnStripe || piece->power == Power::kRowStripe) {
         counted.insert(piece);
-        ++stripesByMovesLeft[s->leftStep];
-        EXPECT_EQ(piece->power, s->leftStep % 2 == 1 ? Power::kColumnStripe : Power::kRowStripe);
+        ++stripesByMovesLeft[s->goals.leftStep];
+        EXPECT_EQ(piece->power, s->goals.leftStep % 2 == 1 ? Power::kColumnStripe : Power::kRowStripe);
       }
     }
   }));
@@ -227,7 +227,7 @@ TEST_F(EndBonusTest, FruitLevelWithNoBasicPieceLeftSpendsItsMovesAndEnds) {
   ASSERT_NE(s, nullptr);
   LogCapture log;
   ASSERT_TRUE(swapAndFinish(s, 2, 0, 2, 1));
-  EXPECT_EQ(s->leftStep, 0);
+  EXPECT_EQ(s->goals.leftStep, 0);
   EXPECT_TRUE(s->finished);
   EXPECT_TRUE(s->levelWon);
   EXPECT_LE(log.count("awardTime stageType: "), 3) << "the bonus must not come back round after round";

@@ -67,14 +67,14 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
   rules.passtype = c.passtype;
   GameScene* s = play(rules, {c.special ? "1 2 3h 4 5 6" : "1 2 3 4 5 6", "2 3 4 5 6 1"});
   ASSERT_NE(s, nullptr);
-  s->leftStep = c.leftStep;
-  s->lefttime = c.lefttime;
-  s->leftJelly = c.leftJelly;
-  s->leftFruit = {c.leftFruit.first, c.leftFruit.second};
-  s->targetLeft = {0, c.targetLeft1, 0, 0};
+  s->goals.setMovesLeft(c.leftStep);
+  s->goals.setSecondsLeft(c.lefttime);
+  s->goals.setIceLeft(c.leftJelly);
+  s->goals.setFruitLeft({c.leftFruit.first, c.leftFruit.second});
+  s->goals.setTargetsLeft({0, c.targetLeft1, 0, 0});
   s->awarding = c.awarding;
   const int pendingBefore = s->pendingEffects();
-  const int stepBefore = s->leftStep;
+  const int stepBefore = s->goals.leftStep;
 
   LogCapture log;
   EXPECT_EQ(s->awardTime(), c.answer);
@@ -86,7 +86,7 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
   if (started.empty()) {
     EXPECT_EQ(s->awarding, c.awarding);
     EXPECT_EQ(s->pendingEffects(), pendingBefore);
-    EXPECT_EQ(s->leftStep, stepBefore);
+    EXPECT_EQ(s->goals.leftStep, stepBefore);
   } else if (started == "clearing") {
     EXPECT_TRUE(s->awarding);
     EXPECT_GT(s->pendingEffects(), pendingBefore) << "the board must not settle before the specials go off";
@@ -98,7 +98,7 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
     ASSERT_NE(s->display.topLayer, nullptr);
     EXPECT_NE(s->display.topLayer->getChildByName("awardBanner"), nullptr);
   } else if (started == "strikes") {
-    EXPECT_LT(s->leftStep, stepBefore) << "a round takes moves at once";
+    EXPECT_LT(s->goals.leftStep, stepBefore) << "a round takes moves at once";
     EXPECT_GT(s->pendingEffects(), pendingBefore);
   }
 }
@@ -111,15 +111,15 @@ TEST_F(EndBonusTest, ALevelAlreadyDecidedTakesNoBonus) {
   rules.passtype = 2;
   GameScene* s = play(rules, {"1 2 3h 4 5 6", "2 3 4 5 6 1"});
   ASSERT_NE(s, nullptr);
-  s->leftStep = 7;
-  s->leftJelly = 0;
+  s->goals.setMovesLeft(7);
+  s->goals.setIceLeft(0);
   s->failLevelAtOnce();
   ASSERT_TRUE(s->finished);
   const int pending = s->pendingEffects();
   EXPECT_FALSE(s->awardTime());
   EXPECT_FALSE(s->awarding);
   EXPECT_EQ(s->pendingEffects(), pending);
-  EXPECT_EQ(s->leftStep, 7);
+  EXPECT_EQ(s->goals.leftStep, 7);
 }
 
 // --- the award banner and the strikes on their own ---
@@ -153,10 +153,10 @@ TEST_F(EndBonusTest, FruitRoundWithoutABasicPieceSpendsTheMovesLeft) {
   rules.passtype = 3;
   GameScene* s = play(rules, {"B3 B3 B2 X", "B1 . B2"});
   ASSERT_NE(s, nullptr);
-  s->leftStep = 4;
+  s->goals.setMovesLeft(4);
   s->awarding = true;
   s->popAwardHSCandy();
-  EXPECT_EQ(s->leftStep, 0);
+  EXPECT_EQ(s->goals.leftStep, 0);
   EXPECT_EQ(labelText(s->display.lbLeftStep), "0");
   EXPECT_TRUE(Director::getInstance().advanceUntil([] { return Director::getInstance().isAtRest(); }, 5));
   EXPECT_FALSE(s->awardTime()) << "no moves left: the bonus does not come back";
@@ -167,12 +167,12 @@ TEST_F(EndBonusTest, FruitRoundTurnsAtMostThreeDifferentBasicPiecesIntoStripesTh
   rules.passtype = 3;
   GameScene* s = play(rules, {"1 2 3 4 5 6 1 2 3", "B1 B1 B1 B1 B1 B1 B1 B1 B1", "4 5 6 1 2 3 4 5 6"});
   ASSERT_NE(s, nullptr);
-  s->leftStep = 5;
+  s->goals.setMovesLeft(5);
   s->awarding = true;
-  const int scoreBefore = s->score;
+  const int scoreBefore = s->goals.score;
   LogCapture log;
   s->popAwardHSCandy();
-  EXPECT_EQ(s->leftStep, 2);
+  EXPECT_EQ(s->goals.leftStep, 2);
   std::set<const Candy*> striped;
   Director::getInstance().advanceUntil(
       [&] {
@@ -189,7 +189,7 @@ TEST_F(EndBonusTest, FruitRoundTurnsAtMostThreeDifferentBasicPiecesIntoStripesTh
   EXPECT_EQ(log.count("popH x: "), 3);
   EXPECT_GE(log.count("onPowerPop power: 4"), 1);
   for (const Candy* piece : striped) EXPECT_FALSE(s->isObjectValid(piece));
-  EXPECT_GE(s->score, scoreBefore + 3 * GameScene::kAwardPoints);
+  EXPECT_GE(s->goals.score, scoreBefore + 3 * GameScene::kAwardPoints);
   EXPECT_EQ(log.count("onClearResult"), 0);
   Director::getInstance().advance(0.1);
   EXPECT_EQ(log.count("onClearResult"), 1);

@@ -34,7 +34,7 @@ class EndOfTurnTest : public TurnFixture {
   // The end of turn of a move as the settle step runs it: the lock held, one move taken.
   void endAMove() {
     s()->poping = true;
-    --s()->leftStep;
+    --s()->goals.leftStep;
     s()->onHintHide(nullptr);
   }
 };
@@ -203,7 +203,7 @@ TEST_F(EndOfTurnTest, TakeAwayCandyLetsGoOfEveryReference) {
   EXPECT_EQ(s()->machineTarget.get(), nullptr);
   EXPECT_TRUE(s()->movingCandies.empty());
   EXPECT_TRUE(s()->pendingBombs.empty());
-  EXPECT_EQ(s()->removedCount, 0);
+  EXPECT_EQ(s()->goals.removedCount, 0);
 
   s()->takeAwayCandy(2, 2);
   EXPECT_EQ(s()->dogCandy.get(), nullptr) << "the dog itself taken away";
@@ -218,7 +218,7 @@ TEST_F(EndOfTurnTest, AMoveWithTheFruitBoosterArmedGivesTheObstaclesNoTurn) {
   EXPECT_EQ(s()->m_propType, GameScene::kPropNone) << "the unused booster is dropped";
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 3);
   EXPECT_EQ(s()->candyAt(3, 4)->type, 2);
-  EXPECT_EQ(s()->lastStep, s()->leftStep);
+  EXPECT_EQ(s()->lastStep, s()->goals.leftStep);
 }
 
 TEST_F(EndOfTurnTest, AMoveThatTookNoCountGivesTheObstaclesNoTurnButIsSearched) {
@@ -258,10 +258,10 @@ TEST_F(TimeLevelEndOfTurnTest, TimeRunningOutWhileTheDogMovesEndsTheLevelOnceThe
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{0, 1}, "D"}, {{0, 0}, "6"}}), "[]", 4)));
   ASSERT_TRUE(s()->isScheduled("onUpdate"));
   // Half-way between two ticks of the clock: the next one comes while the dog moves.
-  const int seconds = s()->lefttime;
-  ASSERT_TRUE(Director::getInstance().advanceUntil([&] { return s()->lefttime != seconds; }, 2));
+  const int seconds = s()->goals.lefttime;
+  ASSERT_TRUE(Director::getInstance().advanceUntil([&] { return s()->goals.lefttime != seconds; }, 2));
   Director::getInstance().advance(0.5);
-  s()->lefttime = 1;
+  s()->goals.setSecondsLeft(1);
   s()->poping = true;
   s()->onHintHide(nullptr);  // the time level's first processed end of turn
   Director::getInstance().advance(0.6);

@@ -40,8 +40,8 @@ TEST_F(FinishLookTest, WonLevelShowsTheBannerThenThePopupWithItsStars) {
   ASSERT_TRUE(play(12, 1, 20));
   Director::getInstance().drawScene();
   const Color4B before = pixelAtDesign(160, 240);
-  screen->score = record->getThreeStarScore();
-  screen->leftStep = 0;
+  screen->goals.setScore(record->getThreeStarScore());
+  screen->goals.setMovesLeft(0);
   ASSERT_TRUE(screen->judgeFinish());
   Director::getInstance().advance(1.2);  // the banner has come to rest at the centre
   snap("banner_win");
@@ -56,7 +56,7 @@ TEST_F(FinishLookTest, LostLevelsShowTheFailedPopupOrTheContinueOffer) {
   GameData::getInstance()->setCurrentLevel(3);
   GameData::getInstance()->setGuideLevel(20);  // level 3's tutorial already seen
   ASSERT_TRUE(play(3, 1, 20));
-  screen->leftStep = 0;
+  screen->goals.setMovesLeft(0);
   ASSERT_TRUE(screen->judgeFinish());
   Director::getInstance().advance(1.2);
   snap("banner_fail");
@@ -71,9 +71,9 @@ TEST_F(FinishLookTest, LostLevelsShowTheFailedPopupOrTheContinueOffer) {
   level->data[LevelItem::kCollectCode1 + 1] = 4;
   build(level, "random.tmx");
   ASSERT_TRUE(runUntilPlayable());
-  screen->targetLeft = {3, -1, 0, 0};
-  screen->score = 400;
-  screen->leftStep = 0;
+  screen->goals.setTargetsLeft({3, -1, 0, 0});
+  screen->goals.setScore(400);
+  screen->goals.setMovesLeft(0);
   ASSERT_TRUE(screen->judgeFinish());
   Director::getInstance().advance(0.2);
   snap("continue");

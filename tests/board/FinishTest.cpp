@@ -38,7 +38,7 @@ class FinishTest : public finishtest::FinishFixture {
   }
   // Spends the last move and judges: the finish test as the end of turn runs it.
   bool endOnLastMove() {
-    screen->leftStep = 1;
+    screen->goals.setMovesLeft(1);
     screen->removeStep();
     return screen->judgeFinish();
   }
@@ -48,13 +48,13 @@ class FinishTest : public finishtest::FinishFixture {
 TEST_F(FinishTest, RemoveStepCountsDownToZeroAndWarnsOnceFromFiveLeft) {
   ASSERT_TRUE(play(12, 1, 7));
   screen->removeStep();
-  EXPECT_EQ(screen->leftStep, 6);
+  EXPECT_EQ(screen->goals.leftStep, 6);
   EXPECT_EQ(screen->display.lbLeftStep->getChildByTag(1), nullptr) << "six moves left is no warning yet";
   screen->removeStep();
   ASSERT_NE(screen->display.lbLeftStep->getChildByTag(1), nullptr) << "five left lights the warning";
   for (int i = 0; i < 8; ++i) screen->removeStep();
-  EXPECT_EQ(screen->leftStep, 0) << "never below 0";
-  EXPECT_EQ(screen->stepsUsed, 7);
+  EXPECT_EQ(screen->goals.leftStep, 0) << "never below 0";
+  EXPECT_EQ(screen->goals.stepsUsed, 7);
   EXPECT_EQ(screen->display.lbLeftStep->getChildrenCount(), 1u) << "the warning is added once";
   EXPECT_EQ(dynamic_cast<engine::Label*>(screen->display.lbLeftStep)->getString(), "0");
 }
@@ -65,16 +65,16 @@ TEST_F(FinishTest, TakingAMoveHidesTheTutorial) {
   ASSERT_TRUE(screen->display.guideLayer->isVisible());
   screen->removeStep();
   EXPECT_FALSE(screen->display.guideLayer->isVisible());
-  EXPECT_EQ(screen->leftStep, 19);
+  EXPECT_EQ(screen->goals.leftStep, 19);
 }
 
 TEST_F(FinishTest, TimeLevelCountsNoMovesAndWarnsInTheLastTenSeconds) {
   ASSERT_TRUE(play(12, 4, 20));
   screen->removeStep();
-  EXPECT_EQ(screen->leftStep, 20);
-  EXPECT_EQ(screen->stepsUsed, 0);
+  EXPECT_EQ(screen->goals.leftStep, 20);
+  EXPECT_EQ(screen->goals.stepsUsed, 0);
   EXPECT_EQ(screen->display.lbLeftStep->getChildByTag(1), nullptr);
-  screen->lefttime = 10;
+  screen->goals.setSecondsLeft(10);
   screen->removeStep();
   EXPECT_NE(screen->display.lbLeftStep->getChildByTag(1), nullptr);
 }
@@ -97,7 +97,7 @@ TEST_F(FinishTest, InterstitialEveryNthFinishAboveLevelFiveOnly) {
 
 TEST_F(FinishTest, NoDecisionWhileMovesOrTimeAreLeft) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->score = 5000;
+  screen->goals.setScore(5000);
   EXPECT_FALSE(screen->judgeFinish());
   EXPECT_FALSE(screen->finished);
   ASSERT_TRUE(play(12, 4, 0));
@@ -116,17 +116,33 @@ TEST_F(FinishTest, GoalOfEveryTypeDecidesTheResult) {
   const std::vector<Case> cases = {
       {"score reached", 1, 1000, [](GameScene&) {}, true},
       {"score short", 1, 999, [](GameScene&) {}, false},
-      {"ice cleared", 2, 1500, [](GameScene& s) { s.leftJelly = 0; }, true},
-      {"ice left", 2, 1500, [](GameScene& s) { s.leftJelly = 1; }, false},
-      {"ice cleared without a star", 2, 500, [](GameScene& s) { s.leftJelly = 0; }, false},
-      {"fruit down", 3, 1500, [](GameScene& s) { s.leftFruit = {0, -1}; }, true},
-      {"one fruit left", 3, 1500, [](GameScene& s) { s.leftFruit = {0, 1}; }, false},
-      {"collected, one over", 5, 1500, [](GameScene& s) { s.targetLeft = {0, -2, 0, 9}; }, true},
-      {"third target open", 5, 1500, [](GameScene& s) { s.targetLeft = {0, 0, 1, 0}; }, false},
+      {"ice cleared", 2, 1500, [](GameScene& s) { s.goals.setIceLeft(0); }, true},
+      {"ice left", 2, 1500, [](GameScene& s) { s.goals.setIceLeft(1); }, false},
+      {"ice cleared without a star", 2, 500, [](GameScene& s) { s.goals.setIceLeft(0); }, false},
+      {"fruit down", 3, 1500,
+       [](GameScene& s) {
+         s.goals.setFruitLeft({0, -1});
+       },
+       true},
+      {"one fruit left", 3, 1500,
+       [](GameScene& s) {
+         s.goals.setFruitLeft({0, 1});
+       },
+       false},
+      {"collected, one over", 5, 1500,
+       [](GameScene& s) {
+         s.goals.setTargetsLeft({0, -2, 0, 9});
+       },
+       true},
+      {"third target open", 5, 1500,
+       [](GameScene& s) {
+         s.goals.setTargetsLeft({0, 0, 1, 0});
+       },
+       false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(play(3, c.passType, 20));
-    screen->score = c.score;
+    screen->goals.setScore(c.score);
     c.progress(*screen);
     EXPECT_TRUE(endOnLastMove()) << c.name;
     EXPECT_TRUE(screen->finished && screen->isFinish) << c.name;
@@ -143,10 +159,10 @@ TEST_F(FinishTest, WinOnTheHighestLevelWritesProgressGivesTheTakenLifeBackAndOpe
   screen->spendStartLife();
   EXPECT_EQ(data->getLifeCount(), 2);
   clearReports();
-  screen->score = 2500;
-  screen->removedCount = 350;
-  screen->stepsUsed = 19;
-  screen->propsUsed = 1;
+  screen->goals.setScore(2500);
+  screen->goals.setRemovedCount(350);
+  screen->goals.setMovesMade(19);
+  screen->goals.setBoostersUsed(1);
   ASSERT_TRUE(endOnLastMove());
   EXPECT_EQ(data->getLifeCount(), 3);
   EXPECT_EQ(data->getMaxLevel(), 13);
@@ -177,7 +193,7 @@ TEST_F(FinishTest, WinGivesNoLifeBackWhenTheFirstSwapTookNone) {
   ASSERT_TRUE(play(12, 1, 20));
   screen->spendStartLife();
   EXPECT_FALSE(screen->lifeTaken);
-  screen->score = 1500;
+  screen->goals.setScore(1500);
   ASSERT_TRUE(endOnLastMove());
   EXPECT_TRUE(screen->levelWon);
   EXPECT_EQ(data->getLifeCount(), 3) << "no life was taken, none is given";
@@ -186,7 +202,7 @@ TEST_F(FinishTest, WinGivesNoLifeBackWhenTheFirstSwapTookNone) {
 TEST_F(FinishTest, LostEarlyLevelFailsAtOnceWithItsReportsInOrder) {
   data->setCurrentLevel(3);
   ASSERT_TRUE(play(3, 1, 20));
-  screen->score = 400;
+  screen->goals.setScore(400);
   ASSERT_TRUE(endOnLastMove());
   EXPECT_EQ(popup<GameBackLayer>(), nullptr) << "levels 1 to 4 offer no continue";
   ASSERT_NE(finishBanner(), nullptr);
@@ -201,7 +217,7 @@ TEST_F(FinishTest, LostEarlyLevelFailsAtOnceWithItsReportsInOrder) {
 
 TEST_F(FinishTest, LostLaterLevelOffersToContinueAndTheOfferDecidesTheEnd) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->score = 400;
+  screen->goals.setScore(400);
   ASSERT_TRUE(endOnLastMove());
   GameBackLayer* offer = popup<GameBackLayer>();
   ASSERT_NE(offer, nullptr);
@@ -224,7 +240,7 @@ TEST_F(FinishTest, LostLaterLevelOffersToContinueAndTheOfferDecidesTheEnd) {
 
 TEST_F(FinishTest, TheBackKeyOnTheContinueOfferLeavesAsItsCloseButtonDoes) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->score = 400;
+  screen->goals.setScore(400);
   ASSERT_TRUE(endOnLastMove());
   ASSERT_NE(popup<GameBackLayer>(), nullptr);
   engine::TouchDispatcher::getInstance().backKeyPressed();
@@ -234,7 +250,7 @@ TEST_F(FinishTest, TheBackKeyOnTheContinueOfferLeavesAsItsCloseButtonDoes) {
 
 TEST_F(FinishTest, EveryEndingIsDecidedOnce) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->score = 1500;
+  screen->goals.setScore(1500);
   ASSERT_TRUE(endOnLastMove());
   ASSERT_TRUE(screen->levelWon);
   screen->failLevelAtOnce();  // a time bomb or the fifth failed search after the win
@@ -257,10 +273,10 @@ TEST_F(FinishTest, EveryEndingIsDecidedOnce) {
 TEST_F(FinishTest, TimeLevelRunningOutOnAStillBoardEndsTheLevelAndStopsTheClock) {
   ASSERT_TRUE(play(12, 4, 20));
   ASSERT_TRUE(screen->isScheduled("onUpdate"));
-  screen->score = 1500;
-  screen->lefttime = 2;
+  screen->goals.setScore(1500);
+  screen->goals.setSecondsLeft(2);
   Director::getInstance().advance(2.05);
-  EXPECT_EQ(screen->lefttime, 0);
+  EXPECT_EQ(screen->goals.lefttime, 0);
   EXPECT_TRUE(screen->clockRanOut);
   EXPECT_FALSE(screen->isScheduled("onUpdate"));
   EXPECT_TRUE(screen->finished) << "the end of turn ran when the time was up";
@@ -270,14 +286,14 @@ TEST_F(FinishTest, TimeLevelRunningOutOnAStillBoardEndsTheLevelAndStopsTheClock)
 
 TEST_F(FinishTest, TimeUpDuringAMoveIsRememberedAndTheMoveEndsTheLevel) {
   ASSERT_TRUE(play(12, 4, 20));
-  screen->score = 200;
-  screen->lefttime = 1;
+  screen->goals.setScore(200);
+  screen->goals.setSecondsLeft(1);
   screen->poping = true;
   Director::getInstance().advance(1.05);
   EXPECT_TRUE(screen->clockRanOut);
   EXPECT_FALSE(screen->finished) << "the move in play settles first";
   Director::getInstance().advance(3);
-  EXPECT_EQ(screen->lefttime, 0) << "the clock stays at zero";
+  EXPECT_EQ(screen->goals.lefttime, 0) << "the clock stays at zero";
   screen->onHintHide(nullptr);  // the move settles
   EXPECT_TRUE(screen->finished);
   EXPECT_NE(popup<GameBackLayer>(), nullptr);
@@ -297,24 +313,24 @@ TEST_F(FinishTest, BackDuringTheLevelOpensTheQuitPopupAboveTheBoosterBar) {
 
 TEST_F(FinishTest, ExtraMovesOrTimeReopenTheLevel) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->score = 100;
+  screen->goals.setScore(100);
   ASSERT_TRUE(endOnLastMove());
   screen->addStep(5);
   EXPECT_FALSE(screen->finished || screen->isFinish);
-  EXPECT_EQ(screen->leftStep, 5);
-  EXPECT_EQ(screen->extraCount, 1);
+  EXPECT_EQ(screen->goals.leftStep, 5);
+  EXPECT_EQ(screen->goals.extraCount, 1);
   EXPECT_TRUE(screen->acceptsBack());
 
   ASSERT_TRUE(play(12, 4, 20));
-  screen->lefttime = 1;
+  screen->goals.setSecondsLeft(1);
   Director::getInstance().advance(1.05);
   ASSERT_TRUE(screen->finished);
   screen->addStep(5);
-  EXPECT_EQ(screen->lefttime, 10) << "ten seconds, whatever the moves asked";
+  EXPECT_EQ(screen->goals.lefttime, 10) << "ten seconds, whatever the moves asked";
   EXPECT_FALSE(screen->clockRanOut);
   EXPECT_TRUE(screen->isScheduled("onUpdate"));
   Director::getInstance().advance(1.05);
-  EXPECT_EQ(screen->lefttime, 9);
+  EXPECT_EQ(screen->goals.lefttime, 9);
 }
 
 TEST_F(FinishTest, LevelStateMirrorsTheScreenAndRefreshesOnEachCall) {
@@ -325,17 +341,15 @@ TEST_F(FinishTest, LevelStateMirrorsTheScreenAndRefreshesOnEachCall) {
   level->data[LevelItem::kCollectCode1 + 2] = 5;
   build(level, "random.tmx");
   ASSERT_TRUE(screen);
-  screen->score = 700;
-  screen->iceTotal = 6;
-  screen->leftJelly = 2;
-  screen->fruitTotal = {4, 3};
-  screen->leftFruit = {1, 3};
-  screen->targetLeft = {5, -1, 8, 8};
-  screen->removedCount = 44;
-  screen->extraCount = 1;
+  screen->goals.setScore(700);
+  screen->goals.setIce(6, 2);
+  screen->goals.setFruit({4, 3}, {1, 3});
+  screen->goals.setTargetsLeft({5, -1, 8, 8});
+  screen->goals.setRemovedCount(44);
+  screen->goals.setExtraCount(1);
   LevelState* state = screen->getLevelState();
   ASSERT_NE(state, nullptr);
-  EXPECT_EQ(screen->levelState, state);
+  EXPECT_EQ(screen->goals.levelState, state);
   EXPECT_EQ(state->score, 700);
   EXPECT_EQ(state->oneStarScore, 1000);
   EXPECT_EQ(state->iceCleared, 4);
@@ -350,7 +364,7 @@ TEST_F(FinishTest, LevelStateMirrorsTheScreenAndRefreshesOnEachCall) {
   EXPECT_EQ(state->targetLeft[2], 0) << "only the level's targets are refreshed";
   EXPECT_EQ(state->targetCode[0], level->getCollectCode(0));
   EXPECT_EQ(state->extraCount, 1);
-  screen->score = 900;
+  screen->goals.setScore(900);
   EXPECT_EQ(screen->getLevelState(), state) << "one record per screen";
   EXPECT_EQ(state->score, 900);
 }
@@ -370,7 +384,7 @@ TEST_F(ChallengeFinishTest, WinRaisesTheLadderAndGivesTheLifeBack) {
   ASSERT_TRUE(play(12, 1, 20));
   screen->spendStartLife();
   EXPECT_EQ(data->getLifeCount(), 2) << "a challenge always costs a life";
-  screen->score = 1500;
+  screen->goals.setScore(1500);
   ASSERT_TRUE(endOnLastMove());
   EXPECT_EQ(data->getUpLevel(), 5);
   EXPECT_EQ(data->getLifeCount(), 3);
@@ -383,7 +397,7 @@ TEST_F(ChallengeFinishTest, WinRaisesTheLadderAndGivesTheLifeBack) {
 TEST_F(ChallengeFinishTest, LeavingTheContinueOfferIsTheLossWithItsBookkeeping) {
   data->setUpLevel(4);
   ASSERT_TRUE(play(12, 1, 20));
-  screen->score = 100;
+  screen->goals.setScore(100);
   ASSERT_TRUE(endOnLastMove());
   GameBackLayer* offer = popup<GameBackLayer>();
   ASSERT_NE(offer, nullptr);
@@ -400,7 +414,7 @@ TEST_F(ChallengeFinishTest, LeavingTheContinueOfferIsTheLossWithItsBookkeeping) 
 TEST_F(ChallengeFinishTest, LossAtTheBottomOfTheLadderOnlySetsTheStatus) {
   data->setUpLevel(1);
   ASSERT_TRUE(play(3, 1, 20));
-  screen->score = 100;
+  screen->goals.setScore(100);
   ASSERT_TRUE(endOnLastMove());
   runBanner();
   EXPECT_EQ(data->getUpLevel(), 1);

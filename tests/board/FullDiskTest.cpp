@@ -39,9 +39,9 @@ TEST_F(FullDiskTest, WonLevelAndBoughtBoosterStayInTheSessionAndAreWrittenWhenTh
     EXPECT_EQ(screen->m_propType, GameScene::kPropHammer) << "the booster is granted";
     EXPECT_EQ(data->getCoinsCount(), 100 - price) << "and its cost taken, in the same state";
 
-    screen->score = 2500;
-    screen->removedCount = 350;
-    screen->leftStep = 1;
+    screen->goals.setScore(2500);
+    screen->goals.setRemovedCount(350);
+    screen->goals.setMovesLeft(1);
     screen->removeStep();
     ASSERT_TRUE(screen->judgeFinish());
     runBanner();

@@ -78,7 +78,7 @@ TEST_F(GameScreenDisplayTest, TimeLevelShowsTheClockTheScoreToReachAnEmptyBanner
   ASSERT_TRUE(engine::Director::getInstance().advanceUntil([&] { return screen->hasShowIn; }, 10));
   EXPECT_TRUE(screen->isScheduled("onUpdate"));
   engine::Director::getInstance().advance(2.05);
-  EXPECT_EQ(screen->lefttime, 118);
+  EXPECT_EQ(screen->goals.lefttime, 118);
   EXPECT_EQ(textOf(screen->display.lbLeftStep), "01:58");
 }
 
@@ -98,7 +98,7 @@ TEST_F(GameScreenDisplayTest, CollectPanelShowsOneSlotPerTargetUpToThree) {
             engine::TextureCache::getInstance().addImage("share/target/candy77.png").get());
   EXPECT_EQ(textOf(panel->getChildByTag(1)), "20");
   EXPECT_EQ(textOf(panel->getChildByTag(3)), "4");
-  screen->targetLeft[1] = -3;
+  screen->goals.setTargetLeft(1, -3);
   screen->updateTargetShow();
   EXPECT_EQ(textOf(panel->getChildByTag(3)), "0") << "a count below zero shows 0";
 }
@@ -124,7 +124,7 @@ TEST_F(GameScreenDisplayTest, FourCollectTargetsFillThreeSlotsAndAreLogged) {
   screen->updateTargetShow();
   EXPECT_EQ(textOf(panel->getChildByTag(7)), "untouched");
   EXPECT_EQ(textOf(panel->getChildByTag(5)), "12");
-  EXPECT_EQ(screen->targetLeft[3], 13) << "the fourth counter is still kept";
+  EXPECT_EQ(screen->goals.targetLeft[3], 13) << "the fourth counter is still kept";
   bool logged = false;
   for (const std::string& line : warnings) logged = logged || line.find("4 collect targets") != std::string::npos;
   EXPECT_TRUE(logged);
@@ -139,7 +139,7 @@ TEST_F(GameScreenDisplayTest, StarsLightByTheThresholds) {
     int score, stars;
   };
   for (const Case& c : {Case{0, 0}, Case{999, 0}, Case{1000, 1}, Case{2000, 2}, Case{2999, 2}, Case{3000, 3}}) {
-    screen->score = c.score;
+    screen->goals.setScore(c.score);
     screen->updateScore();
     EXPECT_EQ(textOf(screen->display.lbScore), std::to_string(c.score));
     EXPECT_EQ(screen->getStars(), c.stars) << c.score;
@@ -152,7 +152,7 @@ TEST_F(GameScreenDisplayTest, StarsLightByTheThresholds) {
 
 TEST_F(GameScreenDisplayTest, IceAndFruitCountersShowDoneOverTotal) {
   build(makeLevel(30, 2, 5), "ice.tmx");
-  screen->leftJelly = 2;
+  screen->goals.setIceLeft(2);
   screen->updateTargetShow();
   EXPECT_EQ(textOf(screen->display.layerTargetIce->getChildByTag(0)), "4/6");
 
@@ -161,9 +161,9 @@ TEST_F(GameScreenDisplayTest, IceAndFruitCountersShowDoneOverTotal) {
   fruit->data[LevelItem::kFruitB] = 2;
   build(fruit, "random.tmx");
   EXPECT_EQ(textOf(screen->display.layerTargetFruit->getChildByTag(1)), "0/3");
-  screen->leftFruit = {-1, 1};
+  screen->goals.setFruitLeft({-1, 1});
   screen->updateTargetShow();
-  EXPECT_EQ(screen->leftFruit[0], 0);
+  EXPECT_EQ(screen->goals.leftFruit[0], 0);
   EXPECT_EQ(textOf(screen->display.layerTargetFruit->getChildByTag(1)), "3/3") << "never above the total";
   EXPECT_EQ(textOf(screen->display.layerTargetFruit->getChildByTag(3)), "1/2");
 }

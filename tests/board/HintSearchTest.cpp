@@ -139,7 +139,7 @@ TEST_P(BeyondPatterns, TheMoveIsHintedAndTheBoardIsNotShuffled) {
   // The hinted swap is one the game resolves: it takes a move instead of going back.
   const Cell a = c.hint[0], b = c.hint[1];
   screen->swapCandy(screen->candyAt(a.x, a.y), screen->candyAt(b.x, b.y), false);
-  EXPECT_TRUE(advanceUntil([&] { return screen->leftStep == 19; }, 2));
+  EXPECT_TRUE(advanceUntil([&] { return screen->goals.leftStep == 19; }, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hints, BeyondPatterns, ::testing::ValuesIn(kBeyondPatternCases),
@@ -253,7 +253,7 @@ TEST_F(IdleHint, ASwapBackKeepsTheLockUntilItsSearchFindsTheHintAgain) {
   EXPECT_GE(lockedFrames, 29) << "0.2 s there, 0.2 s back and 0.1 s pause at 60 frames a second";
   EXPECT_EQ(hintCells(), before);
   EXPECT_EQ(screen->candyAt(0, 0)->type, 3);
-  EXPECT_EQ(screen->leftStep, 20);
+  EXPECT_EQ(screen->goals.leftStep, 20);
 }
 
 TEST_F(IdleHint, ExtraMovesStartTheSearchAgain) {
@@ -263,7 +263,7 @@ TEST_F(IdleHint, ExtraMovesStartTheSearchAgain) {
   screen->addStep(5);
   EXPECT_EQ(hintCells(), (std::vector<Cell>{{0, 1}, {1, 1}, {2, 0}}));
   EXPECT_FALSE(screen->poping);
-  EXPECT_EQ(screen->leftStep, 25);
+  EXPECT_EQ(screen->goals.leftStep, 25);
 }
 
 }  // namespace

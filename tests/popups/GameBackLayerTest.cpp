@@ -125,8 +125,8 @@ TEST_F(GameBackFaces, CollectRowsShowTwoTargetsAtHalfScaleOverCollectedAsZeroAnd
 class GameBackOffer : public finishtest::FinishFixture {
  protected:
   GameBackLayer* runOutOfMoves() {
-    screen->score = 100;
-    screen->leftStep = 0;
+    screen->goals.setScore(100);
+    screen->goals.setMovesLeft(0);
     screen->judgeFinish();
     return popup<GameBackLayer>();
   }
@@ -143,7 +143,7 @@ TEST_F(GameBackOffer, BuyingChargesThePriceShownAndTheNextOfferCostsFiveMore) {
   ASSERT_NE(offer, nullptr);
   press(offer, GameBackLayer::kContinue);
   EXPECT_EQ(data->getCoinsCount(), 25);
-  EXPECT_EQ(screen->leftStep, 5);
+  EXPECT_EQ(screen->goals.leftStep, 5);
   EXPECT_FALSE(screen->finished);
   EXPECT_EQ(popup<GameBackLayer>(), nullptr) << "the offer closes";
 
@@ -153,7 +153,7 @@ TEST_F(GameBackOffer, BuyingChargesThePriceShownAndTheNextOfferCostsFiveMore) {
             formatText(LocalizedText("game_continue_coins"), 20));
   press(offer, GameBackLayer::kContinue);
   EXPECT_EQ(data->getCoinsCount(), 5);
-  EXPECT_EQ(screen->extraCount, 2);
+  EXPECT_EQ(screen->goals.extraCount, 2);
   std::vector<std::string> items;
   for (const std::string& line : reports())
     if (line.rfind("onPurchase", 0) == 0 || line.rfind("onUse", 0) == 0) items.push_back(line);
@@ -168,7 +168,7 @@ TEST_F(GameBackOffer, TooFewCoinsChargesNothingAndOpensTheNoCoinsPromptAboveTheO
   ASSERT_NE(offer, nullptr);
   press(offer, GameBackLayer::kContinue);
   EXPECT_EQ(data->getCoinsCount(), 14);
-  EXPECT_EQ(screen->leftStep, 0);
+  EXPECT_EQ(screen->goals.leftStep, 0);
   // The prompt hands over to the coin shop as soon as it is shown; whichever is up, it sits above.
   ASSERT_GE(popups().size(), 2u);
   EXPECT_EQ(popups()[0], offer) << "the offer stays beneath";
@@ -179,13 +179,13 @@ TEST_F(GameBackOffer, TooFewCoinsChargesNothingAndOpensTheNoCoinsPromptAboveTheO
 TEST_F(GameBackOffer, TimeLevelBuysTenSeconds) {
   GameData::getInstance()->setCoinsCount(15);
   ASSERT_TRUE(play(12, 4, 20));
-  screen->lefttime = 1;
+  screen->goals.setSecondsLeft(1);
   engine::Director::getInstance().advance(1.05);
   GameBackLayer* offer = popup<GameBackLayer>();
   ASSERT_NE(offer, nullptr);
   press(offer, GameBackLayer::kContinue);
-  EXPECT_EQ(screen->lefttime, 10);
-  EXPECT_EQ(screen->leftStep, 20);
+  EXPECT_EQ(screen->goals.lefttime, 10);
+  EXPECT_EQ(screen->goals.leftStep, 20);
   EXPECT_EQ(eventParams("add_five_step"), (AnalyticsParams{{"type", "confirm_yes"}}));
 }
 
@@ -204,7 +204,7 @@ TEST_F(GameBackOffer, LeavingGoesStraightToTheMapWithoutAFailedPopup) {
 TEST_F(GameBackOffer, QuitDuringPlayEndsTheLevelOnceAsLost) {
   ASSERT_TRUE(play(12, 1, 20));
   screen->levelStarted = true;
-  screen->score = 5000;
+  screen->goals.setScore(5000);
   screen->onBack();
   GameBackLayer* quit = popup<GameBackLayer>();
   ASSERT_NE(quit, nullptr);

@@ -73,20 +73,20 @@ TEST_F(BoardInvariantsTest, ASettledBoardPassesAndEachPlantedFaultIsTold) {
        "cell (3,3) holds two pieces"},
       {"a score that fell",
        [](GameScene& s) {
-         s.score -= 10;
+         s.goals.setScore(s.goals.score - 10);
          return [] {};
        },
        "the score fell"},
       {"moves that grew",
        [](GameScene& s) {
-         ++s.leftStep;
+         s.goals.setMovesLeft(s.goals.leftStep + 1);
          return [] {};
        },
        "the moves left grew"},
       {"a goal counter below zero",
        [](GameScene& s) {
-         s.targetLeft[1] = -1;
-         return [&s] { s.targetLeft[1] = 0; };
+         s.goals.setTargetLeft(1, -1);
+         return [&s] { s.goals.setTargetLeft(1, 0); };
        },
        "collect target 2 left is below zero"},
       {"the lock held at rest",

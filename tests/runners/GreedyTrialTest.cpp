@@ -47,8 +47,9 @@ class GreedyTrials : public boardtest::BoardFixture, public ::testing::WithParam
       const std::vector<autoplay::Swap> choices = autoplay::validSwaps(*s);
       if (choices.empty()) break;
       autoplay::playSwap(*s, choices[picker.pick(choices.size())]);
-      out.push_back({boardHash(*s), s->lefttime, s->leftJelly, s->leftFruit[0], s->leftFruit[1], s->targetLeft[0],
-                     s->removedCount, s->noSolutionCount});
+      out.push_back({boardHash(*s), s->goals.lefttime, s->goals.leftJelly, s->goals.leftFruit[0],
+                     s->goals.leftFruit[1], s->goals.targetLeft[0], s->goals.removedCount,
+                     s->noSolutionCount});
     }
     return out;
   }

@@ -41,7 +41,7 @@ class JumpClockGame : public boardtest::BoardFixture {
       const std::vector<autoplay::Swap> choices = autoplay::validSwaps(*s);
       if (choices.empty()) break;
       EXPECT_TRUE(autoplay::playSwap(*s, choices[picker.pick(choices.size())], 120, clock)) << "move " << move;
-      out.push_back({boardHash(*s), s->score, s->turnCombo(), director.getTotalTime() - start});
+      out.push_back({boardHash(*s), s->goals.score, s->turnCombo(), director.getTotalTime() - start});
     }
     return out;
   }

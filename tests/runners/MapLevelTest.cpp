@@ -118,7 +118,7 @@ TEST_F(MapLevelTest, AMapBesideItsTileSetsPlaysAndABrokenOneSaysWhy) {
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(runUntilPlayable());
   EXPECT_EQ(screen->getLevel(), 12);
-  EXPECT_GT(screen->iceTotal + screen->leftStep, 0);
+  EXPECT_GT(screen->goals.iceTotal + screen->goals.leftStep, 0);
 
   struct Broken {
     std::string text, reason;

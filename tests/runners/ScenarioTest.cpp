@@ -97,8 +97,8 @@ TEST_F(ScenarioRunTest, FillsTheFieldsTheMapSetUpFills) {
   EXPECT_EQ(s.cellMask[GameScene::cellIndex(0, 8)], 0);
   EXPECT_EQ(s.cellMask[GameScene::cellIndex(1, 0)], 3);
   EXPECT_EQ(s.cellMask[GameScene::cellIndex(2, 0)], 2);
-  EXPECT_EQ(s.leftJelly, 3);
-  EXPECT_EQ(s.iceTotal, 3);
+  EXPECT_EQ(s.goals.leftJelly, 3);
+  EXPECT_EQ(s.goals.iceTotal, 3);
   EXPECT_EQ(s.mapIceLayer->tileGIDAt(1, 8), 3u);
   EXPECT_EQ(s.mapIceLayer->tileGIDAt(2, 8), 4u);
   EXPECT_EQ(s.cellRole[GameScene::cellIndex(3, 8)], GameScene::kRoleStart);
@@ -112,11 +112,11 @@ TEST_F(ScenarioRunTest, FillsTheFieldsTheMapSetUpFills) {
   EXPECT_EQ(s.candyAt(1, 5)->state, 3);
   EXPECT_EQ(s.dlCountDown, 12);
   EXPECT_EQ(s.candyAt(8, 7)->countDown, 12);
-  EXPECT_EQ(s.inMapFruitCount, 2);
-  EXPECT_EQ(s.fruitTotal[0], 3);
-  EXPECT_EQ(s.levelMinFruitCount, 2);
-  EXPECT_EQ(s.targetLeft[0], 20);
-  EXPECT_EQ(s.targetLeft[1], 4);
+  EXPECT_EQ(s.goals.inMapFruitCount, 2);
+  EXPECT_EQ(s.goals.fruitTotal[0], 3);
+  EXPECT_EQ(s.goals.levelMinFruitCount, 2);
+  EXPECT_EQ(s.goals.targetLeft[0], 20);
+  EXPECT_EQ(s.goals.targetLeft[1], 4);
   EXPECT_EQ(s.colourCount, 6);
   JsonPtr first = parseLine(lines[0]);
   EXPECT_EQ(stringsOf(json_object_get(first.get(), "ice"))[8], "021000000");

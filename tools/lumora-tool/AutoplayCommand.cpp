@@ -81,17 +81,18 @@ void playRandomMoves(GameScene& screen, const AutoplayOptions& o) {
     const bool rested = autoplay::playSwap(screen, swap, 120, o.clock);
     perMove.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     seconds += perMove.back();
-    std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2], swap[3],
-                screen.score, screen.turnCombo(), rested ? "" : " (not at rest)");
+    std::printf("move %d: swap %d,%d %d,%d score %d combo %d%s\n", played + 1, swap[0], swap[1], swap[2],
+                swap[3], screen.goals.score, screen.turnCombo(), rested ? "" : " (not at rest)");
   }
   double median = 0;
   if (!perMove.empty()) {
     std::nth_element(perMove.begin(), perMove.begin() + perMove.size() / 2, perMove.end());
     median = perMove[perMove.size() / 2];
   }
-  std::printf("moves %d, score %d, %.0f moves per second, %.0f at the median move (%s)\n", played, screen.score,
-              seconds > 0 ? played / seconds : 0.0, median > 0 ? 1 / median : 0.0,
-              o.clock == engine::Director::Clock::Jump ? "clock jumping from event to event" : "frame by frame");
+  std::printf(
+      "moves %d, score %d, %.0f moves per second, %.0f at the median move (%s)\n", played, screen.goals.score,
+      seconds > 0 ? played / seconds : 0.0, median > 0 ? 1 / median : 0.0,
+      o.clock == engine::Director::Clock::Jump ? "clock jumping from event to event" : "frame by frame");
 }
 
 int autoplayMain(int argc, char** argv) {
