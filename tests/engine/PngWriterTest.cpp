@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/PngWriter.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -50,18 +52,20 @@ void expectSamePixels(SDL_Surface* expected, SDL_Surface* actual) {
 class PngWriterRoundTrip : public testing::TestWithParam<Uint32> {};
 
 TEST_P(PngWriterRoundTrip, ReadsBackEveryPixel) {
+  // Both pixel orders run at once under ctest: each writes into a folder of its own.
+  const std::string folder = testsupport::scratchDir("png_writer_" + std::to_string(GetParam()), testing::TempDir());
   // Wide enough that the compressed rows span several of the writer's output chunks.
   for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{640, 400}}) {
     const SurfacePtr source = patterned(width, height, GetParam());
-    const std::string path = testing::TempDir() + "/png_writer_" + std::to_string(width) + ".png";
+    const std::string path = folder + "/" + std::to_string(width) + ".png";
     std::string error;
     ASSERT_TRUE(engine::writePng(source.get(), path, error)) << error;
     const SurfacePtr loaded(IMG_Load(path.c_str()), SDL_FreeSurface);
     ASSERT_TRUE(loaded) << IMG_GetError();
     const SurfacePtr read(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
     expectSamePixels(source.get(), read.get());
-    std::remove(path.c_str());
   }
+  std::filesystem::remove_all(folder);
 }
 
 // The renderer's read-back order and the canvas's own.
