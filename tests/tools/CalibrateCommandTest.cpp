@@ -1,6 +1,6 @@
 // lumora-tool calibrate from the outside: a bad argument is one line and exit 2; a small run writes
 // the CSV (one row per level and policy), the per-game rows and the plot, with the map-file form
-// playing the map with the level's record.
+// playing the map with the level's record; a game ends the same whatever was played before it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +82,32 @@ TEST(CalibrateCommand, WritesOneRowPerLevelAndPolicyTheGamesAndThePlot) {
   const std::vector<std::string> mapCsv = lines(dir + "m.csv");
   ASSERT_EQ(mapCsv.size(), 2u);
   EXPECT_EQ(mapCsv[1].substr(0, mapCsv[1].rfind(',')), csv[1].substr(0, csv[1].rfind(',')));
+  std::filesystem::remove_all(dir);
+}
+
+// A game's rows of the per-game file, without the seconds each took: the level, policy, game number
+// and everything the game came to.
+std::vector<std::string> gameRowsOfLevel(const std::string& path, const std::string& level) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines(path)) {
+    if (line.rfind(level + ",", 0) == 0) rows.push_back(line.substr(0, line.rfind(',')));
+  }
+  return rows;
+}
+
+// A worker plays its games one after another in one process, keeping what it can across them
+// (layouts, fonts, tile sets, textures); a game must come out the same played first or after others.
+TEST(CalibrateCommand, AGamePlayedAfterOthersInTheSameProcessEndsAsWhenPlayedFirst) {
+  const std::string dir = testing::TempDir() + "calibrate-order-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  const ToolRun alone = calibrate("50 --games 4 --jobs 1 --policy greedy,random --games-csv " + dir + "alone.csv");
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const ToolRun after =
+      calibrate("45,50 --games 4 --jobs 1 --policy greedy,random --games-csv " + dir + "after.csv");
+  ASSERT_EQ(after.status, 0) << after.err;
+  const std::vector<std::string> first = gameRowsOfLevel(dir + "alone.csv", "50");
+  ASSERT_EQ(first.size(), 8u);
+  EXPECT_EQ(gameRowsOfLevel(dir + "after.csv", "50"), first);
   std::filesystem::remove_all(dir);
 }
 
