@@ -199,17 +199,10 @@ void ClippingNode::cleanup() {
 const ClippingNode::OpaqueRegion& ClippingNode::alphaRange(Texture* texture, const Rect& rectPx) {
   for (const OpaqueRegion& known : m_alphaRanges)
     if (known.texture.get() == texture && known.rect == rectPx) return known;
-  uint8_t lo = 255, hi = 0;
-  const SDL_Surface* s = texture->getSurface();
-  const int x0 = std::max(0, static_cast<int>(rectPx.minX())), y0 = std::max(0, static_cast<int>(rectPx.minY()));
-  const int x1 = std::min(s->w, static_cast<int>(rectPx.maxX())), y1 = std::min(s->h, static_cast<int>(rectPx.maxY()));
-  for (int y = y0; y < y1; ++y) {
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-    for (int x = x0; x < x1; ++x) {
-      lo = std::min(lo, row[x * 4 + 3]);
-      hi = std::max(hi, row[x * 4 + 3]);
-    }
-  }
+  const int x0 = static_cast<int>(rectPx.minX()), y0 = static_cast<int>(rectPx.minY());
+  const Texture::AlphaSummary summary = texture->alphaSummary(x0, y0, static_cast<int>(rectPx.maxX()) - x0,
+                                                              static_cast<int>(rectPx.maxY()) - y0);
+  const uint8_t lo = summary.minAlpha, hi = summary.maxAlpha;
   m_alphaRanges.push_back({texture, rectPx, lo, hi});
   return m_alphaRanges.back();
 }
@@ -249,7 +242,7 @@ bool ClippingNode::addSpriteRectangle(Sprite& sprite, Renderer& renderer, const 
   if (!pixelRect(renderer, self.transform, corners, r)) return false;
   if (testsAlpha()) {
     Texture* texture = frame->getTexture();
-    if (!texture->getSurface()) return false;
+    if (!texture->pixels()) return false;
     Rect region = frame->getRectInPixels();
     if (frame->isRotated()) region.size = {region.size.height, region.size.width};
     const OpaqueRegion& range = alphaRange(texture, region);

@@ -47,6 +47,8 @@ SDL_Surface* decodeFile(const std::string& fullPath) {
     LOG_ERROR("texture: cannot load image '%s': %s", fullPath.c_str(), IMG_GetError());
     return nullptr;
   }
+  // A PNG with alpha comes in that order already: no second copy.
+  if (loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(loaded)) return loaded;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) LOG_ERROR("texture: cannot convert '%s': %s", fullPath.c_str(), SDL_GetError());
@@ -96,10 +98,23 @@ bool Texture::hasPixels() const {
       m_surface = nullptr;
     }
   }
-  return m_surface != nullptr;
+  return m_surface != nullptr || m_gpuPixels != nullptr;
 }
 
-SDL_Surface* Texture::getSurface() const { return hasPixels() ? m_surface : nullptr; }
+const SDL_Surface* Texture::pixels() const {
+  if (!hasPixels()) return nullptr;
+  return m_surface ? m_surface : m_gpuPixels;
+}
+
+SDL_Surface* Texture::getSurface() const {
+  if (!hasPixels()) return nullptr;
+  m_keepsCpuCopy = true;
+  if (!m_surface) {
+    m_surface = SDL_ConvertSurfaceFormat(m_gpuPixels, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!m_surface) LOG_ERROR("texture: cannot copy '%s' back to the CPU: %s", m_path.c_str(), SDL_GetError());
+  }
+  return m_surface;
+}
 
 RefPtr<Texture> Texture::createRenderTarget(SDL_Renderer* renderer, int widthPx, int heightPx) {
   if (!renderer || widthPx <= 0 || heightPx <= 0) {
@@ -125,6 +140,7 @@ RefPtr<Texture> Texture::createRenderTarget(SDL_Renderer* renderer, int widthPx,
 
 Texture::~Texture() {
   liveTextures().erase(this);
+  if (m_gpuPixels) SDL_FreeSurface(m_gpuPixels);  // before the texture whose pixels it shows
   if (m_gpu) SDL_DestroyTexture(m_gpu);
   if (m_surface) SDL_FreeSurface(m_surface);
 }
@@ -135,34 +151,36 @@ Size Texture::getContentSize() const {
 }
 
 uint8_t Texture::alphaAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasPixels()) return 0;
-  const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(y) * m_surface->pitch;
+  const SDL_Surface* held = x < 0 || y < 0 || x >= m_width || y >= m_height ? nullptr : pixels();
+  if (!held) return 0;
+  const auto* row = static_cast<const uint8_t*>(held->pixels) + static_cast<size_t>(y) * held->pitch;
   return row[x * 4 + 3];
 }
 
 Texture::AlphaSummary Texture::alphaSummary(int x, int y, int w, int h) const {
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(m_width, x + w), y1 = std::min(m_height, y + h);
-  if (!hasPixels()) return {false, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-  if (x1 <= x0 || y1 <= y0) return {};
+  const SDL_Surface* held = pixels();
+  if (!held) return {false, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0), 0, 255};
+  if (x1 <= x0 || y1 <= y0) return {false, 0, 0, 0, 0, 255, 0};
   const uint64_t key = static_cast<uint64_t>(x0) << 48 | static_cast<uint64_t>(y0) << 32 |
                        static_cast<uint64_t>(x1) << 16 | static_cast<uint64_t>(y1);
   if (auto found = m_alphaSummaries.find(key); found != m_alphaSummaries.end()) return found->second;
-  bool opaque = true;
+  uint8_t lowest = 255, highest = 0;
   int minX = x1, minY = y1, maxX = x0 - 1, maxY = y0 - 1;
   for (int row = y0; row < y1; ++row) {
-    const auto* px = static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(row) * m_surface->pitch;
+    const auto* px = static_cast<const uint8_t*>(held->pixels) + static_cast<size_t>(row) * held->pitch;
     for (int col = x0; col < x1; ++col) {
       const uint8_t alpha = px[col * 4 + 3];
-      if (alpha != 255) opaque = false;
+      lowest = std::min(lowest, alpha), highest = std::max(highest, alpha);
       if (alpha == 0) continue;
       minX = std::min(minX, col), maxX = std::max(maxX, col);
       minY = std::min(minY, row), maxY = std::max(maxY, row);
     }
   }
-  AlphaSummary summary;
-  summary.opaque = opaque;
-  if (maxX >= minX) summary = {opaque, minX, minY, maxX - minX + 1, maxY - minY + 1};
+  const bool opaque = lowest == 255;
+  AlphaSummary summary{opaque, 0, 0, 0, 0, lowest, highest};
+  if (maxX >= minX) summary = {opaque, minX, minY, maxX - minX + 1, maxY - minY + 1, lowest, highest};
   m_alphaSummaries.emplace(key, summary);
   return summary;
 }
@@ -170,24 +188,60 @@ Texture::AlphaSummary Texture::alphaSummary(int x, int y, int w, int h) const {
 SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
   if (m_gpu && m_gpuOwner == renderer) return m_gpu;
   if (m_isTarget || !renderer || !hasPixels()) return m_gpuOwner == renderer ? m_gpu : nullptr;
-  if (m_gpu) SDL_DestroyTexture(m_gpu);
-  // The software renderer blends and stretches between equal pixel orders on its fast paths
-  // only, so the copy it draws from matches its canvas.
-  SDL_Surface* upload = SDL_ConvertSurfaceFormat(m_surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  m_gpu = upload ? SDL_CreateTextureFromSurface(renderer, upload) : nullptr;
-  if (upload) SDL_FreeSurface(upload);
-  m_gpuOwner = renderer;
+  releaseGpu();
+  upload(renderer);
   if (!m_gpu) LOG_ERROR("texture: cannot upload '%s': %s", m_path.c_str(), SDL_GetError());
   else SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);
   return m_gpu;
 }
 
+// The software renderer blends and stretches between equal pixel orders on its fast paths only, so
+// the copy it draws from matches its canvas. Its copy is plain memory: the pixels are written into
+// it through a lock and the CPU copy is let go; the view keeps the address the lock gave, which
+// stays the texture's own pixels for its whole life in that renderer.
+void Texture::upload(SDL_Renderer* renderer) {
+  m_gpuOwner = renderer;
+  SDL_RendererInfo info{};
+  const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (software && !m_keepsCpuCopy) {
+    m_gpu = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+    void* held = nullptr;
+    int pitch = 0;
+    if (m_gpu && SDL_LockTexture(m_gpu, nullptr, &held, &pitch) == 0) {
+      const bool copied = SDL_ConvertPixels(m_width, m_height, m_surface->format->format, m_surface->pixels,
+                                            m_surface->pitch, SDL_PIXELFORMAT_ARGB8888, held, pitch) == 0;
+      SDL_UnlockTexture(m_gpu);
+      if (copied) m_gpuPixels = SDL_CreateRGBSurfaceWithFormatFrom(held, m_width, m_height, 32, pitch,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (m_gpuPixels) {
+      SDL_FreeSurface(m_surface);
+      m_surface = nullptr;
+      return;
+    }
+    if (m_gpu) SDL_DestroyTexture(m_gpu);
+    m_gpu = nullptr;
+  }
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(m_surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  m_gpu = converted ? SDL_CreateTextureFromSurface(renderer, converted) : nullptr;
+  if (converted) SDL_FreeSurface(converted);
+}
+
+void Texture::releaseGpu() const {
+  if (m_gpuPixels) {
+    if (!m_surface) m_surface = SDL_ConvertSurfaceFormat(m_gpuPixels, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!m_surface) LOG_ERROR("texture: the pixels of '%s' are lost: %s", m_path.c_str(), SDL_GetError());
+    SDL_FreeSurface(m_gpuPixels);
+    m_gpuPixels = nullptr;
+  }
+  if (m_gpu) SDL_DestroyTexture(m_gpu);
+  m_gpu = nullptr;
+  m_gpuOwner = nullptr;
+}
+
 void Texture::forgetRenderer(SDL_Renderer* renderer) {
   for (Texture* t : liveTextures()) {
-    if (t->m_gpuOwner != renderer) continue;
-    if (t->m_gpu) SDL_DestroyTexture(t->m_gpu);
-    t->m_gpu = nullptr;
-    t->m_gpuOwner = nullptr;
+    if (t->m_gpuOwner == renderer) t->releaseGpu();
   }
 }
 

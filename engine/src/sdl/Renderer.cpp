@@ -238,8 +238,10 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
 // column and row samples the texel SDL's stretch would: steps of (src << 16) / dst, starting
 // half a step in.
 bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
-  const SDL_Surface* pixels = texture->getSurface();
-  if (!drawsOnCanvas() || !pixels || src.x < 0 || src.y < 0 || src.x + src.w > pixels->w ||
+  const SDL_Surface* pixels = texture->pixels();
+  // Bytes R, G, B, A (the CPU's order) are turned into the canvas's; the canvas's own order is copied.
+  const bool canvasOrder = pixels && pixels->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (!drawsOnCanvas() || !pixels || (!canvasOrder && pixels->format->format != SDL_PIXELFORMAT_ABGR8888) || src.x < 0 || src.y < 0 || src.x + src.w > pixels->w ||
       src.y + src.h > pixels->h || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || src.w >= 32768 ||
       src.h >= 32768)
     return false;
@@ -269,9 +271,13 @@ bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SD
     // The texture's bytes R, G, B, A, read as a little-endian word, become the canvas's ARGB.
     const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
                                                          static_cast<size_t>(sy) * pixels->pitch);
-    for (int i = 0; i < width; ++i) {
-      const uint32_t v = from[cols[i]];
-      to[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+    if (canvasOrder) {
+      for (int i = 0; i < width; ++i) to[i] = from[cols[i]];
+    } else {
+      for (int i = 0; i < width; ++i) {
+        const uint32_t v = from[cols[i]];
+        to[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+      }
     }
     lastRow = sy;
     lastOut = to;
