@@ -46,7 +46,7 @@ struct Curl {
 
 Curl openCurl() {
   // Kept open for the rest of the process: workers may still be in a transfer while it ends.
-  auto* library = new SharedLibrary(kCurlLibrary);
+  static SharedLibrary* const library = new SharedLibrary(kCurlLibrary);
   Curl curl;
   curl.globalInit = library->function<decltype(curl.globalInit)>("curl_global_init");
   curl.easyInit = library->function<decltype(curl.easyInit)>("curl_easy_init");
