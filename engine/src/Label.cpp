@@ -38,8 +38,9 @@ std::shared_ptr<const ttf::TextBlock> laidOut(const std::string& fontPath, int p
   key += text;
   if (const auto known = blocks.find(key); known != blocks.end()) return known->second;
   if (blocks.size() >= kMostBlocks) blocks.clear();
+  const std::vector<char32_t> codePoints = utf8::decode(text);
   auto block = std::make_shared<const ttf::TextBlock>(
-      ttf::layoutText(utf8::decode(text), primary, ttf::fallbackFont(pixelSize), maxWidth));
+      ttf::layoutText(codePoints, primary, ttf::fallbackFontFor(codePoints, primary, pixelSize), maxWidth));
   blocks.emplace(std::move(key), block);
   return block;
 }

@@ -223,6 +223,15 @@ TTF_Font* fallbackFont(int pixelSize) {
   return installed ? openFont(kCJKFallback, pixelSize) : nullptr;
 }
 
+TTF_Font* fallbackFontFor(const std::vector<char32_t>& text, TTF_Font* primary, int pixelSize) {
+  // Line breaks and tabs never reach a font (see splitParagraphs); nor does what fontFor leaves to the primary.
+  const bool lacking = std::any_of(text.begin(), text.end(), [primary](char32_t c) {
+    return c != U'\n' && c != U'\r' && c != U'\t' && c <= 0x10FFFF &&
+           !TTF_GlyphIsProvided32(primary, static_cast<Uint32>(c));
+  });
+  return lacking ? fallbackFont(pixelSize) : nullptr;
+}
+
 TextBlock layoutText(const std::vector<char32_t>& text, TTF_Font* primary, TTF_Font* fallback, int maxWidthPx) {
   const LineBuilder builder(primary, fallback);
   std::vector<std::vector<char32_t>> lines;

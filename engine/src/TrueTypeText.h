@@ -17,6 +17,9 @@ std::string resolveFontPath(const std::string& fontName);
 TTF_Font* openFont(const std::string& path, int pixelSize);
 // The CJK fallback at that pixel size; null (warned once) when it is not installed.
 TTF_Font* fallbackFont(int pixelSize);
+// The fallback for this text when the primary font lacks one of its characters, else null: a text
+// the primary shows whole never opens the fallback (a large CJK font).
+TTF_Font* fallbackFontFor(const std::vector<char32_t>& text, TTF_Font* primary, int pixelSize);
 
 // A stretch of one line drawn in one font.
 struct Run {
