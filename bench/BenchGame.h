@@ -68,7 +68,7 @@ class BenchGame {
     if (!built || !built->tileMap) return nullptr;
     engine::Director& director = engine::Director::getInstance();
     director.runWithScene(scene.get());
-    director.advanceUntil([built, &director] { return built->hasShowIn && director.isAtRest(); }, 30);
+    director.advanceUntil([built, &director] { return built->turn.hasShowIn && director.isAtRest(); }, 30);
     return screen = built;
   }
 

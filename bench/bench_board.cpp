@@ -84,8 +84,8 @@ struct PlayingScreen {
     if (!screen) return;
     engine::Director& director = engine::Director::getInstance();
     director.runWithScene(scene.get());
-    ready = director.advanceUntil([this] { return screen->hasShowIn && engine::Director::getInstance().isAtRest(); },
-                                  10);
+    ready = director.advanceUntil(
+        [this] { return screen->turn.hasShowIn && engine::Director::getInstance().isAtRest(); }, 10);
   }
 };
 

@@ -147,7 +147,7 @@ struct Cascade : BenchGame {
       if (counts[t] > counts[first]) second = first, first = t;
       else if (t != first && counts[t] > counts[second]) second = t;
     }
-    screen->poping = true;
+    screen->turn.setMoveLock(true);
     const int bombs[2][3] = {{2, 2, first}, {6, 6, second}};
     for (const auto& b : bombs) screen->popCS(b[0], b[1], b[2]);
     // Into the strikes: pieces bursting, glows flying. Top the effects up to the figure asked for.

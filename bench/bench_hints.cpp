@@ -61,7 +61,7 @@ void BM_ShuffleCandys(benchmark::State& state) {
     headless.screen->shuffleCandys();
     // Let the grow-in and the later search run, outside the timing.
     state.PauseTiming();
-    director.advanceUntil([&] { return !headless.screen->poping && director.isAtRest(); }, 30);
+    director.advanceUntil([&] { return !headless.screen->turn.poping && director.isAtRest(); }, 30);
     state.ResumeTiming();
   }
 }

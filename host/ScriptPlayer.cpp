@@ -148,7 +148,7 @@ json_t* describeGame(const GameScene& game) {
   json_object_set_new(out, "leftStep", json_integer(game.goals.leftStep));
   json_object_set_new(out, "lefttime", json_integer(game.goals.lefttime));
   json_object_set_new(out, "stars", json_integer(game.getStars()));
-  json_object_set_new(out, "poping", json_boolean(game.poping));
+  json_object_set_new(out, "poping", json_boolean(game.turn.poping));
   json_object_set_new(out, "isFinish", json_boolean(game.isFinish));
   json_object_set_new(out, "finished", json_boolean(game.finished));
   json_object_set_new(out, "won", game.finished ? json_boolean(game.levelWon) : json_null());

@@ -171,25 +171,10 @@ class GameScene : public engine::Layer,
   int dlCountDown = -1;
 
   // --- turn and input state ---
-  engine::WeakPtr<Candy> touchedCandy;
-  bool poping = false;
-  bool hasShowIn = false;
-  bool levelStarted = false;
   bool awarding = false;
   bool isFinish = false;
   bool finished = false;
-  bool chocolateHit = false;
   int m_propType = 0;
-  std::array<engine::WeakPtr<Candy>, 9> hintCandies;
-  std::list<engine::WeakPtr<Candy>> movingCandies;
-  std::list<engine::WeakPtr<Candy>> pendingBombs;
-  std::list<engine::WeakPtr<Candy>> pendingDoubleBombs;
-  std::list<engine::WeakPtr<Candy>> awardCandies;
-  int movingCount = 0;
-  int dropSoundCombo = 0;
-  int dlToSpawn = 0;
-  int noSolutionCount = 0;
-  int lastStep = -1;
   int hammerBought = 0;
   int fruitBought = 0;
   int shuffleBought = 0;
@@ -197,6 +182,7 @@ class GameScene : public engine::Layer,
   // --- the screen's state, by concern (board/SceneState.h) ---
   DisplayNodes display;  // the nodes the level is shown with
   GoalProgress goals;    // the level's record, moves and time left, score and goal counters
+  TurnState turn;        // the move lock, the touched piece and what the turn has in flight
 
   // --- matching and scoring (GameSceneMatch.cpp) ---
   // Match check centred on a piece still on the board: removes its lines, makes the special the shape
@@ -457,8 +443,6 @@ class GameScene : public engine::Layer,
   void takeAwayCandy(int x, int y);
   // The hint and dead-board search that closes a turn; the move lock is held until it succeeds.
   void runTurnSearch();
-  // The piece a machine is turning into a blocker (until its change is made).
-  engine::WeakPtr<Candy> machineTarget;
 
   // --- hints and shuffle (GameSceneHint.cpp) ---
   // Animation tag of the hint's blinking.

@@ -121,7 +121,7 @@ void GameScene::onBoosterButton(int tag) {
   }
   const Booster* booster = boosterFor(tag);
   if (!booster || booster->tag != tag) return;
-  if (!hasShowIn || poping || isFinish) return;
+  if (!turn.hasShowIn || turn.poping || isFinish) return;
   GameData* data = GameData::getInstance();
   const int price = propPrice(tag);
   if (data->getCoinsCount() < price) {
@@ -163,9 +163,9 @@ bool GameScene::useArmedProp(Candy* candy) {
     if (candy->isTransportType()) return false;  // fruit cannot be hammered; the hammer stays armed
     LOG_DEBUG("PROP_HAMMER");
     cancelPromptCandys();
-    poping = true;
+    turn.poping = true;
     removeCandy(x, y);
-    touchedCandy.reset();
+    turn.touchedCandy.reset();
     showPropArmed(kTagHammer, false);
     Analytics::Item::onUse(kHammer.item, 1);
     // m_propType stays set through this turn: its removals spare the neighbours and its end of turn
@@ -177,7 +177,7 @@ bool GameScene::useArmedProp(Candy* candy) {
     if (!candy->isPlainColour()) return false;
     LOG_DEBUG("PROP_FRUIT");
     candy->setType(candy->type, Power::kRowStripe);
-    touchedCandy.reset();
+    turn.touchedCandy.reset();
     m_propType = kPropNone;
     showPropArmed(kTagFruit, false);
     Analytics::Item::onUse(kFruit.item, 1);

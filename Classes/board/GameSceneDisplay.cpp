@@ -261,7 +261,7 @@ void GameScene::showGoalBanner() {
 
 void GameScene::onShowIn(Node* banner) {
   if (banner) banner->removeFromParent();
-  hasShowIn = true;
+  turn.hasShowIn = true;
   LOG_INFO("GameScene::onShowIn stage: %d", goals.levelItem ? goals.levelItem->getStageId() : 0);
   openLevelGuide();
   findSolutionRetry();
@@ -271,10 +271,10 @@ void GameScene::onShowIn(Node* banner) {
 }
 
 void GameScene::onBack() {
-  LOG_INFO("GameScene::onBack levelStarted: %d", levelStarted ? 1 : 0);
+  LOG_INFO("GameScene::onBack levelStarted: %d", turn.levelStarted ? 1 : 0);
   // Once the level is decided (banner, result popup or the continue offer) back does nothing.
   if (!acceptsBack()) return;
-  if (levelStarted) {
+  if (turn.levelStarted) {
     if (RefPtr<GameBackLayer> quit = GameBackLayer::getLayer(GameBackLayer::kBackPressed, getLevelState())) {
       addChild(quit.get(), kPopupDepth);
     }

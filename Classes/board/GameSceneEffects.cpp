@@ -177,7 +177,7 @@ void GameScene::popBZ(int x, int y) {
     if (Candy* bomb = candyAt(x, y)) {
       bomb->state = 1;
       bomb->runAction(RepeatForever::create(Blink::create(1.0, 1)));
-      pendingBombs.emplace_back(bomb);
+      turn.pendingBombs.emplace_back(bomb);
       m_spentBombs.emplace_back(bomb);
     }
   }

@@ -166,7 +166,7 @@ void GameScene::onUpdate(float) {
   // Remembered: a move still being resolved runs the end of turn when it settles or is undone.
   clockRanOut = true;
   unschedule(kClockKey);
-  if (!poping) onHintHide(nullptr);
+  if (!turn.poping) onHintHide(nullptr);
 }
 
 bool GameScene::judgeFinish() {

@@ -62,25 +62,25 @@ constexpr Pattern kVertical[] = {
 void GameScene::findSolutionRetry() {
   // A decided level takes no more moves: the search that would have ended the turn just lets go.
   if (finished) {
-    poping = false;
+    turn.poping = false;
     return;
   }
   if (isFinish) return;  // the end sequence owns the board
   if (findSolution()) {
-    noSolutionCount = 0;
-    poping = false;
+    turn.noSolutionCount = 0;
+    turn.poping = false;
     // Time that ran out while the lock was held ends the turn now, or the level would freeze at 00:00.
     if (clockRanOut && !finished && !isFinish) onHintHide(nullptr);
     return;
   }
   LOG_DEBUG("findSolutionRetry not find solution");
-  ++noSolutionCount;
-  if (noSolutionCount > kMaxFailedSearches) {
-    poping = false;
+  ++turn.noSolutionCount;
+  if (turn.noSolutionCount > kMaxFailedSearches) {
+    turn.poping = false;
     failLevelAtOnce();
     return;
   }
-  poping = true;
+  turn.poping = true;
   showNoSwapBanner();
 }
 
@@ -244,7 +244,7 @@ void GameScene::startHint(Candy* const* pieces, int count) {
   }
   for (int slot = 0; slot < count; ++slot) {
     Candy* piece = pieces[slot];
-    hintCandies[slot] = piece;
+    turn.hintCandies[slot] = piece;
     piece->hintSlot = slot;
     RefPtr<Action> blink = RepeatForever::create(Sequence::create(
         {DelayTime::create(kHintIdleSeconds), Blink::create(kHintBlinkSeconds, kHintBlinks), Show::create()}));
@@ -254,7 +254,7 @@ void GameScene::startHint(Candy* const* pieces, int count) {
 }
 
 void GameScene::cancelPromptCandys() {
-  for (WeakPtr<Candy>& hint : hintCandies) {
+  for (WeakPtr<Candy>& hint : turn.hintCandies) {
     if (Candy* piece = hint.get()) {
       piece->stopActionByTag(kHintBlinkTag);
       piece->setVisible(true);
@@ -278,7 +278,7 @@ void GameScene::onShowNoSwap(Node* banner) {
   if (banner) banner->removeFromParent();
   // A level decided while the banner was up (the quit popup's ending) is not shuffled any more.
   if (finished) {
-    poping = false;
+    turn.poping = false;
     return;
   }
   shuffleCandys();
@@ -288,7 +288,7 @@ void GameScene::shuffleCandys() {
   LOG_DEBUG("shuffleCandys");
   cancelPromptCandys();
   // The shuffle holds the lock until its later search finds a move (a shuffle booster takes it here).
-  poping = true;
+  turn.poping = true;
   RandomSource& random = RandomSource::shared();
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {

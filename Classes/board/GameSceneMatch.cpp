@@ -195,11 +195,11 @@ int GameScene::removalBonus(int type, int power, int x, int y) {
   }
   if (type == PieceType::kChocolate) {
     points += kObstaclePoints;
-    chocolateHit = true;
+    turn.chocolateHit = true;
   }
   if (power == Power::kTimeBomb) {
     LOG_DEBUG("removeCandy POWER_DL: %d, %d", x, y);
-    ++dlToSpawn;
+    ++turn.dlToSpawn;
     points += kTimeBombPoints;
   } else if (PieceCodes::isLock(power)) {
     points += kLockPoints;
@@ -256,8 +256,8 @@ void GameScene::hitNeighbour(Candy* next) {
 }
 
 void GameScene::forgetHint(Candy* candy) {
-  if (candy->hintSlot >= 0 && candy->hintSlot < static_cast<int>(hintCandies.size())) {
-    hintCandies[candy->hintSlot].reset();
+  if (candy->hintSlot >= 0 && candy->hintSlot < static_cast<int>(turn.hintCandies.size())) {
+    turn.hintCandies[candy->hintSlot].reset();
     candy->hintSlot = -1;
   }
 }

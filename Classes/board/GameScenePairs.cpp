@@ -83,7 +83,7 @@ bool GameScene::popBombAndBomb(const SwappedPair& pair) {
   if (Candy* bomb = candyAt(cx, cy)) {
     bomb->state = 1;
     bomb->runAction(RepeatForever::create(Blink::create(1.0, 1)));
-    pendingDoubleBombs.emplace_back(bomb);
+    turn.pendingDoubleBombs.emplace_back(bomb);
     m_spentBombs.emplace_back(bomb);
   }
   return true;

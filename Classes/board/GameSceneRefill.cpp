@@ -41,14 +41,14 @@ double fallSeconds(double dy) {
 }  // namespace
 
 void GameScene::addMoving(Candy* candy) {
-  for (const WeakPtr<Candy>& moving : movingCandies) {
+  for (const WeakPtr<Candy>& moving : turn.movingCandies) {
     if (moving.get() == candy) return;
   }
-  movingCandies.emplace_back(candy);
+  turn.movingCandies.emplace_back(candy);
 }
 
 void GameScene::dropMoving(const Candy* candy) {
-  movingCandies.remove_if([candy](const WeakPtr<Candy>& moving) {
+  turn.movingCandies.remove_if([candy](const WeakPtr<Candy>& moving) {
     const Candy* piece = moving.get();
     return !piece || piece == candy;
   });
@@ -196,8 +196,8 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
       random.nextDouble() > 0.98) {
     power = Power::kBonusTime;
   }
-  if (dlToSpawn > 0) {
-    --dlToSpawn;
+  if (turn.dlToSpawn > 0) {
+    --turn.dlToSpawn;
     power = Power::kTimeBomb;
   }
   RefPtr<Candy> candy = Candy::create(type, power);
@@ -296,9 +296,9 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
   }
   candy->busy = false;
   dropMoving(candy);
-  if (dropSoundCombo != combo) {
+  if (turn.dropSoundCombo != combo) {
     playSoundEffect("sounds/drop.wav");
-    dropSoundCombo = combo;
+    turn.dropSoundCombo = combo;
   }
   bool settled;
   if (removeXR(x, y) || getResult(candy, combo + 1)) {
@@ -325,8 +325,8 @@ bool GameScene::removeXR(int x, int y) {
 
 bool GameScene::onClearEndFinish(int combo) {
   dropMoving(nullptr);
-  if (!movingCandies.empty() || m_pendingEffects > 0) return false;
-  if (pendingBombs.empty() && pendingDoubleBombs.empty()) {
+  if (!turn.movingCandies.empty() || m_pendingEffects > 0) return false;
+  if (turn.pendingBombs.empty() && turn.pendingDoubleBombs.empty()) {
     LOG_DEBUG("onClearEnd all clear finish");
     if (combo <= 1) {
       onHintHide(nullptr);
@@ -338,8 +338,8 @@ bool GameScene::onClearEndFinish(int combo) {
   LOG_DEBUG("onClearEnd all clear finish baozhuang size > 0");
   // Work from snapshots: a blast may make new waiting bombs, which wait for the next settle.
   std::list<WeakPtr<Candy>> bombs, doubleBombs;
-  bombs.swap(pendingBombs);
-  doubleBombs.swap(pendingDoubleBombs);
+  bombs.swap(turn.pendingBombs);
+  doubleBombs.swap(turn.pendingDoubleBombs);
   ++m_chainDepth;
   blastWaitingBombs(bombs, 1, "share/particle/baozhuangbaozha1.plist");
   blastWaitingBombs(doubleBombs, 2, "share/particle/baozhuangbaozha2.plist");

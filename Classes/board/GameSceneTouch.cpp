@@ -21,9 +21,10 @@ constexpr double kSwapBackPause = 0.1;
 }  // namespace
 
 void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
-  LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish,
-            poping, goals.lefttime);
-  if (touches.empty() || !hasShowIn || poping || isFinish || goals.lefttime < 1 || !display.bottomLayer)
+  LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", turn.hasShowIn, isFinish,
+            turn.poping, goals.lefttime);
+  if (touches.empty() || !turn.hasShowIn || turn.poping || isFinish || goals.lefttime < 1 ||
+      !display.bottomLayer)
     return;
   const Vec2 at = touches[0]->getLocation();
   LOG_DEBUG("ccTouchesBegan pos: %f, %f", at.x, at.y);
@@ -34,18 +35,19 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
   LOG_DEBUG("processClick x: %d, y: %d", x, y);
   if (!isValidXY(x, y)) return;
   Candy* candy = candyAt(x, y);
-  touchedCandy = candy;
+  turn.touchedCandy = candy;
   if (!candy) return;
   LOG_DEBUG("touchCandy: x: %d, y :%d, m_propType: %d", x, y, m_propType);
   // An armed hammer or fruit booster is used by this touch instead of starting a swap.
-  if (m_propType != kPropNone && useArmedProp(candy)) touchedCandy.reset();
+  if (m_propType != kPropNone && useArmedProp(candy)) turn.touchedCandy.reset();
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {
-  LOG_DEBUG("ccTouchesMoved hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", hasShowIn, isFinish,
-            poping, goals.lefttime);
-  Candy* candy = touchedCandy.get();
-  if (touches.empty() || !hasShowIn || !candy || candy->busy || poping || isFinish || goals.lefttime <= 0)
+  LOG_DEBUG("ccTouchesMoved hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", turn.hasShowIn, isFinish,
+            turn.poping, goals.lefttime);
+  Candy* candy = turn.touchedCandy.get();
+  if (touches.empty() || !turn.hasShowIn || !candy || candy->busy || turn.poping || isFinish ||
+      goals.lefttime <= 0)
     return;
   if (!isObjectValid(candy) || !candy->canMove()) return;
   const Vec2 d = touches[0]->getLocation() - touches[0]->getStartLocation();
@@ -70,15 +72,15 @@ void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {
   if (target) swapCandy(candy, target, false);
 }
 
-void GameScene::onTouchesEnded(const std::vector<Touch*>&) { touchedCandy.reset(); }
+void GameScene::onTouchesEnded(const std::vector<Touch*>&) { turn.touchedCandy.reset(); }
 
-void GameScene::onTouchesCancelled(const std::vector<Touch*>&) { touchedCandy.reset(); }
+void GameScene::onTouchesCancelled(const std::vector<Touch*>&) { turn.touchedCandy.reset(); }
 
 void GameScene::swapCandy(Candy* a, Candy* b, bool recover) {
   if (!isObjectValid(a) || !isObjectValid(b) || a == b || !a->canMove() || !b->canMove()) return;
   // A piece still moving (or animating) cannot be swapped: its cell is not settled yet.
   if (a->busy || b->busy) return;
-  poping = true;
+  turn.poping = true;
   cancelPromptCandys();
   a->busy = true;
   b->busy = true;
@@ -109,13 +111,13 @@ void GameScene::swapCandy(Candy* a, Candy* b, bool recover) {
   }
   b->runAction(MoveTo::create(kSwapSeconds, fromA));
 
-  if (!levelStarted) {
+  if (!turn.levelStarted) {
     spendStartLife();
-    levelStarted = true;
+    turn.levelStarted = true;
     Analytics::Mission::onBegin(Analytics::Mission::levelName(m_level));
     Analytics::Mission::onBegin(Analytics::Mission::missionName(m_level));
   }
-  chocolateHit = false;
+  turn.chocolateHit = false;
 }
 
 void GameScene::onSwapEnd(Candy* a, Candy* b) {
@@ -143,7 +145,7 @@ void GameScene::onSwapEnd(Candy* a, Candy* b) {
     clearResult(1);
     return;
   }
-  touchedCandy.reset();
+  turn.touchedCandy.reset();
   swapCandy(a, b, true);
 }
 

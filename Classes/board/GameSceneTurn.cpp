@@ -38,12 +38,12 @@ bool isPortalRole(int role) { return role == GameScene::kRolePortalIn || role ==
 void GameScene::onHintHide(Node* node) {
   LOG_DEBUG("GameScene::onHintHide");
   if (node) node->removeFromParent();
-  touchedCandy.reset();
-  dropSoundCombo = 0;
+  turn.touchedCandy.reset();
+  turn.dropSoundCombo = 0;
   if (!turnTookAMove()) {
     // A move that took no count (a time level's later moves) gives the obstacles no turn, but it
     // changed the board: the search still runs, or a board left without a move would stay so.
-    if (poping && !finished && !isFinish) {
+    if (turn.poping && !finished && !isFinish) {
       dropArmedProp();
       runTurnSearch();
       return;
@@ -51,7 +51,7 @@ void GameScene::onHintHide(Node* node) {
     endTurnWithoutSearch();
     return;
   }
-  lastStep = goals.leftStep;
+  turn.lastStep = goals.leftStep;
   advanceGuide();
   if (levelEndsThisTurn()) {
     endTurnWithoutSearch();
@@ -70,7 +70,7 @@ void GameScene::onHintHide(Node* node) {
 bool GameScene::turnTookAMove() const {
   const bool timeUp =
       goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassTime && goals.lefttime <= 0;
-  return isFinish || goals.leftStep != lastStep || m_propType == kPropHammer || timeUp;
+  return isFinish || goals.leftStep != turn.lastStep || m_propType == kPropHammer || timeUp;
 }
 
 bool GameScene::levelEndsThisTurn() {
@@ -83,7 +83,7 @@ bool GameScene::levelEndsThisTurn() {
 }
 
 void GameScene::endTurnWithoutSearch() {
-  poping = false;
+  turn.poping = false;
   dropArmedProp();
 }
 
@@ -92,7 +92,7 @@ void GameScene::runObstacleTurns() {
     endTurnWithoutSearch();
     return;
   }
-  if (!chocolateHit) addQKL();
+  if (!turn.chocolateHit) addQKL();
   const bool machineActed = checkMachine();
   const bool dogAwake = checkBear();
   dropArmedProp();
@@ -106,7 +106,7 @@ void GameScene::runObstacleTurns() {
 void GameScene::runTurnSearch() {
   // A level decided meanwhile runs no search.
   if (finished || isFinish) {
-    poping = false;
+    turn.poping = false;
     return;
   }
   // Entered with the lock held: a move found releases it (and ends a turn whose time ran out meanwhile);
@@ -182,8 +182,8 @@ bool GameScene::checkMachine() {
       if (!machine || machine->type != PieceType::kMachine) continue;
       Candy* target = eligibleNeighbour(machine);
       if (!target) continue;
-      poping = true;
-      machineTarget = target;
+      turn.poping = true;
+      turn.machineTarget = target;
       target->busy = true;  // nothing else takes it while it changes
       // The change runs on the piece itself, so it ends with the piece if the piece goes first.
       target->runAction(Sequence::create({FadeOut::create(kMachineFadeSeconds),
@@ -199,7 +199,7 @@ bool GameScene::checkMachine() {
 
 void GameScene::onCheckMachineChangeType(Candy* candy) {
   // The lock belongs to the end of turn, which holds it until its search: it is not released here.
-  machineTarget.reset();
+  turn.machineTarget.reset();
   if (!candy || !isObjectValid(candy)) return;
   const int pick = RandomSource::shared().nextIndex(static_cast<int>(std::size(kMachineBlockers)));
   candy->setType(kMachineBlockers[pick], Power::kObstacle);
@@ -222,7 +222,7 @@ bool GameScene::checkBear() {
       const Candy* piece = board[cellIndex(x, y)];
       if (!piece || !piece->isPlainColour()) continue;
       // A piece on its way somewhere, or the one a machine is changing, is not the dog's.
-      if (piece->busy || piece == machineTarget.get()) continue;
+      if (piece->busy || piece == turn.machineTarget.get()) continue;
       candidates.push_back(cellIndex(x, y));
     }
   }
@@ -250,20 +250,45 @@ void GameScene::onBearMoved(Node* node) {
 void GameScene::takeAwayCandy(int x, int y) {
   Candy* candy = candyAt(x, y);
   if (!candy) return;
+  turn.forget(candy);
+  candy->hintSlot = -1;
+  candy->stopActionByTag(kTagHint);
+  if (dogCandy.get() == candy) dogCandy.reset();
+  board[cellIndex(x, y)] = nullptr;
+  candy->busy = false;
+  candy->remove();
+}
+
+void TurnState::forget(const Candy* candy) {
   for (WeakPtr<Candy>& hint : hintCandies) {
     if (hint.get() == candy) hint.reset();
   }
-  candy->hintSlot = -1;
-  candy->stopActionByTag(kTagHint);
   if (touchedCandy.get() == candy) touchedCandy.reset();
   if (machineTarget.get() == candy) machineTarget.reset();
-  if (dogCandy.get() == candy) dogCandy.reset();
   auto sameOrGone = [candy](const WeakPtr<Candy>& held) { return !held.get() || held.get() == candy; };
   movingCandies.remove_if(sameOrGone);
   pendingBombs.remove_if(sameOrGone);
   pendingDoubleBombs.remove_if(sameOrGone);
   awardCandies.remove_if(sameOrGone);
-  board[cellIndex(x, y)] = nullptr;
-  candy->busy = false;
-  candy->remove();
+}
+
+void TurnState::dropInFlight() {
+  touchedCandy.reset();
+  machineTarget.reset();
+  for (WeakPtr<Candy>& hint : hintCandies) hint.reset();
+  movingCandies.clear();
+  pendingBombs.clear();
+  pendingDoubleBombs.clear();
+  awardCandies.clear();
+}
+
+void TurnState::resumeFrom(const TurnState& saved) {
+  movingCount = saved.movingCount;
+  dropSoundCombo = saved.dropSoundCombo;
+  dlToSpawn = saved.dlToSpawn;
+  noSolutionCount = saved.noSolutionCount;
+  lastStep = saved.lastStep;
+  poping = saved.poping;
+  levelStarted = saved.levelStarted;
+  chocolateHit = saved.chocolateHit;
 }

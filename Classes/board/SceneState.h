@@ -1,13 +1,16 @@
 // SceneState: the game screen's state, grouped by concern. GameScene holds one of each:
 // `display` (the nodes the screen shows the level with) and `goals` (the level's record, what is
-// left of its moves or time, the score and the goal counters). Each group's methods keep it consistent;
+// left of its moves or time, the score and the goal counters), `turn` (the move lock and what a turn
+// has in flight). Each group's methods keep it consistent;
 // code outside the board reads the fields and changes them only through these methods or
 // GameScene's own.
 #pragma once
 
 #include <array>
+#include <list>
 #include <string>
 
+#include "board/Candy.h"
 #include "engine/ClippingNode.h"
 #include "engine/LayoutReader.h"
 #include "engine/Node.h"
@@ -106,4 +109,40 @@ struct GoalProgress {
   int propsUsed = 0;                     // boosters used (weighted by booster)
   int extraCount = 0;                    // extra moves or time granted
   LevelState* levelState = nullptr;      // the popups' record, once GameScene::getLevelState made it
+};
+
+// The turn in play: the lock that keeps touches out while a move resolves, the piece under the
+// finger, the hint, and the pieces a turn has in flight (moving, waiting bombs, end-bonus picks).
+struct TurnState {
+  // Drops every reference to a piece leaving the board outside the match path (hints, the touched
+  // piece, the machine's target, the lists), and the empty references of the lists.
+  void forget(const Candy* candy);
+  // At rest nothing is in flight: no touched piece, no machine target, no hint, empty lists.
+  void dropInFlight();
+  // Puts back the turn's counters and flags from a copy taken earlier (a bot's trial undone).
+  void resumeFrom(const TurnState& saved);
+
+  // Setters for tools and tests that stage a turn; play changes these fields itself.
+  void setMoveLock(bool held) { poping = held; }
+  void setLevelStarted(bool started) { levelStarted = started; }
+  void setTouched(Candy* piece) { touchedCandy = piece; }
+  void setHint(int slot, Candy* piece) { hintCandies[slot] = piece; }
+  void setMachineTarget(Candy* piece) { machineTarget = piece; }
+
+  engine::WeakPtr<Candy> touchedCandy;  // the piece under the finger since touch-down
+  bool poping = false;        // the move lock: a move or a booster is resolving; touches are ignored
+  bool hasShowIn = false;     // the intro has ended; touches are accepted
+  bool levelStarted = false;  // the first swap has been made
+  bool chocolateHit = false;  // a chocolate was destroyed since the last swap (it does not spread)
+  std::array<engine::WeakPtr<Candy>, 9> hintCandies;     // the hint's pieces (slots 0..2 used)
+  std::list<engine::WeakPtr<Candy>> movingCandies;       // pieces falling or sliding
+  std::list<engine::WeakPtr<Candy>> pendingBombs;        // bombs waiting for their second blast
+  std::list<engine::WeakPtr<Candy>> pendingDoubleBombs;  // the bomb + bomb pair's bombs waiting
+  std::list<engine::WeakPtr<Candy>> awardCandies;        // the end bonus's picks
+  int movingCount = 0;                                   // pieces in motion (the refill's count)
+  int dropSoundCombo = 0;                                // the cascade depth whose landing sound has played
+  int dlToSpawn = 0;                                     // time bombs to bring in with the next new pieces
+  int noSolutionCount = 0;                               // failed hint searches in a row
+  int lastStep = -1;                                     // moves left at the last processed end of turn
+  engine::WeakPtr<Candy> machineTarget;                  // the piece a machine is turning into a blocker
 };

@@ -98,8 +98,9 @@ std::vector<std::string> InvariantWatch::check(const GameScene& screen, bool atR
   if (now.movesLeft > m_last.movesLeft)
     faults.push_back("the moves left grew from " + std::to_string(m_last.movesLeft) + " to " + std::to_string(now.movesLeft));
   if (!atRest && !screen.finished) {
-    faults.push_back(std::string("the move never came to rest (the move lock is ") + (screen.poping ? "held" : "free") + ")");
-  } else if (!screen.finished && screen.poping) {
+    faults.push_back(std::string("the move never came to rest (the move lock is ") +
+                     (screen.turn.poping ? "held" : "free") + ")");
+  } else if (!screen.finished && screen.turn.poping) {
     faults.push_back("the move lock is held on a board at rest");
   }
   m_last = now;

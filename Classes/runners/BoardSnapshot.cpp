@@ -24,10 +24,8 @@ BoardSnapshot BoardSnapshot::take(const GameScene& s) {
     for (const auto& child : s.display.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
   }
   for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
-  snap.m_counters = {s.goals,           s.movingCount, s.dropSoundCombo, s.dlToSpawn,    s.dlCountDown,
-                     s.noSolutionCount, s.lastStep,    s.m_propType,     s.poping,       s.levelStarted,
-                     s.awarding,        s.isFinish,    s.finished,       s.chocolateHit, s.clockRanOut,
-                     s.levelWon,        s.lifeTaken,   s.m_lossBooked};
+  snap.m_counters = {s.goals,    s.turn,        s.dlCountDown, s.m_propType, s.awarding,    s.isFinish,
+                     s.finished, s.clockRanOut, s.levelWon,    s.lifeTaken,  s.m_lossBooked};
   snap.m_random = RandomSource::shared().state();
   return snap;
 }
@@ -134,19 +132,12 @@ void BoardSnapshot::restoreCells(GameScene& s) const {
 void BoardSnapshot::restoreCounters(GameScene& s) const {
   const Counters& c = m_counters;
   s.goals.resumeFrom(c.goals);
-  s.movingCount = c.movingCount;
-  s.dropSoundCombo = c.dropSoundCombo;
-  s.dlToSpawn = c.dlToSpawn;
+  s.turn.resumeFrom(c.turn);
   s.dlCountDown = c.dlCountDown;
-  s.noSolutionCount = c.noSolutionCount;
-  s.lastStep = c.lastStep;
   s.m_propType = c.propType;
-  s.poping = c.poping;
-  s.levelStarted = c.levelStarted;
   s.awarding = c.awarding;
   s.isFinish = c.isFinish;
   s.finished = c.finished;
-  s.chocolateHit = c.chocolateHit;
   s.clockRanOut = c.clockRanOut;
   s.levelWon = c.levelWon;
   s.lifeTaken = c.lifeTaken;
@@ -155,13 +146,7 @@ void BoardSnapshot::restoreCounters(GameScene& s) const {
 
 void BoardSnapshot::clearInFlight(GameScene& s) {
   // Nothing is in flight at rest.
-  s.touchedCandy.reset();
-  s.machineTarget.reset();
-  for (WeakPtr<Candy>& hint : s.hintCandies) hint.reset();
-  s.movingCandies.clear();
-  s.pendingBombs.clear();
-  s.pendingDoubleBombs.clear();
-  s.awardCandies.clear();
+  s.turn.dropInFlight();
   s.m_inRun.fill(false);
   s.m_spentBombs.clear();
   s.m_chainDepth = 0;

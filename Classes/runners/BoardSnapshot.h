@@ -36,9 +36,9 @@ class BoardSnapshot {
   // The counters a turn changes; copied as a whole.
   struct Counters {
     GoalProgress goals;  // moves, time, ice, fruit, score, counts, targets (GoalProgress::resumeFrom)
-    int movingCount, dropSoundCombo, dlToSpawn, dlCountDown, noSolutionCount, lastStep, propType;
-    bool poping, levelStarted, awarding, isFinish, finished, chocolateHit, clockRanOut, levelWon, lifeTaken,
-        lossBooked;
+    TurnState turn;      // the move lock and the turn's counters (TurnState::resumeFrom)
+    int dlCountDown, propType;
+    bool awarding, isFinish, finished, clockRanOut, levelWon, lifeTaken, lossBooked;
   };
 
   std::array<Piece, GameScene::kCellCount> m_pieces{};

@@ -35,13 +35,16 @@ bool isTimeLevel(const GameScene& s) {
 bool waitForTurn(GameScene& s, double limit) {
   engine::Director& director = engine::Director::getInstance();
   return director.advanceUntil(
-      [&] { return s.finished || (!s.poping && !s.isFinish && s.hasShowIn && director.isAtRest()); }, limit);
+      [&] {
+        return s.finished || (!s.turn.poping && !s.isFinish && s.turn.hasShowIn && director.isAtRest());
+      },
+      limit);
 }
 
 Ending endingOf(const GameScene& s, bool stuck) {
   if (s.finished && s.levelWon) return Ending::Goal;
   if (stuck || !s.finished) return Ending::Stuck;
-  if (s.noSolutionCount > GameScene::kMaxFailedSearches) return Ending::Shuffles;
+  if (s.turn.noSolutionCount > GameScene::kMaxFailedSearches) return Ending::Shuffles;
   if (isTimeLevel(s)) return Ending::Time;
   for (const Candy* c : s.board) {
     if (c && c->power == Power::kTimeBomb && c->countDown <= 0) return Ending::TimeBomb;

@@ -139,7 +139,7 @@ autoplay::Swap chooseGreedy(GameScene& s, uint64_t trialSeed, const GreedyOption
     const autoplay::Swap& swap = swaps[order[n]];
     RandomSource::shared().seed(trialSeed);
     s.swapCandy(s.candyAt(swap[0], swap[1]), s.candyAt(swap[2], swap[3]), false);
-    director.advanceUntil([&] { return (!s.poping && director.isAtRest()) || s.finished || s.isFinish; },
+    director.advanceUntil([&] { return (!s.turn.poping && director.isAtRest()) || s.finished || s.isFinish; },
                           kTrialLimitSeconds);
     const double value = goalProgress(s) + 1e-3 * look[order[n]];
     if (value > bestValue) {

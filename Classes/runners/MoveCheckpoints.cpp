@@ -32,7 +32,7 @@ std::optional<replay::Checkpoint> MoveCheckpoints::afterStep(int64_t frame) {
     m_wasBusy = false;
   }
   if (!game) return std::nullopt;
-  const bool busy = game->poping;
+  const bool busy = game->turn.poping;
   const bool settled = m_wasBusy && !busy;
   m_wasBusy = busy;
   if (!settled) return std::nullopt;

@@ -258,7 +258,9 @@ int ScenarioRun::start(RefPtr<Scene> scene, const LineSink& sink, std::string& e
   Director& director = Director::getInstance();
   director.runWithScene(m_scene.get());
   const bool rested = director.advanceUntil(
-      [this] { return m_screen->hasShowIn && Director::getInstance().isAtRest() && !m_screen->poping; },
+      [this] {
+        return m_screen->turn.hasShowIn && Director::getInstance().isAtRest() && !m_screen->turn.poping;
+      },
       kRestLimitSeconds);
   sink(report(0, !rested));
   return kOk;
@@ -324,7 +326,8 @@ bool ScenarioRun::perform(const BoardScenario::Step& step, int index, std::strin
 bool ScenarioRun::settle() {
   return Director::getInstance().advanceUntil(
       [this] {
-        return !m_screen->poping && m_screen->movingCandies.empty() && Director::getInstance().isAtRest();
+        return !m_screen->turn.poping && m_screen->turn.movingCandies.empty() &&
+               Director::getInstance().isAtRest();
       },
       kRestLimitSeconds);
 }

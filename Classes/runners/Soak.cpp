@@ -74,7 +74,8 @@ SoakGame soakOneGame(int level, uint32_t seed, const SoakOptions& options) {
     if (screen) {
       game.built = true;
       director.runWithScene(scene.get());
-      director.advanceUntil([screen, &director] { return screen->hasShowIn && director.isAtRest(); }, 30);
+      director.advanceUntil([screen, &director] { return screen->turn.hasShowIn && director.isAtRest(); },
+                            30);
       playMoves(*screen, options, game, log);
       playToTheEnd(*screen, options, game, log);
       game.score = screen->goals.score;

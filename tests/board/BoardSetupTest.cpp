@@ -318,7 +318,7 @@ TEST_F(BoardSetupTest, MissingLevelOrMapLeavesAnEmptyScreenNotACrash) {
   EXPECT_EQ(screen->goals.levelItem, nullptr);
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(4);
-  EXPECT_FALSE(screen->hasShowIn);
+  EXPECT_FALSE(screen->turn.hasShowIn);
   data->clearLevels();
 
   GameScene::LevelPreset preset;
@@ -329,7 +329,7 @@ TEST_F(BoardSetupTest, MissingLevelOrMapLeavesAnEmptyScreenNotACrash) {
   EXPECT_FALSE(screen->tileMap);
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(4);
-  EXPECT_FALSE(screen->hasShowIn);
+  EXPECT_FALSE(screen->turn.hasShowIn);
 }
 
 TEST_F(BoardSetupTest, PresentAndAliveNeverReadsAFreedPiece) {

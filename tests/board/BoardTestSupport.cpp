@@ -119,7 +119,7 @@ GameScene* BoardFixture::buildWith(std::shared_ptr<LevelItem> level, const std::
 bool BoardFixture::runUntilPlayable() {
   engine::Director& director = engine::Director::getInstance();
   director.runWithScene(scene.get());
-  return director.advanceUntil([this] { return screen->hasShowIn; }, 10);
+  return director.advanceUntil([this] { return screen->turn.hasShowIn; }, 10);
 }
 
 }  // namespace boardtest

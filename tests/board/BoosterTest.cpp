@@ -58,7 +58,7 @@ class Boosters : public guidetest::GuideFixture {
   }
   // Runs until the move lock is released (the end of turn ran).
   bool settle() {
-    return engine::Director::getInstance().advanceUntil([this] { return !screen->poping; }, 10);
+    return engine::Director::getInstance().advanceUntil([this] { return !screen->turn.poping; }, 10);
   }
   bool hasReport(const std::string& line) const {
     const std::vector<std::string> lines = reports();
@@ -133,7 +133,7 @@ TEST_F(Boosters, ShortOfCoinsOpensTheNoCoinsPromptAndChangesNothingElse) {
 
 TEST_F(Boosters, PressedWhileAMoveResolvesOnlyClicks) {
   ASSERT_TRUE(playPlain(100));
-  screen->poping = true;
+  screen->turn.setMoveLock(true);
   for (int tag : {GameScene::kTagHammer, GameScene::kTagFruit, GameScene::kTagShuffle})
     screen->onBoosterButton(tag);
   EXPECT_EQ(coins(), 100);
@@ -156,7 +156,7 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
   EXPECT_EQ(screen->m_propType, GameScene::kPropHammer);
   Candy* target = screen->candyAt(5, 5);
   ASSERT_TRUE(screen->useArmedProp(target));
-  EXPECT_TRUE(screen->poping);
+  EXPECT_TRUE(screen->turn.poping);
   EXPECT_FALSE(screen->isObjectValid(target));
   ASSERT_TRUE(settle());
   EXPECT_EQ(screen->goals.leftStep, moves);
@@ -184,7 +184,7 @@ TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   EXPECT_EQ(plain->power, Power::kRowStripe);
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_TRUE(enabled(GameScene::kTagFruit));
-  EXPECT_FALSE(screen->poping);
+  EXPECT_FALSE(screen->turn.poping);
   EXPECT_EQ(screen->goals.leftStep, moves);
   EXPECT_TRUE(hasReport("onUse fruit"));
 }

@@ -57,8 +57,8 @@ class DeadBoard : public hinttest::HintFixture {
 TEST_F(DeadBoard, ABoardWithNoMoveIsShuffledUnderTheLock) {
   // A lone stripe of a fifth colour among four: no line, no pair, nothing a swap would resolve.
   ASSERT_TRUE(play(fullBoard({{{4, 4}, "5s"}}), R"(, "candynum": 4)"));
-  EXPECT_EQ(screen->noSolutionCount, 1);
-  EXPECT_TRUE(screen->poping);
+  EXPECT_EQ(screen->turn.noSolutionCount, 1);
+  EXPECT_TRUE(screen->turn.poping);
   Candy* stripe = screen->candyAt(4, 4);
   // The banner drops in over half a second, stays a second and leaves over half a second.
   advance(0.5);
@@ -76,12 +76,12 @@ TEST_F(DeadBoard, ABoardWithNoMoveIsShuffledUnderTheLock) {
   EXPECT_EQ(stripe, screen->candyAt(4, 4));
   EXPECT_EQ(stripe->type, 5);
   EXPECT_EQ(stripe->power, Power::kColumnStripe);
-  EXPECT_TRUE(screen->poping);
+  EXPECT_TRUE(screen->turn.poping);
   expectEveryDragRefused("during the shuffle");
   // One second after the shuffle the search runs again and finds a move on the new colours.
-  ASSERT_TRUE(advanceUntil([&] { return !screen->poping; }, 1.5));
-  EXPECT_EQ(screen->noSolutionCount, 0);
-  EXPECT_NE(screen->hintCandies[0].get(), nullptr);
+  ASSERT_TRUE(advanceUntil([&] { return !screen->turn.poping; }, 1.5));
+  EXPECT_EQ(screen->turn.noSolutionCount, 0);
+  EXPECT_NE(screen->turn.hintCandies[0].get(), nullptr);
   EXPECT_FALSE(screen->finished);
   EXPECT_EQ(logged("findSolutionRetry not find solution"), 1);
 }
@@ -91,12 +91,12 @@ TEST_F(DeadBoard, FiveFailedSearchesInARowLoseTheLevelOnceWithoutAContinueOffer)
   // ordinary loss.
   ASSERT_TRUE(play({"1 2"}));
   ASSERT_TRUE(advanceUntil([&] { return screen->finished; }, 20));
-  EXPECT_EQ(screen->noSolutionCount, 5);
+  EXPECT_EQ(screen->turn.noSolutionCount, 5);
   EXPECT_EQ(logged("findSolutionRetry not find solution"), 5);
   EXPECT_EQ(logged("shuffleCandys"), 4) << "four shuffles that did not help";
   EXPECT_FALSE(screen->levelWon);
   EXPECT_TRUE(screen->isFinish);
-  EXPECT_FALSE(screen->poping) << "a lost level holds no lock";
+  EXPECT_FALSE(screen->turn.poping) << "a lost level holds no lock";
   EXPECT_FALSE(bannerShown());
   ASSERT_NE(screen->display.topLayer->getChildByName("finishBanner"), nullptr) << "the failure banner";
   // The failure banner leads to the failed popup; nothing decides the level a second time.
@@ -116,13 +116,13 @@ TEST_F(DeadBoard, ALevelDecidedDuringTheBannerIsNotShuffled) {
   advance(1.5);
   EXPECT_FALSE(bannerShown());
   EXPECT_EQ(logged("shuffleCandys"), 0);
-  EXPECT_FALSE(screen->poping);
+  EXPECT_FALSE(screen->turn.poping);
   EXPECT_EQ(screen->candyAt(0, 0)->type, deadColour(0, 0));
 }
 
 TEST_F(DeadBoard, TimeThatRunsOutWhileTheShuffleHoldsTheLockEndsTheLevel) {
   ASSERT_TRUE(play(fullBoard({{{4, 4}, "5s"}}), R"(, "candynum": 4, "passtype": 4)"));
-  ASSERT_TRUE(screen->poping);
+  ASSERT_TRUE(screen->turn.poping);
   screen->goals.setSecondsLeft(2);  // runs out during the banner
   advance(2.2);
   EXPECT_TRUE(screen->clockRanOut);
@@ -142,14 +142,14 @@ TEST_F(DeadBoard, ShuffleRecoloursPlainPiecesOnlyAndNeverBesideTwoOfTheirColour)
       {{6, 6}, "FA"}, {{8, 0}, "X"},  {{8, 3}, "3t5"}, {{0, 8}, "1+"}, {{6, 0}, "3k"}, {{2, 2}, "Q"},
       {{7, 7}, "1"}};  // (7, 7) into column 8 is a move, so the level starts with a hint
   ASSERT_TRUE(play(fullBoard(specials)));
-  ASSERT_FALSE(screen->poping);
+  ASSERT_FALSE(screen->turn.poping);
   std::array<int, 81> typeBefore{}, powerBefore{};
   for (int i = 0; i < 81; ++i) {
     typeBefore[i] = screen->board[i]->type;
     powerBefore[i] = screen->board[i]->power;
   }
   screen->shuffleCandys();
-  EXPECT_TRUE(screen->poping) << "the shuffle holds the lock until its later search";
+  EXPECT_TRUE(screen->turn.poping) << "the shuffle holds the lock until its later search";
   EXPECT_EQ(logged("shuffleCandys"), 1);
   int recoloured = 0;
   for (int i = 0; i < 81; ++i) {
@@ -191,8 +191,9 @@ TEST_F(DeadBoard, ShuffleRecoloursPlainPiecesOnlyAndNeverBesideTwoOfTheirColour)
     EXPECT_EQ(piece->getOpacity(), 255);
     EXPECT_FLOAT_EQ(piece->getScale(), 1.0f);
   }
-  EXPECT_TRUE(screen->poping);
-  ASSERT_TRUE(advanceUntil([&] { return !screen->poping; }, 0.5)) << "the search one second after the shuffle";
+  EXPECT_TRUE(screen->turn.poping);
+  ASSERT_TRUE(advanceUntil([&] { return !screen->turn.poping; }, 0.5))
+      << "the search one second after the shuffle";
 }
 
 TEST_F(DeadBoard, TheSameSeedShufflesAlike) {
@@ -215,14 +216,14 @@ class BoosterTurn : public DeadBoard {
 
 TEST_F(BoosterTurn, AHammerThatTakesTheLastMoveAwayLeadsToAShuffle) {
   ASSERT_TRUE(play({"1 1 2 1 3"}, "", kCoins));
-  ASSERT_NE(screen->hintCandies[0].get(), nullptr);
+  ASSERT_NE(screen->turn.hintCandies[0].get(), nullptr);
   screen->onBoosterButton(GameScene::kTagHammer);
   ASSERT_EQ(screen->m_propType, GameScene::kPropHammer);
   ASSERT_TRUE(screen->useArmedProp(screen->candyAt(3, 0)));
   EXPECT_EQ(hintCells(), (std::vector<hinttest::Cell>{{-1, -1}, {-1, -1}, {-1, -1}})) << "the hammer cancels the hint";
   ASSERT_TRUE(advanceUntil([&] { return bannerShown(); }, 2));
-  EXPECT_EQ(screen->noSolutionCount, 1);
-  EXPECT_TRUE(screen->poping);
+  EXPECT_EQ(screen->turn.noSolutionCount, 1);
+  EXPECT_TRUE(screen->turn.poping);
   EXPECT_EQ(screen->goals.leftStep, 20) << "the hammer takes no move";
   advance(2.0);
   EXPECT_EQ(logged("shuffleCandys"), 1);
@@ -232,23 +233,24 @@ TEST_F(BoosterTurn, AHammerThatLeavesAMoveShowsItsHintAndFreesTheBoard) {
   ASSERT_TRUE(play({". . 1 4", "1 1 2 1", ". . 3"}, "", kCoins));
   screen->onBoosterButton(GameScene::kTagHammer);
   ASSERT_TRUE(screen->useArmedProp(screen->candyAt(3, 0)));
-  ASSERT_TRUE(advanceUntil([&] { return !screen->poping && engine::Director::getInstance().isAtRest(); }, 3));
+  ASSERT_TRUE(
+      advanceUntil([&] { return !screen->turn.poping && engine::Director::getInstance().isAtRest(); }, 3));
   EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
   EXPECT_EQ(hintCells(), (std::vector<hinttest::Cell>{{0, 1}, {1, 1}, {2, 0}}));
-  EXPECT_EQ(screen->noSolutionCount, 0);
+  EXPECT_EQ(screen->turn.noSolutionCount, 0);
 }
 
 TEST_F(BoosterTurn, TheShuffleBoosterHoldsTheLockUntilItsSearchFindsAMove) {
   ASSERT_TRUE(play(fullBoard({{{7, 7}, "1"}}), "", kCoins));
   screen->onBoosterButton(GameScene::kTagShuffle);
   EXPECT_EQ(screen->shuffleBought, 1);
-  EXPECT_TRUE(screen->poping);
+  EXPECT_TRUE(screen->turn.poping);
   advance(0.8);
   expectEveryDragRefused("before the shuffle's search");
   screen->onBoosterButton(GameScene::kTagShuffle);
   EXPECT_EQ(screen->shuffleBought, 1) << "a second shuffle waits for the first one's search";
-  ASSERT_TRUE(advanceUntil([&] { return !screen->poping; }, 0.5));
-  EXPECT_NE(screen->hintCandies[0].get(), nullptr);
+  ASSERT_TRUE(advanceUntil([&] { return !screen->turn.poping; }, 0.5));
+  EXPECT_NE(screen->turn.hintCandies[0].get(), nullptr);
 }
 
 }  // namespace

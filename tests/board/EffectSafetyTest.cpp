@@ -35,7 +35,7 @@ class EffectSafetyTest : public boardtest::BoardFixture {
   // Sets a piece moving as a fall does: busy, listed, with a long fall action under the fall tag.
   static void setMoving(GameScene* s, Candy* candy) {
     candy->busy = true;
-    s->movingCandies.emplace_back(candy);
+    s->turn.movingCandies.emplace_back(candy);
     engine::RefPtr<engine::MoveBy> fall = engine::MoveBy::create(10.0, engine::Vec2(0, -1));
     fall->setTag(102);
     candy->runAction(fall.get());
@@ -50,7 +50,7 @@ class EffectSafetyTest : public boardtest::BoardFixture {
 
   bool rest() {
     return Director::getInstance().advanceUntil(
-        [this] { return !run.screen()->poping && Director::getInstance().isAtRest(); }, 60);
+        [this] { return !run.screen()->turn.poping && Director::getInstance().isAtRest(); }, 60);
   }
 
   ScenarioRun run;
@@ -63,11 +63,11 @@ TEST_F(EffectSafetyTest, TwoMovingRowStripesInOneRowFireOnceEach) {
   Candy* second = s->candyAt(3, 0);
   setMoving(s, first);
   setMoving(s, second);
-  s->poping = true;
+  s->turn.setMoveLock(true);
   s->popH(0, 0);  // used to strike each other for ever
   for (int x = 0; x < 6; ++x) EXPECT_EQ(s->candyAt(x, 0), nullptr) << "column " << x;
-  EXPECT_FALSE(listed(s->movingCandies, first));
-  EXPECT_FALSE(listed(s->movingCandies, second));
+  EXPECT_FALSE(listed(s->turn.movingCandies, first));
+  EXPECT_FALSE(listed(s->turn.movingCandies, second));
   EXPECT_EQ(s->goals.removedCount, 6);
 }
 
@@ -76,7 +76,7 @@ TEST_F(EffectSafetyTest, MovingBombLeavesItsCellToTheWaitingBomb) {
   ASSERT_NE(s, nullptr);
   Candy* bomb = s->candyAt(1, 1);
   setMoving(s, bomb);
-  s->poping = true;
+  s->turn.setMoveLock(true);
   s->popBZ(1, 1);
   Candy* waiting = s->candyAt(1, 1);
   ASSERT_NE(waiting, nullptr);
@@ -84,9 +84,9 @@ TEST_F(EffectSafetyTest, MovingBombLeavesItsCellToTheWaitingBomb) {
   EXPECT_EQ(waiting->power, Power::kBomb);
   EXPECT_EQ(waiting->state, 1);
   EXPECT_FALSE(s->isObjectValid(bomb));
-  EXPECT_FALSE(listed(s->movingCandies, bomb));
-  ASSERT_EQ(s->pendingBombs.size(), 1u);
-  EXPECT_EQ(s->pendingBombs.front().get(), waiting);
+  EXPECT_FALSE(listed(s->turn.movingCandies, bomb));
+  ASSERT_EQ(s->turn.pendingBombs.size(), 1u);
+  EXPECT_EQ(s->turn.pendingBombs.front().get(), waiting);
   for (int x = 0; x < 3; ++x) {
     for (int y = 0; y < 3; ++y) {
       if (x == 1 && y == 1) continue;
@@ -98,14 +98,14 @@ TEST_F(EffectSafetyTest, MovingBombLeavesItsCellToTheWaitingBomb) {
 TEST_F(EffectSafetyTest, SettleBlastsOnlyBombsStillHoldingTheirCell) {
   GameScene* s = play({"2 3 4", "5 1b 6", "3 4 5"});
   ASSERT_NE(s, nullptr);
-  s->pendingBombs.emplace_back(s->candyAt(1, 1));
+  s->turn.pendingBombs.emplace_back(s->candyAt(1, 1));
   // The bomb is matched away and another piece takes its cell before the board settles.
   s->candyAt(1, 1)->power = Power::kPlain;
   s->removeCandy(1, 1);
   s->addCandy(1, 1, 2, 0);
-  s->poping = true;
+  s->turn.setMoveLock(true);
   EXPECT_TRUE(s->onClearEndFinish(1));
-  EXPECT_TRUE(s->pendingBombs.empty());
+  EXPECT_TRUE(s->turn.pendingBombs.empty());
   for (int x = 0; x < 3; ++x) {
     for (int y = 0; y < 3; ++y) EXPECT_NE(s->candyAt(x, y), nullptr) << x << "," << y;
   }
@@ -116,24 +116,24 @@ TEST_F(EffectSafetyTest, BombsMadeBySettleBlastsWaitForTheNextSettle) {
   ASSERT_NE(s, nullptr);
   Candy* waiting = s->candyAt(1, 1);
   waiting->state = 1;
-  s->pendingBombs.emplace_back(waiting);
-  s->poping = true;
+  s->turn.pendingBombs.emplace_back(waiting);
+  s->turn.setMoveLock(true);
   EXPECT_TRUE(s->onClearEndFinish(1));
   // The fresh bomb at (2, 1) went off once inside the blast; its own waiting bomb is left for later.
-  ASSERT_EQ(s->pendingBombs.size(), 1u);
-  Candy* next = s->pendingBombs.front().get();
+  ASSERT_EQ(s->turn.pendingBombs.size(), 1u);
+  Candy* next = s->turn.pendingBombs.front().get();
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->type, 2);
   EXPECT_EQ(next->state, 1);
   ASSERT_TRUE(rest());
-  EXPECT_TRUE(s->pendingBombs.empty());
+  EXPECT_TRUE(s->turn.pendingBombs.empty());
   EXPECT_FALSE(s->isObjectValid(next));
 }
 
 TEST_F(EffectSafetyTest, ColourBombStrikesCellsLaterAndHoldsTheTurnOpen) {
   GameScene* s = play({"1c 3 5 3 6 3", "2 4 6 2 4 6", "1 1 2 1"});
   ASSERT_NE(s, nullptr);
-  s->poping = true;
+  s->turn.setMoveLock(true);
   s->popCS(0, 0, 3);
   EXPECT_EQ(s->pendingEffects(), 1);
   EXPECT_FALSE(s->onClearEndFinish(1));
@@ -148,7 +148,7 @@ TEST_F(EffectSafetyTest, ColourBombStrikesCellsLaterAndHoldsTheTurnOpen) {
   EXPECT_EQ(s->candyAt(5, 0), nullptr);
   EXPECT_NE(s->candyAt(2, 0), nullptr);
   EXPECT_EQ(s->goals.leftStep, 20);
-  EXPECT_TRUE(s->poping);
+  EXPECT_TRUE(s->turn.poping);
   director.advance(0.1);
   EXPECT_EQ(s->pendingEffects(), 0);
   EXPECT_EQ(s->goals.leftStep, 19);
@@ -174,7 +174,7 @@ TEST_F(EffectSafetyTest, SwapRefusesAMovingPiece) {
   Candy* b = s->candyAt(1, 0);
   a->busy = true;
   s->swapCandy(a, b, false);
-  EXPECT_FALSE(s->poping);
+  EXPECT_FALSE(s->turn.poping);
   EXPECT_EQ(s->candyAt(0, 0), a);
   EXPECT_EQ(s->candyAt(1, 0), b);
 }
@@ -185,7 +185,7 @@ TEST_F(EffectSafetyTest, ScreenTornDownMidCascadeLeavesNoCallbackBehind) {
   s->swapCandy(s->candyAt(3, 0), s->candyAt(2, 0), false);
   Director& director = Director::getInstance();
   director.advance(0.25);  // the line is gone and the pieces above are falling
-  ASSERT_FALSE(s->movingCandies.empty());
+  ASSERT_FALSE(s->turn.movingCandies.empty());
   director.runWithScene(engine::Scene::create().get());
   run = ScenarioRun();
   director.advance(1.0);

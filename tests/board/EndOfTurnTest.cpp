@@ -33,7 +33,7 @@ class EndOfTurnTest : public TurnFixture {
  protected:
   // The end of turn of a move as the settle step runs it: the lock held, one move taken.
   void endAMove() {
-    s()->poping = true;
+    s()->turn.setMoveLock(true);
     --s()->goals.leftStep;
     s()->onHintHide(nullptr);
   }
@@ -65,7 +65,7 @@ TEST_F(EndOfTurnTest, ATimeBombGoingOffDecidesTheLevelOnceWithoutTheContinueOffe
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{1, 3}, "3t1"}, {{3, 3}, "2t1"}}), kTopSwap)));
   EXPECT_TRUE(s()->finished);
   EXPECT_FALSE(s()->levelWon);
-  EXPECT_FALSE(s()->poping);
+  EXPECT_FALSE(s()->turn.poping);
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 0);
   EXPECT_EQ(s()->candyAt(3, 3)->getCountDown(), 1) << "nothing more happens in the turn a bomb goes off";
   EXPECT_EQ(s()->candyAt(1, 3)->getActionByTag(GameScene::kTagTimeBombPulse), nullptr);
@@ -78,7 +78,7 @@ TEST_F(EndOfTurnTest, ATimeBombGoingOffDecidesTheLevelOnceWithoutTheContinueOffe
   endAMove();
   EXPECT_TRUE(s()->finished);
   EXPECT_FALSE(s()->levelWon);
-  EXPECT_FALSE(s()->poping);
+  EXPECT_FALSE(s()->turn.poping);
 }
 
 TEST_F(EndOfTurnTest, ATimeBombWithoutACountNeverGoesOff) {
@@ -94,11 +94,11 @@ TEST_F(EndOfTurnTest, ATimeBombWithoutACountNeverGoesOff) {
 TEST_F(EndOfTurnTest, TheLockIsHeldThroughTheDogsMoveUntilTheSearchAndOnlyThenReleased) {
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{0, 1}, "D"}, {{0, 0}, "6"}}))));
   endAMove();
-  EXPECT_TRUE(s()->poping) << "the end of turn keeps the lock while the dog moves";
+  EXPECT_TRUE(s()->turn.poping) << "the end of turn keeps the lock while the dog moves";
   Director::getInstance().advance(0.7);
-  EXPECT_TRUE(s()->poping) << "the dog's move has ended; the lock waits for the search";
+  EXPECT_TRUE(s()->turn.poping) << "the dog's move has ended; the lock waits for the search";
   Director::getInstance().advance(0.4);
-  EXPECT_FALSE(s()->poping) << "the search a second after the end of turn found a move";
+  EXPECT_FALSE(s()->turn.poping) << "the search a second after the end of turn found a move";
 }
 
 TEST_F(EndOfTurnTest, TheDogEatsAPlainPieceTakesItsCellAndCountsNothing) {
@@ -137,22 +137,22 @@ TEST_F(EndOfTurnTest, TheDogsMealDropsTheHintSlotAndTheTouchedPieceWithIt) {
   Candy* meal = s()->candyAt(3, 3);
   ASSERT_NE(meal, nullptr);
   // The meal is hinted (slot 1) and under the finger.
-  for (auto& hint : s()->hintCandies) {
+  for (auto& hint : s()->turn.hintCandies) {
     if (Candy* piece = hint.get()) piece->hintSlot = -1;
     hint.reset();
   }
-  s()->hintCandies[1] = meal;
+  s()->turn.setHint(1, meal);
   meal->hintSlot = 1;
-  s()->touchedCandy = meal;
+  s()->turn.setTouched(meal);
   EXPECT_TRUE(s()->checkBear());
-  EXPECT_EQ(s()->hintCandies[1].get(), nullptr);
-  EXPECT_EQ(s()->touchedCandy.get(), nullptr);
+  EXPECT_EQ(s()->turn.hintCandies[1].get(), nullptr);
+  EXPECT_EQ(s()->turn.touchedCandy.get(), nullptr);
   EXPECT_EQ(s()->candyAt(3, 3), s()->dogCandy.get());
   EXPECT_EQ(s()->candyAt(0, 0), nullptr);
   // The meal's fade ends and it is freed; everything that pointed at it has let go (ASan reads this).
   Director::getInstance().advance(1.0);
-  for (const auto& hint : s()->hintCandies) EXPECT_EQ(hint.get(), nullptr);
-  for (const auto& moving : s()->movingCandies) EXPECT_NE(moving.get(), nullptr);
+  for (const auto& hint : s()->turn.hintCandies) EXPECT_EQ(hint.get(), nullptr);
+  for (const auto& moving : s()->turn.movingCandies) EXPECT_NE(moving.get(), nullptr);
 }
 
 TEST_F(EndOfTurnTest, TheDogSkipsBusyPiecesAndTheOneAMachineIsChanging) {
@@ -160,21 +160,21 @@ TEST_F(EndOfTurnTest, TheDogSkipsBusyPiecesAndTheOneAMachineIsChanging) {
   Candy* target = s()->candyAt(4, 5);
   Candy* busy = s()->candyAt(7, 7);
   busy->busy = true;
-  s()->poping = true;
+  s()->turn.setMoveLock(true);
   ASSERT_TRUE(s()->checkMachine());
-  EXPECT_EQ(s()->machineTarget.get(), target);
+  EXPECT_EQ(s()->turn.machineTarget.get(), target);
   EXPECT_TRUE(s()->checkBear()) << "the dog was awake";
   EXPECT_EQ(s()->dogCandy.get(), s()->candyAt(0, 0)) << "nothing it may eat: it stays";
   EXPECT_EQ(s()->candyAt(4, 5), target);
   Director::getInstance().advance(0.7);
-  EXPECT_EQ(s()->machineTarget.get(), nullptr);
+  EXPECT_EQ(s()->turn.machineTarget.get(), nullptr);
   EXPECT_EQ(target->power, -2);
   EXPECT_TRUE(target->type == PieceType::kOneHitBlocker ||
               (target->type >= PieceType::kBlockerOneLayer && target->type <= PieceType::kBlockerThreeLayers) ||
               target->type == PieceType::kChocolate);
   EXPECT_FALSE(target->busy);
   EXPECT_EQ(target->getOpacity(), 255) << "faded back in";
-  EXPECT_TRUE(s()->poping) << "the machine's change does not release the end of turn's lock";
+  EXPECT_TRUE(s()->turn.poping) << "the machine's change does not release the end of turn's lock";
 }
 
 TEST_F(EndOfTurnTest, ADogTakenOffTheBoardIsForgotten) {
@@ -190,19 +190,19 @@ TEST_F(EndOfTurnTest, ADogTakenOffTheBoardIsForgotten) {
 TEST_F(EndOfTurnTest, TakeAwayCandyLetsGoOfEveryReference) {
   ASSERT_TRUE(playText(scenarioText(with(kStanding, {{{2, 2}, "D"}, {{4, 4}, "5"}, {{6, 6}, "1"}}))));
   Candy* piece = s()->candyAt(4, 4);
-  s()->hintCandies[0] = piece;
+  s()->turn.setHint(0, piece);
   piece->hintSlot = 0;
-  s()->touchedCandy = piece;
-  s()->machineTarget = piece;
-  s()->movingCandies.emplace_back(piece);
-  s()->pendingBombs.emplace_back(piece);
+  s()->turn.setTouched(piece);
+  s()->turn.setMachineTarget(piece);
+  s()->turn.movingCandies.emplace_back(piece);
+  s()->turn.pendingBombs.emplace_back(piece);
   s()->takeAwayCandy(4, 4);
   EXPECT_EQ(s()->candyAt(4, 4), nullptr);
-  EXPECT_EQ(s()->hintCandies[0].get(), nullptr);
-  EXPECT_EQ(s()->touchedCandy.get(), nullptr);
-  EXPECT_EQ(s()->machineTarget.get(), nullptr);
-  EXPECT_TRUE(s()->movingCandies.empty());
-  EXPECT_TRUE(s()->pendingBombs.empty());
+  EXPECT_EQ(s()->turn.hintCandies[0].get(), nullptr);
+  EXPECT_EQ(s()->turn.touchedCandy.get(), nullptr);
+  EXPECT_EQ(s()->turn.machineTarget.get(), nullptr);
+  EXPECT_TRUE(s()->turn.movingCandies.empty());
+  EXPECT_TRUE(s()->turn.pendingBombs.empty());
   EXPECT_EQ(s()->goals.removedCount, 0);
 
   s()->takeAwayCandy(2, 2);
@@ -218,34 +218,34 @@ TEST_F(EndOfTurnTest, AMoveWithTheFruitBoosterArmedGivesTheObstaclesNoTurn) {
   EXPECT_EQ(s()->m_propType, GameScene::kPropNone) << "the unused booster is dropped";
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 3);
   EXPECT_EQ(s()->candyAt(3, 4)->type, 2);
-  EXPECT_EQ(s()->lastStep, s()->goals.leftStep);
+  EXPECT_EQ(s()->turn.lastStep, s()->goals.leftStep);
 }
 
 TEST_F(EndOfTurnTest, AMoveThatTookNoCountGivesTheObstaclesNoTurnButIsSearched) {
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{1, 3}, "3t3"}, {{3, 3}, "C"}, {{3, 4}, "2"}}), kTopSwap)));
   ASSERT_EQ(s()->candyAt(1, 3)->getCountDown(), 2);
-  for (auto& hint : s()->hintCandies) {
+  for (auto& hint : s()->turn.hintCandies) {
     if (Candy* piece = hint.get()) piece->hintSlot = -1;
     hint.reset();
   }
-  s()->poping = true;
+  s()->turn.setMoveLock(true);
   s()->m_propType = GameScene::kPropFruit;
   s()->onHintHide(nullptr);  // the same leftStep as at the last processed end of turn (a time level's move)
-  EXPECT_FALSE(s()->poping) << "the search found the spare move";
-  EXPECT_NE(s()->hintCandies[0].get(), nullptr) << "and hints it";
+  EXPECT_FALSE(s()->turn.poping) << "the search found the spare move";
+  EXPECT_NE(s()->turn.hintCandies[0].get(), nullptr) << "and hints it";
   EXPECT_EQ(s()->m_propType, GameScene::kPropNone);
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 2);
   EXPECT_EQ(s()->candyAt(3, 4)->type, 106) << "spread once, at the move's own end of turn";
   EXPECT_EQ(s()->candyAt(3, 3)->type, 106);
 
   // Without a move being resolved (the lock not held) it only lets go.
-  for (auto& hint : s()->hintCandies) {
+  for (auto& hint : s()->turn.hintCandies) {
     if (Candy* piece = hint.get()) piece->hintSlot = -1;
     hint.reset();
   }
   s()->onHintHide(nullptr);
-  EXPECT_EQ(s()->hintCandies[0].get(), nullptr);
-  EXPECT_FALSE(s()->poping);
+  EXPECT_EQ(s()->turn.hintCandies[0].get(), nullptr);
+  EXPECT_FALSE(s()->turn.poping);
 }
 
 }  // namespace
@@ -262,17 +262,17 @@ TEST_F(TimeLevelEndOfTurnTest, TimeRunningOutWhileTheDogMovesEndsTheLevelOnceThe
   ASSERT_TRUE(Director::getInstance().advanceUntil([&] { return s()->goals.lefttime != seconds; }, 2));
   Director::getInstance().advance(0.5);
   s()->goals.setSecondsLeft(1);
-  s()->poping = true;
+  s()->turn.setMoveLock(true);
   s()->onHintHide(nullptr);  // the time level's first processed end of turn
   Director::getInstance().advance(0.6);
   EXPECT_TRUE(s()->clockRanOut);
-  EXPECT_TRUE(s()->poping) << "the time ran out under the end of turn's lock";
+  EXPECT_TRUE(s()->turn.poping) << "the time ran out under the end of turn's lock";
   EXPECT_FALSE(s()->isFinish);
   Director::getInstance().advance(0.5);
   EXPECT_TRUE(s()->isFinish) << "the search released the lock and the time-up end of turn ran";
   // The specials on the board go off first (the end bonus), then the level is decided.
   EXPECT_TRUE(Director::getInstance().advanceUntil([this] { return s()->finished; }, 20));
-  EXPECT_FALSE(s()->poping);
+  EXPECT_FALSE(s()->turn.poping);
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ TEST_F(FinishTest, TimeUpDuringAMoveIsRememberedAndTheMoveEndsTheLevel) {
   ASSERT_TRUE(play(12, 4, 20));
   screen->goals.setScore(200);
   screen->goals.setSecondsLeft(1);
-  screen->poping = true;
+  screen->turn.setMoveLock(true);
   Director::getInstance().advance(1.05);
   EXPECT_TRUE(screen->clockRanOut);
   EXPECT_FALSE(screen->finished) << "the move in play settles first";
@@ -301,7 +301,7 @@ TEST_F(FinishTest, TimeUpDuringAMoveIsRememberedAndTheMoveEndsTheLevel) {
 
 TEST_F(FinishTest, BackDuringTheLevelOpensTheQuitPopupAboveTheBoosterBar) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->levelStarted = true;
+  screen->turn.setLevelStarted(true);
   screen->onBack();
   GameBackLayer* quit = popup<GameBackLayer>();
   ASSERT_NE(quit, nullptr);

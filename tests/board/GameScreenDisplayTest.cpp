@@ -75,7 +75,7 @@ TEST_F(GameScreenDisplayTest, TimeLevelShowsTheClockTheScoreToReachAnEmptyBanner
   ASSERT_NE(banner(), nullptr);
   EXPECT_EQ(textOf(banner()->getChildByTag(0)), "");
   EXPECT_FALSE(screen->isScheduled("onUpdate"));
-  ASSERT_TRUE(engine::Director::getInstance().advanceUntil([&] { return screen->hasShowIn; }, 10));
+  ASSERT_TRUE(engine::Director::getInstance().advanceUntil([&] { return screen->turn.hasShowIn; }, 10));
   EXPECT_TRUE(screen->isScheduled("onUpdate"));
   engine::Director::getInstance().advance(2.05);
   EXPECT_EQ(screen->goals.lefttime, 118);
@@ -242,8 +242,8 @@ TEST_F(GameScreenDisplayTest, BannerDropsInWaitsAndLeavesThenInputCounts) {
   EXPECT_EQ(textOf(shown->getChildByTag(0)), expected);
   director.advance(1.5);
   EXPECT_FLOAT_EQ(shown->getPositionY(), window.height / 2);
-  EXPECT_FALSE(screen->hasShowIn);
-  ASSERT_TRUE(director.advanceUntil([&] { return screen->hasShowIn; }, 5));
+  EXPECT_FALSE(screen->turn.hasShowIn);
+  ASSERT_TRUE(director.advanceUntil([&] { return screen->turn.hasShowIn; }, 5));
   EXPECT_NEAR(director.getTotalTime(), 3.5, 0.1);
   EXPECT_EQ(screen->display.topLayer->getChildrenCount(), 0u) << "the banner is removed";
   EXPECT_FALSE(screen->isScheduled("onUpdate")) << "only time levels tick";

@@ -34,11 +34,11 @@ class GuideOnScreen : public guidetest::GuideFixture {
   }
   // A finger down at a point: true when the board took it (the touched piece is set).
   bool boardTakes(Vec2 at) {
-    screen->touchedCandy.reset();
+    screen->turn.setTouched(nullptr);
     engine::TouchDispatcher& touches = engine::TouchDispatcher::getInstance();
     const int id = nextTouchId++;
     touches.touchBegan(id, at);
-    const bool taken = screen->touchedCandy.get() != nullptr;
+    const bool taken = screen->turn.touchedCandy.get() != nullptr;
     touches.touchCancelled(id, at);
     return taken;
   }

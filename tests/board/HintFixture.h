@@ -63,7 +63,7 @@ class HintFixture : public boardtest::BoardFixture {
   std::vector<Cell> hintCells() const {
     std::vector<Cell> cells;
     for (int slot = 0; slot < 3; ++slot) {
-      const Candy* piece = screen->hintCandies[slot].get();
+      const Candy* piece = screen->turn.hintCandies[slot].get();
       cells.push_back(piece ? Cell{piece->getX(), piece->getY()} : Cell{-1, -1});
     }
     return cells;

@@ -53,13 +53,13 @@ TEST_P(HintOrder, TheFirstMoveInSearchOrderIsHinted) {
   ASSERT_TRUE(play(c.rows));
   EXPECT_EQ(hintCells(), c.hint);
   for (int slot = 0; slot < 3; ++slot) {
-    const Candy* piece = screen->hintCandies[slot].get();
+    const Candy* piece = screen->turn.hintCandies[slot].get();
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->hintSlot, slot);
   }
   EXPECT_EQ(blinkingPieces(), 3);
-  EXPECT_EQ(screen->noSolutionCount, 0);
-  EXPECT_FALSE(screen->poping) << "a hint found leaves the board to the player";
+  EXPECT_EQ(screen->turn.noSolutionCount, 0);
+  EXPECT_FALSE(screen->turn.poping) << "a hint found leaves the board to the player";
   EXPECT_EQ(logged("findSolution x:"), *c.log ? 1 : 0);
   if (*c.log) {
     EXPECT_EQ(logged(c.log), 1) << c.log;
@@ -96,8 +96,8 @@ TEST_P(NoMove, FindsNoHintAndHoldsTheBoard) {
   ASSERT_TRUE(play(GetParam().rows));
   EXPECT_EQ(hintCells(), (std::vector<Cell>{{-1, -1}, {-1, -1}, {-1, -1}}));
   EXPECT_EQ(blinkingPieces(), 0);
-  EXPECT_EQ(screen->noSolutionCount, 1);
-  EXPECT_TRUE(screen->poping) << "the lock is held through the banner and the shuffle";
+  EXPECT_EQ(screen->turn.noSolutionCount, 1);
+  EXPECT_TRUE(screen->turn.poping) << "the lock is held through the banner and the shuffle";
   EXPECT_EQ(logged("findSolutionRetry not find solution"), 1);
   // The banner is on its way in.
   advance(0.1);
@@ -131,8 +131,8 @@ TEST_P(BeyondPatterns, TheMoveIsHintedAndTheBoardIsNotShuffled) {
   const BeyondPatternCase& c = GetParam();
   ASSERT_TRUE(play(c.rows));
   EXPECT_EQ(hintCells(), c.hint);
-  EXPECT_EQ(screen->noSolutionCount, 0);
-  EXPECT_FALSE(screen->poping) << "the board is the player's";
+  EXPECT_EQ(screen->turn.noSolutionCount, 0);
+  EXPECT_FALSE(screen->turn.poping) << "the board is the player's";
   advance(3.0);
   EXPECT_FALSE(bannerShown());
   EXPECT_EQ(logged("shuffleCandys"), 0);
@@ -156,7 +156,7 @@ bool anyHintHidden(IdleHint& fixture, GameScene* screen, double seconds) {
   for (int i = 0; i < frames; ++i) {
     engine::Director::getInstance().advance(1.0 / 60);
     for (int slot = 0; slot < 3; ++slot) {
-      const Candy* piece = screen->hintCandies[slot].get();
+      const Candy* piece = screen->turn.hintCandies[slot].get();
       if (piece && !piece->isVisible()) hidden = true;
     }
   }
@@ -170,7 +170,7 @@ TEST_F(IdleHint, BlinksAfterFiveIdleSecondsAndAgainEverySeven) {
   EXPECT_TRUE(anyHintHidden(*this, screen, 2.0)) << "two blinks over the next two seconds";
   // After the blinks every piece shows again, and the next round waits five more seconds.
   advance(0.2);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(screen->hintCandies[slot]->isVisible());
+  for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(screen->turn.hintCandies[slot]->isVisible());
   EXPECT_FALSE(anyHintHidden(*this, screen, 4.6));
   EXPECT_TRUE(anyHintHidden(*this, screen, 2.2));
   // The blinking repeats forever: the board counts as at rest meanwhile.
@@ -182,9 +182,9 @@ TEST_F(IdleHint, ASwapCancelsItAndShowsThePiecesAgain) {
   // Mid-blink, one of them may be hidden; the swap shows them all again.
   advance(5.2);
   std::vector<Candy*> hinted;
-  for (int slot = 0; slot < 3; ++slot) hinted.push_back(screen->hintCandies[slot].get());
+  for (int slot = 0; slot < 3; ++slot) hinted.push_back(screen->turn.hintCandies[slot].get());
   drag(2, 0, 0, 40);  // (2, 0) up into the gap: 1 1 1
-  EXPECT_TRUE(screen->poping);
+  EXPECT_TRUE(screen->turn.poping);
   EXPECT_EQ(hintCells(), (std::vector<Cell>{{-1, -1}, {-1, -1}, {-1, -1}}));
   for (Candy* piece : hinted) {
     ASSERT_TRUE(screen->isObjectValid(piece));
@@ -211,11 +211,11 @@ TEST_F(IdleHint, CancellingStopsAStrayBlinkAndLogsIt) {
 
 TEST_F(IdleHint, ARemovedHintedPieceLeavesNoSlotBehind) {
   ASSERT_TRUE(play({". . 1", "1 1 2 1", ". . 3"}));
-  Candy* moved = screen->hintCandies[2].get();
+  Candy* moved = screen->turn.hintCandies[2].get();
   ASSERT_NE(moved, nullptr);
   screen->removeCandy(moved->getX(), moved->getY());
-  EXPECT_EQ(screen->hintCandies[2].get(), nullptr);
-  EXPECT_EQ(screen->hintCandies[0].get(), screen->candyAt(0, 1)) << "the other slots stay";
+  EXPECT_EQ(screen->turn.hintCandies[2].get(), nullptr);
+  EXPECT_EQ(screen->turn.hintCandies[0].get(), screen->candyAt(0, 1)) << "the other slots stay";
   // Later cancelling and a new hint never reach the removed piece.
   advance(1.0);
   screen->cancelPromptCandys();
@@ -240,14 +240,14 @@ TEST_F(IdleHint, ASwapBackKeepsTheLockUntilItsSearchFindsTheHintAgain) {
   ASSERT_TRUE(play({"3 4 1", "1 1 2 1", ". . 1"}));
   const std::vector<Cell> before = hintCells();
   drag(0, 0, 40, 0);  // 3 <-> 4: no line, it goes back
-  EXPECT_TRUE(screen->poping);
+  EXPECT_TRUE(screen->turn.poping);
   // Through the forward swap, the swap back and its pause the lock stays held; the search at its end
   // releases it and shows the same hint again.
   int lockedFrames = 0;
   ASSERT_TRUE(advanceUntil(
       [&] {
-        if (screen->poping) ++lockedFrames;
-        return !screen->poping;
+        if (screen->turn.poping) ++lockedFrames;
+        return !screen->turn.poping;
       },
       2.0));
   EXPECT_GE(lockedFrames, 29) << "0.2 s there, 0.2 s back and 0.1 s pause at 60 frames a second";
@@ -262,7 +262,7 @@ TEST_F(IdleHint, ExtraMovesStartTheSearchAgain) {
   screen->decideLevel(false);
   screen->addStep(5);
   EXPECT_EQ(hintCells(), (std::vector<Cell>{{0, 1}, {1, 1}, {2, 0}}));
-  EXPECT_FALSE(screen->poping);
+  EXPECT_FALSE(screen->turn.poping);
   EXPECT_EQ(screen->goals.leftStep, 25);
 }
 

@@ -74,7 +74,7 @@ class BackKey : public popuptest::GameResultFixture {
     director().replaceScene(GameScene::createScene(level));
     director().advance(engine::Director::kFrameInterval);
     GameScene* game = running<GameScene>();
-    if (game) director().advanceUntil([game] { return !game->poping && game->acceptsBack(); }, 10);
+    if (game) director().advanceUntil([game] { return !game->turn.poping && game->acceptsBack(); }, 10);
     director().advance(3);
     return game;
   }

@@ -203,7 +203,7 @@ TEST_F(GameBackOffer, LeavingGoesStraightToTheMapWithoutAFailedPopup) {
 
 TEST_F(GameBackOffer, QuitDuringPlayEndsTheLevelOnceAsLost) {
   ASSERT_TRUE(play(12, 1, 20));
-  screen->levelStarted = true;
+  screen->turn.setLevelStarted(true);
   screen->goals.setScore(5000);
   screen->onBack();
   GameBackLayer* quit = popup<GameBackLayer>();

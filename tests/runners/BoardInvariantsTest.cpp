@@ -91,8 +91,8 @@ TEST_F(BoardInvariantsTest, ASettledBoardPassesAndEachPlantedFaultIsTold) {
        "collect target 2 left is below zero"},
       {"the lock held at rest",
        [](GameScene& s) {
-         s.poping = true;
-         return [&s] { s.poping = false; };
+         s.turn.setMoveLock(true);
+         return [&s] { s.turn.setMoveLock(false); };
        },
        "the move lock is held"},
   };
@@ -108,9 +108,9 @@ TEST_F(BoardInvariantsTest, ASettledBoardPassesAndEachPlantedFaultIsTold) {
 
 TEST_F(BoardInvariantsTest, AMoveThatNeverRestsIsTold) {
   runners::InvariantWatch watch(*screen);
-  screen->poping = true;
+  screen->turn.setMoveLock(true);
   const std::vector<std::string> told = watch.check(*screen, false);
-  screen->poping = false;
+  screen->turn.setMoveLock(false);
   EXPECT_TRUE(mentions(told, "never came to rest (the move lock is held)")) << joined(told);
 }
 

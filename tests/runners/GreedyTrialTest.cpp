@@ -49,7 +49,7 @@ class GreedyTrials : public boardtest::BoardFixture, public ::testing::WithParam
       autoplay::playSwap(*s, choices[picker.pick(choices.size())]);
       out.push_back({boardHash(*s), s->goals.lefttime, s->goals.leftJelly, s->goals.leftFruit[0],
                      s->goals.leftFruit[1], s->goals.targetLeft[0], s->goals.removedCount,
-                     s->noSolutionCount});
+                     s->turn.noSolutionCount});
     }
     return out;
   }

@@ -131,7 +131,7 @@ TEST_F(ScenarioRunTest, FirstLineReportsTheSetUpAndTheIntroHasEnded) {
   ASSERT_EQ(runText(text), ScenarioRun::kOk) << runError;
   ASSERT_EQ(lines.size(), 1u);
   JsonPtr line = parseLine(lines[0]);
-  EXPECT_TRUE(screen->hasShowIn);
+  EXPECT_TRUE(screen->turn.hasShowIn);
   EXPECT_EQ(json_integer_value(json_object_get(line.get(), "coins")), 77);
   EXPECT_EQ(json_integer_value(json_object_get(line.get(), "life")), 5);
   EXPECT_EQ(json_integer_value(json_object_get(line.get(), "leftStep")), 20);

@@ -68,7 +68,7 @@ bool parseAutoplayOptions(int argc, char** argv, AutoplayOptions& o) {
 // Plays up to o.moves random valid swaps once the intro is over, a line per move, then the totals.
 void playRandomMoves(GameScene& screen, const AutoplayOptions& o) {
   engine::Director& director = engine::Director::getInstance();
-  director.advanceUntil([&screen, &director] { return screen.hasShowIn && director.isAtRest(); }, 30);
+  director.advanceUntil([&screen, &director] { return screen.turn.hasShowIn && director.isAtRest(); }, 30);
   autoplay::Picker picker(static_cast<uint32_t>(o.seed));
   int played = 0;
   double seconds = 0;  // playing only, not printing
