@@ -88,6 +88,8 @@ void PrintTo(const CanvasCase& c, std::ostream* os) { *os << c.name; }
 
 Vec2 design(float px, float py) { return {px / 2, (kHeight - py) / 2}; }
 
+const Color4B kWhite{255, 255, 255, 255};
+
 // The case through the engine's renderer on a headless canvas.
 Surface drawnByRenderer(const CanvasCase& c, Texture* picture, SDL_Surface* background) {
   std::unique_ptr<RenderSurface> canvas = RenderSurface::createHeadless(kWidth, kHeight);
@@ -246,7 +248,44 @@ TEST(CanvasQuadBatch, TurnedQuadCoversThePixelsItsCornersEnclose) {
   EXPECT_NEAR(covered, 80 * 50, 80) << "the quad's area in pixels";
 }
 
-const Color4B kWhite{255, 255, 255, 255};
+// A screen's background is stretched once and copied on the frames after; drawn at another size it
+// is stretched again, never shown at the size it had before.
+TEST(CanvasKeptStretch, ABackgroundIsStretchedOnceUntilItsSizeChanges) {
+  const Surface background = noise();
+  Surface opaque(SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ABGR8888));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      auto* p = static_cast<uint8_t*>(opaque->pixels) + y * opaque->pitch + x * 4;
+      p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 5), p[2] = static_cast<uint8_t>(x * y), p[3] = 255;
+    }
+  RefPtr<Texture> picture = Texture::createFromSurface(opaque.get());
+  auto drawAt = [&](Renderer& r, const SDL_FRect& at) {
+    r.beginFrame();
+    r.writePixels(background.get(), 0, 0);
+    const Vertex quad[4] = {{design(at.x, at.y + at.h), {0, 1}, kWhite},
+                            {design(at.x + at.w, at.y + at.h), {1, 1}, kWhite},
+                            {design(at.x, at.y), {0, 0}, kWhite},
+                            {design(at.x + at.w, at.y), {1, 0}, kWhite}};
+    r.drawQuad(picture.get(), quad, BlendMode::Alpha);
+    r.endFrame();
+    return Surface(r.readPixels());
+  };
+  auto same = [](const Surface& a, const Surface& b) {
+    return a && b && std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h) == 0;
+  };
+  std::unique_ptr<RenderSurface> canvas = RenderSurface::createHeadless(kWidth, kHeight);
+  Renderer& r = canvas->renderer();
+  const SDL_FRect first{-80, -230, 800, 1420}, second{20, 100, 500, 600};
+  const Surface once = drawAt(r, first);
+  EXPECT_EQ(r.stats().keptStretches, 0u);
+  const Surface again = drawAt(r, first);
+  EXPECT_EQ(r.stats().keptStretches, 1u) << "the second frame copies the first frame's stretch";
+  EXPECT_TRUE(same(once, again));
+  const Surface resized = drawAt(r, second);
+  EXPECT_EQ(r.stats().keptStretches, 0u);
+  std::unique_ptr<RenderSurface> fresh = RenderSurface::createHeadless(kWidth, kHeight);
+  EXPECT_TRUE(same(resized, drawAt(fresh->renderer(), second))) << "a new size is stretched anew";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, CanvasDrawing,

@@ -6,6 +6,8 @@
 // wholly outside the clip rectangle are skipped before they reach SDL.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,8 @@ struct Vertex {
 
 struct RenderStats {
   size_t quads = 0, fastCopies = 0, geometryCalls = 0, culled = 0;
-  size_t canvasQuads = 0;  // batched quads blended straight onto the headless canvas
+  size_t canvasQuads = 0;    // batched quads blended straight onto the headless canvas
+  size_t keptStretches = 0;  // large stretches copied from an earlier frame's instead of done again
 };
 
 // How shapes reach the target. Stencils are drawn in one of the mask modes.
@@ -149,6 +152,19 @@ class Renderer {
   SDL_Texture* m_upload = nullptr;  // kept for writePixels, remade when the size changes
   SDL_Surface* m_canvas = nullptr;
   SDL_Texture* m_stretch = nullptr;  // scratch for stretched copies, grown as needed
+
+  // A stretch of an opaque picture onto the canvas kept for the next frames: the picture, its source
+  // rectangle, where it was drawn and the part of it the canvas showed, and those pixels (ARGB).
+  struct KeptStretch {
+    RefPtr<Texture> texture;
+    std::array<int, 12> key{};
+    std::vector<uint32_t> pixels;
+    uint64_t lastUsed = 0;
+  };
+  // Stretches showing at least this share (1/n) of the canvas are kept: a background and a popup's card.
+  static constexpr int kKeptStretchShare = 4;
+  std::array<KeptStretch, 2> m_keptStretches;
+  uint64_t m_stretchUses = 0;
 };
 
 }  // namespace engine

@@ -233,10 +233,52 @@ void Renderer::copyUnturned(Texture* texture, SDL_Texture* gpu, SDL_Rect src, SD
   SDL_RenderCopy(m_sdl, gpu, &src, &dst);
 }
 
-// Nearest-pixel stretch of the texture's own pixels straight onto the canvas, only where the
-// picture shows: a map background larger than the screen is not stretched whole first. Each
-// column and row samples the texel SDL's stretch would: steps of (src << 16) / dst, starting
-// half a step in.
+namespace {
+
+// Nearest-pixel stretch of `src` of a picture (RGBA bytes or the canvas's ARGB), as if drawn at `dst`, into the pixels of the
+// window `shown` (inside dst) at `out` (ARGB words, rows `outPitch` bytes apart). Each column and row
+// samples the texel SDL's stretch would: steps of (src << 16) / dst, starting half a step in.
+void stretchPixels(const SDL_Surface* pixels, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& shown,
+                   uint8_t* out, size_t outPitch) {
+  const bool canvasOrder = pixels->format->format == SDL_PIXELFORMAT_ARGB8888;
+  const uint32_t stepX = (static_cast<uint32_t>(src.w) << 16) / static_cast<uint32_t>(dst.w);
+  const uint32_t stepY = (static_cast<uint32_t>(src.h) << 16) / static_cast<uint32_t>(dst.h);
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<size_t>(shown.w));
+  for (int x = shown.x; x < shown.x + shown.w; ++x)
+    columns[x - shown.x] = src.x + static_cast<int>((stepX / 2 + static_cast<uint64_t>(x - dst.x) * stepX) >> 16);
+  const int* cols = columns.data();
+  int lastRow = -1;
+  const uint32_t* lastOut = nullptr;
+  for (int y = shown.y; y < shown.y + shown.h; ++y) {
+    const int sy = src.y + static_cast<int>((stepY / 2 + static_cast<uint64_t>(y - dst.y) * stepY) >> 16);
+    auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y - shown.y) * outPitch);
+    if (sy == lastRow) {  // a row stretched taller repeats the row above
+      std::memcpy(to, lastOut, static_cast<size_t>(shown.w) * 4);
+      continue;
+    }
+    // Bytes R, G, B, A, read as a little-endian word, become the canvas's ARGB; its own order is copied.
+    const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                                         static_cast<size_t>(sy) * pixels->pitch);
+    if (canvasOrder) {
+      for (int i = 0; i < shown.w; ++i) to[i] = from[cols[i]];
+    } else {
+      for (int i = 0; i < shown.w; ++i) {
+        const uint32_t v = from[cols[i]];
+        to[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+      }
+    }
+    lastRow = sy;
+    lastOut = to;
+  }
+}
+
+}  // namespace
+
+// The texture's own pixels stretched straight onto the canvas, only where the picture shows: a
+// background larger than the screen is not stretched whole first. A large stretch (a screen's
+// background, a popup's card) is kept and copied again on the frames after, until its picture, its
+// place, its size or the clip changes.
 bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
   const SDL_Surface* pixels = texture->pixels();
   // Bytes R, G, B, A (the CPU's order) are turned into the canvas's; the canvas's own order is copied.
@@ -247,41 +289,34 @@ bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SD
     return false;
   const SDL_Rect shown = canvasWindow(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
   if (shown.w <= 0 || shown.h <= 0) return true;
-  const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.w, y1 = shown.y + shown.h;
   SDL_RenderFlush(m_sdl);  // what is queued lands first
-  const uint32_t stepX = (static_cast<uint32_t>(src.w) << 16) / static_cast<uint32_t>(dst.w);
-  const uint32_t stepY = (static_cast<uint32_t>(src.h) << 16) / static_cast<uint32_t>(dst.h);
-  thread_local std::vector<int> columns;
-  columns.resize(static_cast<size_t>(x1 - x0));
-  for (int x = x0; x < x1; ++x)
-    columns[x - x0] =
-        src.x + static_cast<int>((stepX / 2 + static_cast<uint64_t>(x - dst.x) * stepX) >> 16);
-  const int* cols = columns.data();
-  const int width = x1 - x0;
-  int lastRow = -1;
-  const uint32_t* lastOut = nullptr;
-  for (int y = y0; y < y1; ++y) {
-    const int sy = src.y + static_cast<int>((stepY / 2 + static_cast<uint64_t>(y - dst.y) * stepY) >> 16);
-    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_canvas->pixels) +
-                                           static_cast<size_t>(y) * m_canvas->pitch) + x0;
-    if (sy == lastRow) {  // a row stretched taller repeats the row above
-      std::memcpy(to, lastOut, static_cast<size_t>(width) * 4);
-      continue;
-    }
-    // The texture's bytes R, G, B, A, read as a little-endian word, become the canvas's ARGB.
-    const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
-                                                         static_cast<size_t>(sy) * pixels->pitch);
-    if (canvasOrder) {
-      for (int i = 0; i < width; ++i) to[i] = from[cols[i]];
-    } else {
-      for (int i = 0; i < width; ++i) {
-        const uint32_t v = from[cols[i]];
-        to[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
-      }
-    }
-    lastRow = sy;
-    lastOut = to;
+  uint8_t* at = static_cast<uint8_t*>(m_canvas->pixels) + static_cast<size_t>(shown.y) * m_canvas->pitch +
+                static_cast<size_t>(shown.x) * 4;
+  const size_t pitch = static_cast<size_t>(m_canvas->pitch);
+  if (static_cast<long>(shown.w) * shown.h < static_cast<long>(m_width) * m_height / kKeptStretchShare) {
+    stretchPixels(pixels, src, dst, shown, at, pitch);
+    return true;
   }
+  const std::array<int, 12> key{src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h, shown.x, shown.y, shown.w, shown.h};
+  KeptStretch* kept = nullptr;
+  for (KeptStretch& k : m_keptStretches)
+    if (k.texture.get() == texture && k.key == key) kept = &k;
+  if (kept) {
+    ++m_stats.keptStretches;
+  } else {
+    // The one used longest ago makes room.
+    kept = &*std::min_element(m_keptStretches.begin(), m_keptStretches.end(),
+                              [](const KeptStretch& a, const KeptStretch& b) { return a.lastUsed < b.lastUsed; });
+    kept->texture = texture;
+    kept->key = key;
+    kept->pixels.resize(static_cast<size_t>(shown.w) * shown.h);
+    stretchPixels(pixels, src, dst, shown, reinterpret_cast<uint8_t*>(kept->pixels.data()),
+                  static_cast<size_t>(shown.w) * 4);
+  }
+  kept->lastUsed = ++m_stretchUses;
+  for (int row = 0; row < shown.h; ++row)
+    std::memcpy(at + row * pitch, kept->pixels.data() + static_cast<size_t>(row) * shown.w,
+                static_cast<size_t>(shown.w) * 4);
   return true;
 }
 
