@@ -188,12 +188,22 @@ bool BitmapFont::loadPages() {
   const std::string folder = folderOf(m_path);
   for (const auto& [id, file] : m_pageFiles) {
     if (!FileUtils::isContainedName(file, m_path, "page file")) return false;
-    RefPtr<Texture> texture = TextureCache::getInstance().addImage(folder + file);
+    const std::string path = FileUtils::getInstance().fullPathForFilename(folder + file);
+    PageSize size;
+    // A PNG page is only measured now and decoded when a glyph on it is first asked for: a font with
+    // a page per language loads only the pages of the language shown.
+    if (!path.empty() && Texture::readPngSize(path, size.width, size.height)) {
+      m_pagePaths[id] = path;
+      m_pageSizes[id] = size;
+      continue;
+    }
+    RefPtr<Texture> texture = path.empty() ? nullptr : TextureCache::getInstance().addImage(path);
     if (!texture) {
       LOG_ERROR("bitmap font '%s': page %d image '%s' not found", m_path.c_str(), id, file.c_str());
       return false;
     }
     m_pages[id] = texture;
+    m_pageSizes[id] = {texture->getPixelsWide(), texture->getPixelsHigh()};
   }
   return true;
 }
@@ -201,10 +211,10 @@ bool BitmapFont::loadPages() {
 void BitmapFont::dropGlyphsOutsidePages() {
   for (auto it = m_glyphs.begin(); it != m_glyphs.end();) {
     const BitmapGlyph& g = it->second;
-    const Texture* texture = page(g.page);
+    const auto size = m_pageSizes.find(g.page);
     // 64-bit sums: x + width of two large ints must not wrap round into range.
-    const bool inside = texture && static_cast<int64_t>(g.x) + g.width <= texture->getPixelsWide() &&
-                        static_cast<int64_t>(g.y) + g.height <= texture->getPixelsHigh();
+    const bool inside = size != m_pageSizes.end() && static_cast<int64_t>(g.x) + g.width <= size->second.width &&
+                        static_cast<int64_t>(g.y) + g.height <= size->second.height;
     if (inside) {
       ++it;
       continue;
@@ -226,8 +236,20 @@ int BitmapFont::kerning(char32_t first, char32_t second) const {
 }
 
 Texture* BitmapFont::page(int id) const {
-  auto it = m_pages.find(id);
-  return it == m_pages.end() ? nullptr : it->second.get();
+  if (auto it = m_pages.find(id); it != m_pages.end()) return it->second.get();
+  auto path = m_pagePaths.find(id);
+  if (path == m_pagePaths.end()) return nullptr;
+  // Loaded once; a page that fails to decode is logged by the cache and stays empty.
+  RefPtr<Texture> texture = TextureCache::getInstance().addImage(path->second);
+  if (texture && (texture->getPixelsWide() != m_pageSizes.at(id).width ||
+                  texture->getPixelsHigh() != m_pageSizes.at(id).height)) {
+    LOG_ERROR("bitmap font '%s': page %d is not the size its header gave", m_path.c_str(), id);
+    texture = nullptr;
+  }
+  m_pagePaths.erase(path);
+  return (m_pages[id] = texture).get();
 }
+
+bool BitmapFont::isPageLoaded(int id) const { return m_pages.count(id) != 0; }
 
 }  // namespace engine

@@ -123,6 +123,7 @@ void LabelBMFont::layout() {
 void LabelBMFont::addQuad(const BitmapGlyph& glyph, float left, float top) {
   if (glyph.width == 0 || glyph.height == 0) return;
   Texture* texture = m_font->page(glyph.page);
+  if (!texture) return;  // its page failed to decode (logged): the glyph shows nothing
   auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const PageBatch& b) { return b.texture == texture; });
   if (batch == m_batches.end()) batch = m_batches.insert(m_batches.end(), PageBatch{texture, {}, {}});
   const float scale = Director::getInstance().getContentScaleFactor();

@@ -18,9 +18,9 @@ std::unordered_set<Texture*>& liveTextures() {
   return textures;
 }
 
-// The size a PNG file's header gives (its first chunk is IHDR: width and height, big-endian);
-// false for anything that does not start as a PNG does.
-bool readPngSize(const std::string& path, int& width, int& height) {
+}  // namespace
+
+bool Texture::readPngSize(const std::string& path, int& width, int& height) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return false;
   unsigned char head[24];
@@ -40,6 +40,8 @@ bool readPngSize(const std::string& path, int& width, int& height) {
   height = static_cast<int>(h);
   return true;
 }
+
+namespace {
 
 SDL_Surface* decodeFile(const std::string& fullPath) {
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());

@@ -235,6 +235,31 @@ TEST_F(LabelsBitmapFont, MissingPageImageIsNamedInTheLog) {
   EXPECT_GE(log.count("lost-page.png"), 1u);
 }
 
+// A font with a page per language: a label decodes only the pages its glyphs lie on, so English text
+// never loads the page of Chinese glyphs; Chinese text loads it then, and it draws.
+TEST_F(LabelsBitmapFont, PagesAreDecodedWhenTheirGlyphsAreFirstLaidOut) {
+  ASSERT_TRUE(labels_test::writePng(scratch("latin.png"), 64, 32, tinyPage));
+  ASSERT_TRUE(labels_test::writePng(scratch("chinese.png"), 64, 32, tinyPage));
+  const std::string path = scratch("two.fnt");
+  ASSERT_TRUE(labels_test::writeText(path, "common lineHeight=16 base=13\n"
+                                           "page id=0 file=\"latin.png\"\npage id=1 file=\"chinese.png\"\n"
+                                           "char id=65 x=0 y=0 width=8 height=12 xadvance=10 page=0\n"
+                                           "char id=20013 x=24 y=0 width=12 height=12 xadvance=14 page=1\n"
+                                           "char id=20014 x=60 y=0 width=12 height=12 xadvance=14 page=1\n"));
+  RefPtr<BitmapFont> font = BitmapFont::load(path);
+  ASSERT_TRUE(font);
+  EXPECT_FALSE(font->glyph(20014)) << "measured without decoding: a glyph past its page's edge is still dropped";
+  EXPECT_FALSE(font->isPageLoaded(0));
+  EXPECT_FALSE(font->isPageLoaded(1));
+  RefPtr<LabelBMFont> label = LabelBMFont::create("AA", path);
+  ASSERT_TRUE(label);
+  EXPECT_TRUE(font->isPageLoaded(0));
+  EXPECT_FALSE(font->isPageLoaded(1)) << "English text loads no Chinese glyphs";
+  label->setString("A\xe4\xb8\xad");  // "A中"
+  EXPECT_TRUE(font->isPageLoaded(1));
+  EXPECT_EQ(label->getQuadCount(), 2u);
+}
+
 TEST_F(LabelsBitmapFont, SwitchingFontKeepsTheOldOneOnFailure) {
   RefPtr<LabelBMFont> label = place("AB");
   ASSERT_TRUE(label);

@@ -8,7 +8,9 @@ Hei for Chinese and whatever DejaVu lacks) and dressed for the game: a vertical 
 shared by the whole line, a dark outline and a soft drop shadow. A font holds the printable
 ASCII characters plus every character of the texts it shows, read from the localized text
 files when they are there, so running this again after the texts change brings the fonts up
-to date. Same inputs, same bytes: glyphs are packed in a fixed order and nothing random is drawn.
+to date. The characters only one language shows lie on pages of their own, so a screen in
+English never loads the Chinese glyphs. Same inputs, same bytes: glyphs are packed in a fixed
+order and nothing random is drawn.
 """
 import argparse
 import os
@@ -171,19 +173,49 @@ def page_size(used):
     return side
 
 
-def build_font(style, chars, assets):
+def language_groups(tables, keys):
+    """The characters of a font in groups that get pages of their own: printable ASCII with the first
+    text file's characters, then each further file's characters not in an earlier group. A screen in
+    English then loads only the first group's pages, one in Chinese those and its own."""
+    groups, seen = [], set()
+    for rel in fx_texts.TEXT_FILES:
+        chars = fx_texts.characters_of({rel: tables[rel]}, keys) if rel in tables else set()
+        if not groups:
+            chars |= ASCII
+        chars -= seen
+        if chars:
+            groups.append(chars)
+            seen |= chars
+    return groups or [set(ASCII)]
+
+
+def pack_groups(inked, groups):
+    """Each group's glyphs packed onto pages of its own, numbered on from the group before."""
+    places, pages = [None] * len(inked), []
+    for group in groups:
+        members = [i for i, g in enumerate(inked) if g[0] in group]
+        if not members:
+            continue
+        group_places, group_pages = pack([inked[i][1].size for i in members])
+        for i, (page, x, y) in zip(members, group_places):
+            places[i] = (page + len(pages), x, y)
+        pages += group_pages
+    return places, pages
+
+
+def build_font(style, groups, assets):
     faces = Faces(style["size"])
     base, line_height = line_metrics(faces, style["stroke"])
     cap_top = base - int(style["size"] * 0.76)
     fill_strip = gradient_strip(style, line_height, cap_top, base)
 
     glyphs = []
-    for ch in sorted(chars):
+    for ch in sorted(set().union(*groups)):
         image, xoff, yoff, advance = render_glyph(ch, style, faces, base, line_height, fill_strip)
         glyphs.append((ch, image, xoff, yoff, advance))
 
     inked = [g for g in glyphs if g[1] is not None]
-    places, pages = pack([g[1].size for g in inked])
+    places, pages = pack_groups(inked, groups)
     stem = os.path.splitext(os.path.basename(style["name"]))[0]
     folder = os.path.join(assets, os.path.dirname(style["name"]))
     os.makedirs(folder, exist_ok=True)
@@ -237,8 +269,7 @@ def main():
     if not tables:
         print("fonts: no localized text files under %s; fonts hold ASCII only" % args.assets)
     for style in FONTS:
-        chars = ASCII | fx_texts.characters_of(tables, style["texts"])
-        count, pages = build_font(style, chars, args.assets)
+        count, pages = build_font(style, language_groups(tables, style["texts"]), args.assets)
         print("fonts: %s: %d characters on %d page(s)" % (style["name"], count, pages))
     copy_licences(args.assets)
 

@@ -41,8 +41,11 @@ class BitmapFont : public Ref {
   int kerning(char32_t first, char32_t second) const;
   int getLineHeight() const { return m_lineHeight; }
   int getBase() const { return m_base; }
-  // A page image, or null for an unknown page id.
+  // A page image, or null for an unknown page id (or a page that failed to decode). PNG pages are
+  // decoded when first asked for.
   Texture* page(int id) const;
+  // Whether a page's image has been decoded (or tried) yet.
+  bool isPageLoaded(int id) const;
   size_t getGlyphCount() const { return m_glyphs.size(); }
   const std::string& getPath() const { return m_path; }
 
@@ -57,7 +60,12 @@ class BitmapFont : public Ref {
   std::unordered_map<char32_t, BitmapGlyph> m_glyphs;
   std::unordered_map<uint64_t, int> m_kerning;
   std::unordered_map<int, std::string> m_pageFiles;
-  std::unordered_map<int, RefPtr<Texture>> m_pages;
+  struct PageSize {
+    int width = 0, height = 0;
+  };
+  std::unordered_map<int, PageSize> m_pageSizes;
+  mutable std::unordered_map<int, std::string> m_pagePaths;  // pages measured, not yet decoded
+  mutable std::unordered_map<int, RefPtr<Texture>> m_pages;
 };
 
 class LabelBMFont : public Node {

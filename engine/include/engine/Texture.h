@@ -23,6 +23,9 @@ class Texture : public Ref {
   static RefPtr<Texture> createFromFile(const std::string& fullPath);
   // Takes a copy of the surface's pixels.
   static RefPtr<Texture> createFromSurface(SDL_Surface* surface);
+  // The size a PNG file's header gives, without decoding it; false for a file that does not start
+  // as a PNG does.
+  static bool readPngSize(const std::string& fullPath, int& width, int& height);
   // An off-screen RGBA target of that many pixels; needs a renderer.
   static RefPtr<Texture> createRenderTarget(SDL_Renderer* renderer, int widthPx, int heightPx);
 
