@@ -91,7 +91,7 @@ inline int64_t playRandomMoves(benchmark::State& state, BenchGame& game, int lev
   int64_t moves = 0;
   for (auto _ : state) {
     std::vector<autoplay::Swap> swaps = autoplay::validSwaps(*screen);
-    if (swaps.empty() || screen->finished || screen->isFinish) {
+    if (swaps.empty() || screen->outcome.finished || screen->outcome.isFinish) {
       state.PauseTiming();
       screen = game.startLevel(level);
       state.ResumeTiming();

@@ -149,9 +149,9 @@ json_t* describeGame(const GameScene& game) {
   json_object_set_new(out, "lefttime", json_integer(game.goals.lefttime));
   json_object_set_new(out, "stars", json_integer(game.getStars()));
   json_object_set_new(out, "poping", json_boolean(game.turn.poping));
-  json_object_set_new(out, "isFinish", json_boolean(game.isFinish));
-  json_object_set_new(out, "finished", json_boolean(game.finished));
-  json_object_set_new(out, "won", game.finished ? json_boolean(game.levelWon) : json_null());
+  json_object_set_new(out, "isFinish", json_boolean(game.outcome.isFinish));
+  json_object_set_new(out, "finished", json_boolean(game.outcome.finished));
+  json_object_set_new(out, "won", game.outcome.finished ? json_boolean(game.outcome.levelWon) : json_null());
   char hash[19];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(boardHash(game)));
   json_object_set_new(out, "boardHash", json_string(hash));

@@ -1,7 +1,11 @@
 // GameScene: the game screen and the record of the level in play.
 //
 // One object holds the 9 x 9 board of cells and pieces, the map layers it was built from, the goal
-// counters, the flags that gate input and the display nodes. Cells are addressed (x, y): x the column
+// counters, the flags that gate input and the display nodes. The state is grouped by concern in the
+// structs of board/SceneState.h — `display` (nodes), `goals` (record, moves, time, score, goal
+// counters), `turn` (move lock, touched piece, what a turn has in flight), `outcome` (end bonus, end
+// sequence, result) — each with the methods that keep it consistent; the cells, the map layers and
+// the armed booster are fields of their own. Cells are addressed (x, y): x the column
 // 0..8 from the left, y the row 0..8 from the bottom; every per-cell array is indexed x * 9 + y. The
 // implementation is split by concern, one file each: GameScene.cpp (record, geometry, creation,
 // callbacks), GameSceneSetup.cpp (building the level from its map), GameSceneDisplay.cpp (HUD, goal
@@ -171,9 +175,6 @@ class GameScene : public engine::Layer,
   int dlCountDown = -1;
 
   // --- turn and input state ---
-  bool awarding = false;
-  bool isFinish = false;
-  bool finished = false;
   int m_propType = 0;
   int hammerBought = 0;
   int fruitBought = 0;
@@ -183,6 +184,7 @@ class GameScene : public engine::Layer,
   DisplayNodes display;  // the nodes the level is shown with
   GoalProgress goals;    // the level's record, moves and time left, score and goal counters
   TurnState turn;        // the move lock, the touched piece and what the turn has in flight
+  LevelOutcome outcome;  // the end bonus, the end sequence and the level's decided result
 
   // --- matching and scoring (GameSceneMatch.cpp) ---
   // Match check centred on a piece still on the board: removes its lines, makes the special the shape
@@ -329,17 +331,11 @@ class GameScene : public engine::Layer,
   // level, and remembered so that a win gives back only a life that was taken.
   void spendStartLife();
   // Back and settings act only while the level is undecided and not in its end sequence.
-  bool acceptsBack() const { return !finished && !isFinish; }
+  bool acceptsBack() const { return !outcome.finished && !outcome.isFinish; }
   // Coins for a win: removed pieces / 100, at most 4 - |colours - 6|, at least 1.
   static int coinsForWin(int removedPieces, int colours);
   // The interstitial rule for the online parameter "ad_cp_freq" and the count of finished levels.
   static bool interstitialDue(const std::string& adCpFreq, int maxLevel, int playCount);
-  // True once a time level's clock has reached 0 (kept until extra time is granted).
-  bool clockRanOut = false;
-  // The result of the decision (meaningful while finished is set).
-  bool levelWon = false;
-  // The first swap took a life (spendStartLife).
-  bool lifeTaken = false;
 
   // --- tutorial guide (GameSceneGuide.cpp) ---
   // Above the board and its bars, below the popups: settings opened during a step covers the guide.

@@ -42,12 +42,12 @@ bool GameScene::awardTime() {
   LOG_DEBUG("awardTime leftJelly: %d", goals.leftJelly);
   LOG_DEBUG("awardTime leftFruit: %d, %d", goals.leftFruit[0], goals.leftFruit[1]);
   // A level already decided (a time bomb, the fifth failed search) takes no bonus after its result.
-  if (!goals.levelItem || finished) return false;
+  if (!goals.levelItem || outcome.finished) return false;
 
   const bool outOfMoves = (passType == LevelItem::kPassTime && goals.lefttime <= 0) ||
                           (passType == LevelItem::kPassScore && goals.leftStep == 0);
   if (outOfMoves) {
-    if (hasPowerCandy() && !awarding) {
+    if (hasPowerCandy() && !outcome.awarding) {
       startPopAllPower(true);
       return true;
     }
@@ -61,9 +61,9 @@ bool GameScene::awardTime() {
       passType == LevelItem::kPassFruit && goals.leftFruit[0] <= 0 && goals.leftFruit[1] <= 0;
   if (!movesLeft || (!dropGoalMet && !fruitGoalMet)) return false;
 
-  if (hasPowerCandy() && !awarding) {
+  if (hasPowerCandy() && !outcome.awarding) {
     startPopAllPower(true);
-  } else if (awarding) {
+  } else if (outcome.awarding) {
     if (fruitGoalMet) {
       popAwardHSCandy();
     } else {
@@ -85,8 +85,8 @@ bool GameScene::hasPowerCandy() const {
 }
 
 void GameScene::startPopAllPower(bool afterDelay) {
-  if (awarding) return;
-  awarding = true;
+  if (outcome.awarding) return;
+  outcome.awarding = true;
   ++m_pendingEffects;  // released when the specials go off
   if (afterDelay) {
     runAfter(kStepDelay, [this] { delayedStartPopAllPower(); });
@@ -138,11 +138,11 @@ bool GameScene::popAllPower(Node* banner) {
 }
 
 void GameScene::delayedStartAwardStep() {
-  if (awarding) {
+  if (outcome.awarding) {
     finishTimedEffect();
     return;
   }
-  awarding = true;
+  outcome.awarding = true;
   playSoundEffect("sounds/achieve.wav");
   showAwardBanner([this](Node* banner) {
     if (banner) banner->removeFromParent();

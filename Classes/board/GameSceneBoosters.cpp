@@ -109,7 +109,7 @@ void GameScene::onBoosterButton(int tag) {
   playSoundEffect("sounds/button_click.wav");
   if (tag == kTagSettings) {
     // A decided level takes no settings popup (as with the back key).
-    if (finished || isFinish) return;
+    if (outcome.finished || outcome.isFinish) return;
     if (RefPtr<PauseLayer> settings = PauseLayer::getLayer()) addChild(settings.get(), kPopupDepth);
     return;
   }
@@ -121,7 +121,7 @@ void GameScene::onBoosterButton(int tag) {
   }
   const Booster* booster = boosterFor(tag);
   if (!booster || booster->tag != tag) return;
-  if (!turn.hasShowIn || turn.poping || isFinish) return;
+  if (!turn.hasShowIn || turn.poping || outcome.isFinish) return;
   GameData* data = GameData::getInstance();
   const int price = propPrice(tag);
   if (data->getCoinsCount() < price) {

@@ -252,7 +252,7 @@ void GameScene::delayPopChain(Node*, int packedCell) {
 void GameScene::delayPopCSFinish() {
   finishTimedEffect();
   // A colour bomb set off by the end bonus is no move of the player's: the moves left stay bonus strikes.
-  if (!awarding) removeStep();
+  if (!outcome.awarding) removeStep();
   clearResult(1);
 }
 

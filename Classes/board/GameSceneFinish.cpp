@@ -138,16 +138,16 @@ void GameScene::removeStep() {
 }
 
 void GameScene::addStep(int n) {
-  isFinish = false;
-  finished = false;
-  levelWon = false;
+  outcome.isFinish = false;
+  outcome.finished = false;
+  outcome.levelWon = false;
   // The level goes on: the end bonus is no longer running, so bonus pieces add time again and the next
   // ending clears the specials then on the board.
-  awarding = false;
+  outcome.awarding = false;
   ++goals.extraCount;
   if (isTimeLevel(goals.levelItem)) {
     goals.lefttime += GameBackLayer::kExtraSeconds;
-    clockRanOut = false;
+    outcome.clockRanOut = false;
     if (!isScheduled(kClockKey)) schedule([this](float dt) { onUpdate(dt); }, 1.0f, kClockKey);
     if (display.lbLeftStep) setText(display.lbLeftStep, clockText(goals.lefttime));
   } else {
@@ -159,18 +159,18 @@ void GameScene::addStep(int n) {
 }
 
 void GameScene::onUpdate(float) {
-  if (clockRanOut) return;
+  if (outcome.clockRanOut) return;
   goals.lefttime = std::max(goals.lefttime - 1, 0);
   if (display.lbLeftStep) setText(display.lbLeftStep, clockText(goals.lefttime));
   if (goals.lefttime > 0) return;
   // Remembered: a move still being resolved runs the end of turn when it settles or is undone.
-  clockRanOut = true;
+  outcome.clockRanOut = true;
   unschedule(kClockKey);
   if (!turn.poping) onHintHide(nullptr);
 }
 
 bool GameScene::judgeFinish() {
-  if (finished) return true;
+  if (outcome.finished) return true;
   if (!goals.levelItem) return false;
   if (isTimeLevel(goals.levelItem)) {
     if (goals.lefttime > 0) return false;
@@ -192,9 +192,9 @@ bool GameScene::judgeFinish() {
   GameData* data = GameData::getInstance();
   if (won) {
     // Only a life the first swap took is given back (none when "noLife" spared it).
-    if (lifeTaken) {
+    if (outcome.lifeTaken) {
       data->addLifeCount(1);
-      lifeTaken = false;
+      outcome.lifeTaken = false;
     }
     data->updateLifeCount();
     if (inChallengeMode()) {
@@ -225,24 +225,24 @@ bool GameScene::judgeFinish() {
 }
 
 bool GameScene::decideLevel(bool won) {
-  if (finished) return false;
-  finished = true;
-  isFinish = true;
-  levelWon = won;
+  if (outcome.finished) return false;
+  outcome.finished = true;
+  outcome.isFinish = true;
+  outcome.levelWon = won;
   unschedule(kClockKey);
   LOG_INFO("GameScene::decideLevel won: %d", won ? 1 : 0);
   return true;
 }
 
 void GameScene::failLevelAtOnce() {
-  if (finished && levelWon) return;
+  if (outcome.finished && outcome.levelWon) return;
   decideLevel(false);
   if (display.topLayer && display.topLayer->getChildByName("finishBanner")) return;
   showFinishBar(false);
 }
 
 void GameScene::showFinishBar(bool win) {
-  isFinish = true;
+  outcome.isFinish = true;
   if (!display.topLayer) return;
   if (display.topLayer->getChildByName("finishBanner")) {
     LOG_WARN("GameScene::showFinishBar: the finish banner is already shown");
@@ -349,6 +349,6 @@ void GameScene::spendStartLife() {
   GameData* data = GameData::getInstance();
   if (data->getCurrentMode() == 1 || m_level == data->getMaxLevel()) {
     data->addLifeCount(-1);
-    lifeTaken = true;
+    outcome.lifeTaken = true;
   }
 }

@@ -61,16 +61,16 @@ constexpr Pattern kVertical[] = {
 
 void GameScene::findSolutionRetry() {
   // A decided level takes no more moves: the search that would have ended the turn just lets go.
-  if (finished) {
+  if (outcome.finished) {
     turn.poping = false;
     return;
   }
-  if (isFinish) return;  // the end sequence owns the board
+  if (outcome.isFinish) return;  // the end sequence owns the board
   if (findSolution()) {
     turn.noSolutionCount = 0;
     turn.poping = false;
     // Time that ran out while the lock was held ends the turn now, or the level would freeze at 00:00.
-    if (clockRanOut && !finished && !isFinish) onHintHide(nullptr);
+    if (outcome.clockRanOut && !outcome.finished && !outcome.isFinish) onHintHide(nullptr);
     return;
   }
   LOG_DEBUG("findSolutionRetry not find solution");
@@ -277,7 +277,7 @@ void GameScene::cancelPromptCandys() {
 void GameScene::onShowNoSwap(Node* banner) {
   if (banner) banner->removeFromParent();
   // A level decided while the banner was up (the quit popup's ending) is not shuffled any more.
-  if (finished) {
+  if (outcome.finished) {
     turn.poping = false;
     return;
   }

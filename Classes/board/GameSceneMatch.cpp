@@ -205,7 +205,8 @@ int GameScene::removalBonus(int type, int power, int x, int y) {
     points += kLockPoints;
   }
   // A bonus piece adds time only while the clock still runs; after time is up it stays up.
-  if (power == Power::kBonusTime && !awarding && !clockRanOut) goals.lefttime += kBonusSeconds;
+  if (power == Power::kBonusTime && !outcome.awarding && !outcome.clockRanOut)
+    goals.lefttime += kBonusSeconds;
   return points;
 }
 

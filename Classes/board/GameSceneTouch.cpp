@@ -21,9 +21,9 @@ constexpr double kSwapBackPause = 0.1;
 }  // namespace
 
 void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
-  LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", turn.hasShowIn, isFinish,
-            turn.poping, goals.lefttime);
-  if (touches.empty() || !turn.hasShowIn || turn.poping || isFinish || goals.lefttime < 1 ||
+  LOG_DEBUG("ccTouchesBegan hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", turn.hasShowIn,
+            outcome.isFinish, turn.poping, goals.lefttime);
+  if (touches.empty() || !turn.hasShowIn || turn.poping || outcome.isFinish || goals.lefttime < 1 ||
       !display.bottomLayer)
     return;
   const Vec2 at = touches[0]->getLocation();
@@ -43,10 +43,10 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {
-  LOG_DEBUG("ccTouchesMoved hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", turn.hasShowIn, isFinish,
-            turn.poping, goals.lefttime);
+  LOG_DEBUG("ccTouchesMoved hasShowIn: %d, isFinish: %d, poping: %d, lefttime: %d", turn.hasShowIn,
+            outcome.isFinish, turn.poping, goals.lefttime);
   Candy* candy = turn.touchedCandy.get();
-  if (touches.empty() || !turn.hasShowIn || !candy || candy->busy || turn.poping || isFinish ||
+  if (touches.empty() || !turn.hasShowIn || !candy || candy->busy || turn.poping || outcome.isFinish ||
       goals.lefttime <= 0)
     return;
   if (!isObjectValid(candy) || !candy->canMove()) return;
@@ -155,7 +155,7 @@ void GameScene::onSwapRecoverEnd(Candy* a, Candy* b) {
   a->setPosition(xyToBoxPos(a->getX(), a->getY()));
   b->setPosition(xyToBoxPos(b->getX(), b->getY()));
   // Time that ran out while the swap went back ends the turn now, or the level would freeze at 00:00.
-  if (clockRanOut) {
+  if (outcome.clockRanOut) {
     onHintHide(nullptr);
     return;
   }

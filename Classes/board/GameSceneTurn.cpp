@@ -43,7 +43,7 @@ void GameScene::onHintHide(Node* node) {
   if (!turnTookAMove()) {
     // A move that took no count (a time level's later moves) gives the obstacles no turn, but it
     // changed the board: the search still runs, or a board left without a move would stay so.
-    if (turn.poping && !finished && !isFinish) {
+    if (turn.poping && !outcome.finished && !outcome.isFinish) {
       dropArmedProp();
       runTurnSearch();
       return;
@@ -70,16 +70,16 @@ void GameScene::onHintHide(Node* node) {
 bool GameScene::turnTookAMove() const {
   const bool timeUp =
       goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassTime && goals.lefttime <= 0;
-  return isFinish || goals.leftStep != turn.lastStep || m_propType == kPropHammer || timeUp;
+  return outcome.isFinish || goals.leftStep != turn.lastStep || m_propType == kPropHammer || timeUp;
 }
 
 bool GameScene::levelEndsThisTurn() {
   // The end bonus decides first: a bonus step started keeps the end sequence going.
   if (awardTime()) {
-    isFinish = true;
+    outcome.isFinish = true;
     return true;
   }
-  return judgeFinish() || finished || isFinish;
+  return judgeFinish() || outcome.finished || outcome.isFinish;
 }
 
 void GameScene::endTurnWithoutSearch() {
@@ -105,7 +105,7 @@ void GameScene::runObstacleTurns() {
 
 void GameScene::runTurnSearch() {
   // A level decided meanwhile runs no search.
-  if (finished || isFinish) {
+  if (outcome.finished || outcome.isFinish) {
     turn.poping = false;
     return;
   }

@@ -146,3 +146,18 @@ struct TurnState {
   int lastStep = -1;                                     // moves left at the last processed end of turn
   engine::WeakPtr<Candy> machineTarget;                  // the piece a machine is turning into a blocker
 };
+
+// How the level ends: the end bonus, the end sequence and the decided result.
+struct LevelOutcome {
+  // Puts back the flags from a copy taken earlier (a bot's trial undone).
+  void resumeFrom(const LevelOutcome& saved) { *this = saved; }
+  // Setter for tests that stage the end bonus; play sets it itself.
+  void setAwarding(bool running) { awarding = running; }
+
+  bool awarding = false;     // the end bonus is running
+  bool isFinish = false;     // the level is in its end sequence (bonus, banner, popup)
+  bool finished = false;     // the result of the level is decided
+  bool clockRanOut = false;  // a time level's clock reached 0 (kept until extra time is granted)
+  bool levelWon = false;     // the decided result (meaningful while finished is set)
+  bool lifeTaken = false;    // the first swap took a life (spendStartLife)
+};

@@ -38,7 +38,8 @@ bool playSwap(GameScene& s, const Swap& swap, double limitSeconds, engine::Direc
   const engine::Director::Clock before = director.getClock();
   director.setClock(clock);
   const bool rested = director.advanceUntil(
-      [&s, &director] { return (!s.turn.poping && director.isAtRest()) || s.finished; }, limitSeconds);
+      [&s, &director] { return (!s.turn.poping && director.isAtRest()) || s.outcome.finished; },
+      limitSeconds);
   director.setClock(before);
   return rested;
 }

@@ -89,7 +89,7 @@ std::vector<std::string> InvariantWatch::checkGoalCounters(const GameScene& scre
 std::vector<std::string> InvariantWatch::check(const GameScene& screen, bool atRest) {
   // A move that decided the level hands over with its pieces still moving: its cells are checked once
   // they have settled (checkSettledEnd).
-  std::vector<std::string> faults = screen.finished ? std::vector<std::string>() : checkCells(screen);
+  std::vector<std::string> faults = screen.outcome.finished ? std::vector<std::string>() : checkCells(screen);
   for (std::string& fault : checkGoalCounters(screen)) faults.push_back(std::move(fault));
   const PlayCounters now = countersOf(screen);
   if (now.score < m_last.score)
@@ -97,10 +97,10 @@ std::vector<std::string> InvariantWatch::check(const GameScene& screen, bool atR
   // Nothing here buys moves, so they may only fall. (Time may grow: bonus pieces add seconds.)
   if (now.movesLeft > m_last.movesLeft)
     faults.push_back("the moves left grew from " + std::to_string(m_last.movesLeft) + " to " + std::to_string(now.movesLeft));
-  if (!atRest && !screen.finished) {
+  if (!atRest && !screen.outcome.finished) {
     faults.push_back(std::string("the move never came to rest (the move lock is ") +
                      (screen.turn.poping ? "held" : "free") + ")");
-  } else if (!screen.finished && screen.turn.poping) {
+  } else if (!screen.outcome.finished && screen.turn.poping) {
     faults.push_back("the move lock is held on a board at rest");
   }
   m_last = now;

@@ -24,8 +24,7 @@ BoardSnapshot BoardSnapshot::take(const GameScene& s) {
     for (const auto& child : s.display.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
   }
   for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
-  snap.m_counters = {s.goals,    s.turn,        s.dlCountDown, s.m_propType, s.awarding,    s.isFinish,
-                     s.finished, s.clockRanOut, s.levelWon,    s.lifeTaken,  s.m_lossBooked};
+  snap.m_counters = {s.goals, s.turn, s.dlCountDown, s.m_propType, s.outcome, s.m_lossBooked};
   snap.m_random = RandomSource::shared().state();
   return snap;
 }
@@ -133,14 +132,9 @@ void BoardSnapshot::restoreCounters(GameScene& s) const {
   const Counters& c = m_counters;
   s.goals.resumeFrom(c.goals);
   s.turn.resumeFrom(c.turn);
+  s.outcome.resumeFrom(c.outcome);
   s.dlCountDown = c.dlCountDown;
   s.m_propType = c.propType;
-  s.awarding = c.awarding;
-  s.isFinish = c.isFinish;
-  s.finished = c.finished;
-  s.clockRanOut = c.clockRanOut;
-  s.levelWon = c.levelWon;
-  s.lifeTaken = c.lifeTaken;
   s.m_lossBooked = c.lossBooked;
 }
 

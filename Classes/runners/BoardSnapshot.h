@@ -38,7 +38,8 @@ class BoardSnapshot {
     GoalProgress goals;  // moves, time, ice, fruit, score, counts, targets (GoalProgress::resumeFrom)
     TurnState turn;      // the move lock and the turn's counters (TurnState::resumeFrom)
     int dlCountDown, propType;
-    bool awarding, isFinish, finished, clockRanOut, levelWon, lifeTaken, lossBooked;
+    LevelOutcome outcome;  // bonus, end sequence, result (LevelOutcome::resumeFrom)
+    bool lossBooked;
   };
 
   std::array<Piece, GameScene::kCellCount> m_pieces{};

@@ -36,14 +36,15 @@ bool waitForTurn(GameScene& s, double limit) {
   engine::Director& director = engine::Director::getInstance();
   return director.advanceUntil(
       [&] {
-        return s.finished || (!s.turn.poping && !s.isFinish && s.turn.hasShowIn && director.isAtRest());
+        return s.outcome.finished ||
+               (!s.turn.poping && !s.outcome.isFinish && s.turn.hasShowIn && director.isAtRest());
       },
       limit);
 }
 
 Ending endingOf(const GameScene& s, bool stuck) {
-  if (s.finished && s.levelWon) return Ending::Goal;
-  if (stuck || !s.finished) return Ending::Stuck;
+  if (s.outcome.finished && s.outcome.levelWon) return Ending::Goal;
+  if (stuck || !s.outcome.finished) return Ending::Stuck;
   if (s.turn.noSolutionCount > GameScene::kMaxFailedSearches) return Ending::Shuffles;
   if (isTimeLevel(s)) return Ending::Time;
   for (const Candy* c : s.board) {
@@ -76,7 +77,7 @@ GameResult playGame(GameScene& s, const GameOptions& options) {
   GameResult result;
   autoplay::Picker picker(static_cast<uint32_t>(options.seed ^ (options.seed >> 32)));
   bool stuck = !waitForTurn(s, kIntroLimit);
-  while (!stuck && !s.finished && result.moves < kMaxMoves) {
+  while (!stuck && !s.outcome.finished && result.moves < kMaxMoves) {
     const autoplay::Swap swap = [&] {
       if (options.policy == Policy::Greedy) {
         return chooseGreedy(s, trialSeed(options.seed, result.moves), GreedyOptions{options.trials});
@@ -92,16 +93,18 @@ GameResult playGame(GameScene& s, const GameOptions& options) {
     s.swapCandy(s.candyAt(swap[0], swap[1]), s.candyAt(swap[2], swap[3]), false);
     ++result.moves;
     stuck = !waitForTurn(s, kMoveLimit);
-    if (result.goalMove < 0 && s.goalReached() && (!s.finished || s.levelWon)) result.goalMove = result.moves;
+    if (result.goalMove < 0 && s.goalReached() && (!s.outcome.finished || s.outcome.levelWon))
+      result.goalMove = result.moves;
     // On a time level the player's next swap comes `pace` seconds after this one.
     const double spent = director.getTotalTime() - before;
-    if (!stuck && !s.finished && isTimeLevel(s) && spent < options.pace) {
-      director.advanceUntil([&] { return s.finished; }, options.pace - spent);
+    if (!stuck && !s.outcome.finished && isTimeLevel(s) && spent < options.pace) {
+      director.advanceUntil([&] { return s.outcome.finished; }, options.pace - spent);
       stuck = !waitForTurn(s, kMoveLimit);
     }
   }
-  if (!stuck && !s.finished) stuck = !director.advanceUntil([&] { return s.finished; }, kEndLimit);
-  result.won = s.finished && s.levelWon;
+  if (!stuck && !s.outcome.finished)
+    stuck = !director.advanceUntil([&] { return s.outcome.finished; }, kEndLimit);
+  result.won = s.outcome.finished && s.outcome.levelWon;
   result.score = s.goals.score;
   result.stars = s.getStars();
   result.ending = endingOf(s, stuck);

@@ -52,9 +52,9 @@ double boardValue(const GameScene& s) {
 }  // namespace
 
 double goalProgress(const GameScene& s) {
-  if (s.finished) return s.levelWon ? kWon + s.goals.score : kLost;
+  if (s.outcome.finished) return s.outcome.levelWon ? kWon + s.goals.score : kLost;
   // The end sequence starts early only when the goal is met; on the last move it decides either way.
-  if (s.isFinish) return s.goalReached() ? kWon + s.goals.score : kLost;
+  if (s.outcome.isFinish) return s.goalReached() ? kWon + s.goals.score : kLost;
   double progress = boardValue(s);
   const LevelItem* item = s.goals.levelItem;
   switch (passType(s)) {
@@ -139,8 +139,9 @@ autoplay::Swap chooseGreedy(GameScene& s, uint64_t trialSeed, const GreedyOption
     const autoplay::Swap& swap = swaps[order[n]];
     RandomSource::shared().seed(trialSeed);
     s.swapCandy(s.candyAt(swap[0], swap[1]), s.candyAt(swap[2], swap[3]), false);
-    director.advanceUntil([&] { return (!s.turn.poping && director.isAtRest()) || s.finished || s.isFinish; },
-                          kTrialLimitSeconds);
+    director.advanceUntil(
+        [&] { return (!s.turn.poping && director.isAtRest()) || s.outcome.finished || s.outcome.isFinish; },
+        kTrialLimitSeconds);
     const double value = goalProgress(s) + 1e-3 * look[order[n]];
     if (value > bestValue) {
       bestValue = value;

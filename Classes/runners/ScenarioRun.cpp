@@ -146,10 +146,10 @@ void addScreenState(json_t* line, const GameScene& s) {
   json_object_set_new(line, "targetLeft", targets);
   json_object_set_new(line, "removedCount", json_integer(s.goals.removedCount));
   json_object_set_new(line, "stars", json_integer(s.getStars()));
-  json_object_set_new(line, "isFinish", json_boolean(s.isFinish));
-  json_object_set_new(line, "finished", json_boolean(s.finished));
+  json_object_set_new(line, "isFinish", json_boolean(s.outcome.isFinish));
+  json_object_set_new(line, "finished", json_boolean(s.outcome.finished));
   // --- finish: the result as the screen decided it ---
-  json_object_set_new(line, "won", s.finished ? json_boolean(s.levelWon) : json_null());
+  json_object_set_new(line, "won", s.outcome.finished ? json_boolean(s.outcome.levelWon) : json_null());
   json_object_set_new(line, "life", json_integer(data->getLifeCount()));
   json_object_set_new(line, "coins", json_integer(data->getCoinsCount()));
 }

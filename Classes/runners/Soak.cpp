@@ -35,7 +35,7 @@ void playMoves(GameScene& screen, const SoakOptions& options, SoakGame& game, Fa
   InvariantWatch watch(screen);
   log.add(0, InvariantWatch::checkCells(screen));
   autoplay::Picker picker(game.seed);
-  while (game.moves < options.movesPerGame && !screen.finished && !screen.isFinish) {
+  while (game.moves < options.movesPerGame && !screen.outcome.finished && !screen.outcome.isFinish) {
     const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(screen);
     if (swaps.empty()) {
       game.stuck = true;
@@ -79,8 +79,8 @@ SoakGame soakOneGame(int level, uint32_t seed, const SoakOptions& options) {
       playMoves(*screen, options, game, log);
       playToTheEnd(*screen, options, game, log);
       game.score = screen->goals.score;
-      game.won = screen->levelWon;
-      game.finished = screen->finished;
+      game.won = screen->outcome.levelWon;
+      game.finished = screen->outcome.finished;
     }
   }
   director.reset();

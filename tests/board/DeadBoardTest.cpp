@@ -82,7 +82,7 @@ TEST_F(DeadBoard, ABoardWithNoMoveIsShuffledUnderTheLock) {
   ASSERT_TRUE(advanceUntil([&] { return !screen->turn.poping; }, 1.5));
   EXPECT_EQ(screen->turn.noSolutionCount, 0);
   EXPECT_NE(screen->turn.hintCandies[0].get(), nullptr);
-  EXPECT_FALSE(screen->finished);
+  EXPECT_FALSE(screen->outcome.finished);
   EXPECT_EQ(logged("findSolutionRetry not find solution"), 1);
 }
 
@@ -90,12 +90,12 @@ TEST_F(DeadBoard, FiveFailedSearchesInARowLoseTheLevelOnceWithoutAContinueOffer)
   // Two pieces can never make a line: every search fails. Stage 50 would offer more moves at an
   // ordinary loss.
   ASSERT_TRUE(play({"1 2"}));
-  ASSERT_TRUE(advanceUntil([&] { return screen->finished; }, 20));
+  ASSERT_TRUE(advanceUntil([&] { return screen->outcome.finished; }, 20));
   EXPECT_EQ(screen->turn.noSolutionCount, 5);
   EXPECT_EQ(logged("findSolutionRetry not find solution"), 5);
   EXPECT_EQ(logged("shuffleCandys"), 4) << "four shuffles that did not help";
-  EXPECT_FALSE(screen->levelWon);
-  EXPECT_TRUE(screen->isFinish);
+  EXPECT_FALSE(screen->outcome.levelWon);
+  EXPECT_TRUE(screen->outcome.isFinish);
   EXPECT_FALSE(screen->turn.poping) << "a lost level holds no lock";
   EXPECT_FALSE(bannerShown());
   ASSERT_NE(screen->display.topLayer->getChildByName("finishBanner"), nullptr) << "the failure banner";
@@ -125,10 +125,10 @@ TEST_F(DeadBoard, TimeThatRunsOutWhileTheShuffleHoldsTheLockEndsTheLevel) {
   ASSERT_TRUE(screen->turn.poping);
   screen->goals.setSecondsLeft(2);  // runs out during the banner
   advance(2.2);
-  EXPECT_TRUE(screen->clockRanOut);
-  EXPECT_FALSE(screen->finished) << "the move lock defers the end of turn";
+  EXPECT_TRUE(screen->outcome.clockRanOut);
+  EXPECT_FALSE(screen->outcome.finished) << "the move lock defers the end of turn";
   // The search after the shuffle releases the lock, and the end of turn it owes decides the level.
-  ASSERT_TRUE(advanceUntil([&] { return screen->finished; }, 10));
+  ASSERT_TRUE(advanceUntil([&] { return screen->outcome.finished; }, 10));
   EXPECT_EQ(screen->goals.lefttime, 0);
 }
 

@@ -36,7 +36,7 @@ class DeterminismTest : public boardtest::BoardFixture {
     // The rules never depend on drawing: play without it, as the bot does.
     Director::getInstance().setRenderer(nullptr);
     autoplay::Picker picker(seed);
-    for (int move = 0; move < moves && !s->finished && !s->isFinish; ++move) {
+    for (int move = 0; move < moves && !s->outcome.finished && !s->outcome.isFinish; ++move) {
       const std::vector<autoplay::Swap> choices = autoplay::validSwaps(*s);
       if (choices.empty()) break;
       EXPECT_TRUE(autoplay::playSwap(*s, choices[picker.pick(choices.size())])) << "move " << move;

@@ -47,8 +47,8 @@ TEST_F(EndBonusTest, ScoreLevelOutOfMovesSetsOffItsSpecialsOnceAndEnds) {
   EXPECT_EQ(log.count("popH x: "), 1);
   EXPECT_EQ(specialsOnBoard(s), 0);
   EXPECT_EQ(s->goals.leftStep, 0);
-  EXPECT_TRUE(s->finished);
-  EXPECT_TRUE(s->levelWon);
+  EXPECT_TRUE(s->outcome.finished);
+  EXPECT_TRUE(s->outcome.levelWon);
   // The clearing ran once: the end of turn after it found the bonus spent and let the finish decide.
   EXPECT_EQ(log.count("popAllPower fired: "), 1);
 }
@@ -63,11 +63,11 @@ TEST_F(EndBonusTest, TimeUpWithASpecialOnTheBoardSetsItOffAndEnds) {
   s->goals.setSecondsLeft(2);
   LogCapture log;
   ASSERT_TRUE(Director::getInstance().advanceUntil(
-      [&] { return s->finished && Director::getInstance().isAtRest(); }, 30));
+      [&] { return s->outcome.finished && Director::getInstance().isAtRest(); }, 30));
   EXPECT_EQ(log.count("popH x: "), 1);
   EXPECT_EQ(specialsOnBoard(s), 0);
   EXPECT_EQ(s->goals.lefttime, 0);
-  EXPECT_TRUE(s->levelWon);
+  EXPECT_TRUE(s->outcome.levelWon);
 }
 
 TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheClearingBack) {
@@ -79,12 +79,12 @@ TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheCleari
   s->goals.setSecondsLeft(2);
   LogCapture log;
   Director& director = Director::getInstance();
-  ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 30));
+  ASSERT_TRUE(director.advanceUntil([&] { return s->outcome.finished && director.isAtRest(); }, 30));
   EXPECT_EQ(log.count("popH x: "), 1);
-  EXPECT_FALSE(s->levelWon);
+  EXPECT_FALSE(s->outcome.levelWon);
 
   s->addStep(5);
-  EXPECT_FALSE(s->awarding);
+  EXPECT_FALSE(s->outcome.awarding);
   const int seconds = s->goals.lefttime;
   Candy* bonus = s->candyAt(2, 0);
   ASSERT_NE(bonus, nullptr);
@@ -93,7 +93,7 @@ TEST_F(EndBonusTest, ExtraTimeAfterTheFinalClearingBringsBonusPiecesAndTheCleari
   EXPECT_EQ(s->goals.lefttime, seconds + 5) << "a bonus piece adds its time again once the level goes on";
 
   s->candyAt(0, 0)->setType(1, Power::kColumnStripe);
-  ASSERT_TRUE(director.advanceUntil([&] { return s->finished && director.isAtRest(); }, 60));
+  ASSERT_TRUE(director.advanceUntil([&] { return s->outcome.finished && director.isAtRest(); }, 60));
   EXPECT_EQ(log.count("popS x: "), 1) << "the second ending clears the specials then on the board";
   EXPECT_EQ(specialsOnBoard(s), 0);
 }
@@ -157,8 +157,8 @@ TEST_P(AwardDropTest, EveryMoveLeftDropsOnADifferentOccupiedCellForThreeThousand
   EXPECT_EQ(log.count("onPowerDroped"), c.drops);
   EXPECT_EQ(s->goals.leftStep, 0);
   EXPECT_EQ(labelText(s->display.lbLeftStep), "0");
-  EXPECT_TRUE(s->finished);
-  EXPECT_TRUE(s->levelWon);
+  EXPECT_TRUE(s->outcome.finished);
+  EXPECT_TRUE(s->outcome.levelWon);
   // No end of turn runs while the bonus waits on its timers: from the decision that started the drops
   // to their refill (and from a final clearing's decision to its refill).
   const int firstDrop = findLine(log.lines, "onPowerDroped");
@@ -213,8 +213,8 @@ TEST_F(EndBonusTest, FruitLevelWithFiveMovesLeftPlaysRoundsOfThreeAndTwoStripes)
   }));
   EXPECT_EQ(movesSeen, (std::vector<int>{6, 5, 2, 0}));
   EXPECT_EQ(stripesByMovesLeft, (std::map<int, int>{{2, 3}, {0, 2}}));
-  EXPECT_TRUE(s->finished);
-  EXPECT_TRUE(s->levelWon);
+  EXPECT_TRUE(s->outcome.finished);
+  EXPECT_TRUE(s->outcome.levelWon);
 }
 
 TEST_F(EndBonusTest, FruitLevelWithNoBasicPieceLeftSpendsItsMovesAndEnds) {
@@ -228,8 +228,8 @@ TEST_F(EndBonusTest, FruitLevelWithNoBasicPieceLeftSpendsItsMovesAndEnds) {
   LogCapture log;
   ASSERT_TRUE(swapAndFinish(s, 2, 0, 2, 1));
   EXPECT_EQ(s->goals.leftStep, 0);
-  EXPECT_TRUE(s->finished);
-  EXPECT_TRUE(s->levelWon);
+  EXPECT_TRUE(s->outcome.finished);
+  EXPECT_TRUE(s->outcome.levelWon);
   EXPECT_LE(log.count("awardTime stageType: "), 3) << "the bonus must not come back round after round";
 }
 

@@ -83,7 +83,7 @@ class EndBonusTest : public boardtest::BoardFixture {
     return Director::getInstance().advanceUntil(
         [&] {
           watch();
-          return s->finished && Director::getInstance().isAtRest();
+          return s->outcome.finished && Director::getInstance().isAtRest();
         },
         60);
   }

@@ -72,7 +72,7 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
   s->goals.setIceLeft(c.leftJelly);
   s->goals.setFruitLeft({c.leftFruit.first, c.leftFruit.second});
   s->goals.setTargetsLeft({0, c.targetLeft1, 0, 0});
-  s->awarding = c.awarding;
+  s->outcome.setAwarding(c.awarding);
   const int pendingBefore = s->pendingEffects();
   const int stepBefore = s->goals.leftStep;
 
@@ -84,17 +84,17 @@ TEST_P(AwardDecisionTest, AnswersAndStarts) {
 
   const std::string started = c.started;
   if (started.empty()) {
-    EXPECT_EQ(s->awarding, c.awarding);
+    EXPECT_EQ(s->outcome.awarding, c.awarding);
     EXPECT_EQ(s->pendingEffects(), pendingBefore);
     EXPECT_EQ(s->goals.leftStep, stepBefore);
   } else if (started == "clearing") {
-    EXPECT_TRUE(s->awarding);
+    EXPECT_TRUE(s->outcome.awarding);
     EXPECT_GT(s->pendingEffects(), pendingBefore) << "the board must not settle before the specials go off";
   } else if (started == "step") {
-    EXPECT_FALSE(s->awarding) << "the bonus starts after its delay";
+    EXPECT_FALSE(s->outcome.awarding) << "the bonus starts after its delay";
     EXPECT_GT(s->pendingEffects(), pendingBefore);
     Director::getInstance().advance(1.05);
-    EXPECT_TRUE(s->awarding);
+    EXPECT_TRUE(s->outcome.awarding);
     ASSERT_NE(s->display.topLayer, nullptr);
     EXPECT_NE(s->display.topLayer->getChildByName("awardBanner"), nullptr);
   } else if (started == "strikes") {
@@ -114,10 +114,10 @@ TEST_F(EndBonusTest, ALevelAlreadyDecidedTakesNoBonus) {
   s->goals.setMovesLeft(7);
   s->goals.setIceLeft(0);
   s->failLevelAtOnce();
-  ASSERT_TRUE(s->finished);
+  ASSERT_TRUE(s->outcome.finished);
   const int pending = s->pendingEffects();
   EXPECT_FALSE(s->awardTime());
-  EXPECT_FALSE(s->awarding);
+  EXPECT_FALSE(s->outcome.awarding);
   EXPECT_EQ(s->pendingEffects(), pending);
   EXPECT_EQ(s->goals.leftStep, 7);
 }
@@ -154,7 +154,7 @@ TEST_F(EndBonusTest, FruitRoundWithoutABasicPieceSpendsTheMovesLeft) {
   GameScene* s = play(rules, {"B3 B3 B2 X", "B1 . B2"});
   ASSERT_NE(s, nullptr);
   s->goals.setMovesLeft(4);
-  s->awarding = true;
+  s->outcome.setAwarding(true);
   s->popAwardHSCandy();
   EXPECT_EQ(s->goals.leftStep, 0);
   EXPECT_EQ(labelText(s->display.lbLeftStep), "0");
@@ -168,7 +168,7 @@ TEST_F(EndBonusTest, FruitRoundTurnsAtMostThreeDifferentBasicPiecesIntoStripesTh
   GameScene* s = play(rules, {"1 2 3 4 5 6 1 2 3", "B1 B1 B1 B1 B1 B1 B1 B1 B1", "4 5 6 1 2 3 4 5 6"});
   ASSERT_NE(s, nullptr);
   s->goals.setMovesLeft(5);
-  s->awarding = true;
+  s->outcome.setAwarding(true);
   const int scoreBefore = s->goals.score;
   LogCapture log;
   s->popAwardHSCandy();

@@ -58,13 +58,13 @@ TEST_F(EndOfTurnTest, ATimeBombAtThreeStartsPulsingAndShowsTwoOneAboveThreeOnlyC
   EXPECT_EQ(atThree->getNumberOfRunningActions(), 1u);
   EXPECT_EQ(atFive->getCountDown(), 3);
   EXPECT_EQ(atFive->getActionByTag(GameScene::kTagTimeBombPulse), nullptr);
-  EXPECT_FALSE(s()->finished);
+  EXPECT_FALSE(s()->outcome.finished);
 }
 
 TEST_F(EndOfTurnTest, ATimeBombGoingOffDecidesTheLevelOnceWithoutTheContinueOffer) {
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{1, 3}, "3t1"}, {{3, 3}, "2t1"}}), kTopSwap)));
-  EXPECT_TRUE(s()->finished);
-  EXPECT_FALSE(s()->levelWon);
+  EXPECT_TRUE(s()->outcome.finished);
+  EXPECT_FALSE(s()->outcome.levelWon);
   EXPECT_FALSE(s()->turn.poping);
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 0);
   EXPECT_EQ(s()->candyAt(3, 3)->getCountDown(), 1) << "nothing more happens in the turn a bomb goes off";
@@ -76,8 +76,8 @@ TEST_F(EndOfTurnTest, ATimeBombGoingOffDecidesTheLevelOnceWithoutTheContinueOffe
 
   // A later end of turn (the clock, a stray settle) decides nothing again.
   endAMove();
-  EXPECT_TRUE(s()->finished);
-  EXPECT_FALSE(s()->levelWon);
+  EXPECT_TRUE(s()->outcome.finished);
+  EXPECT_FALSE(s()->outcome.levelWon);
   EXPECT_FALSE(s()->turn.poping);
 }
 
@@ -86,7 +86,7 @@ TEST_F(EndOfTurnTest, ATimeBombWithoutACountNeverGoesOff) {
   Candy* bomb = s()->candyAt(1, 3);
   bomb->countDown = -1;  // a time bomb delivered with no count
   endAMove();
-  EXPECT_FALSE(s()->finished);
+  EXPECT_FALSE(s()->outcome.finished);
   EXPECT_EQ(bomb->getCountDown(), -1);
   EXPECT_EQ(bomb->getActionByTag(GameScene::kTagTimeBombPulse), nullptr);
 }
@@ -265,13 +265,13 @@ TEST_F(TimeLevelEndOfTurnTest, TimeRunningOutWhileTheDogMovesEndsTheLevelOnceThe
   s()->turn.setMoveLock(true);
   s()->onHintHide(nullptr);  // the time level's first processed end of turn
   Director::getInstance().advance(0.6);
-  EXPECT_TRUE(s()->clockRanOut);
+  EXPECT_TRUE(s()->outcome.clockRanOut);
   EXPECT_TRUE(s()->turn.poping) << "the time ran out under the end of turn's lock";
-  EXPECT_FALSE(s()->isFinish);
+  EXPECT_FALSE(s()->outcome.isFinish);
   Director::getInstance().advance(0.5);
-  EXPECT_TRUE(s()->isFinish) << "the search released the lock and the time-up end of turn ran";
+  EXPECT_TRUE(s()->outcome.isFinish) << "the search released the lock and the time-up end of turn ran";
   // The specials on the board go off first (the end bonus), then the level is decided.
-  EXPECT_TRUE(Director::getInstance().advanceUntil([this] { return s()->finished; }, 20));
+  EXPECT_TRUE(Director::getInstance().advanceUntil([this] { return s()->outcome.finished; }, 20));
   EXPECT_FALSE(s()->turn.poping);
 }
 

@@ -99,7 +99,7 @@ TEST_F(FinishTest, NoDecisionWhileMovesOrTimeAreLeft) {
   ASSERT_TRUE(play(12, 1, 20));
   screen->goals.setScore(5000);
   EXPECT_FALSE(screen->judgeFinish());
-  EXPECT_FALSE(screen->finished);
+  EXPECT_FALSE(screen->outcome.finished);
   ASSERT_TRUE(play(12, 4, 0));
   EXPECT_FALSE(screen->judgeFinish()) << "a time level ends by its clock, not its moves";
   EXPECT_TRUE(reports().empty());
@@ -145,8 +145,8 @@ TEST_F(FinishTest, GoalOfEveryTypeDecidesTheResult) {
     screen->goals.setScore(c.score);
     c.progress(*screen);
     EXPECT_TRUE(endOnLastMove()) << c.name;
-    EXPECT_TRUE(screen->finished && screen->isFinish) << c.name;
-    EXPECT_EQ(screen->levelWon, c.won) << c.name;
+    EXPECT_TRUE(screen->outcome.finished && screen->outcome.isFinish) << c.name;
+    EXPECT_EQ(screen->outcome.levelWon, c.won) << c.name;
     EXPECT_EQ(eventParams("game_finish_score_3").at("success"), c.won ? "true" : "false") << c.name;
   }
 }
@@ -192,10 +192,10 @@ TEST_F(FinishTest, WinGivesNoLifeBackWhenTheFirstSwapTookNone) {
   OnlineParams::reload();
   ASSERT_TRUE(play(12, 1, 20));
   screen->spendStartLife();
-  EXPECT_FALSE(screen->lifeTaken);
+  EXPECT_FALSE(screen->outcome.lifeTaken);
   screen->goals.setScore(1500);
   ASSERT_TRUE(endOnLastMove());
-  EXPECT_TRUE(screen->levelWon);
+  EXPECT_TRUE(screen->outcome.levelWon);
   EXPECT_EQ(data->getLifeCount(), 3) << "no life was taken, none is given";
 }
 
@@ -224,7 +224,7 @@ TEST_F(FinishTest, LostLaterLevelOffersToContinueAndTheOfferDecidesTheEnd) {
   EXPECT_EQ(offer->getOpenReason(), GameBackLayer::kOutOfMoves);
   EXPECT_EQ(offer->getLocalZOrder(), GameScene::kPopupDepth) << "drawn over the booster bar and the score popups";
   EXPECT_EQ(finishBanner(), nullptr);
-  EXPECT_TRUE(screen->finished);
+  EXPECT_TRUE(screen->outcome.finished);
 
   // The screen's back and settings do nothing while the level is decided.
   screen->onBack();
@@ -252,9 +252,9 @@ TEST_F(FinishTest, EveryEndingIsDecidedOnce) {
   ASSERT_TRUE(play(12, 1, 20));
   screen->goals.setScore(1500);
   ASSERT_TRUE(endOnLastMove());
-  ASSERT_TRUE(screen->levelWon);
+  ASSERT_TRUE(screen->outcome.levelWon);
   screen->failLevelAtOnce();  // a time bomb or the fifth failed search after the win
-  EXPECT_TRUE(screen->levelWon);
+  EXPECT_TRUE(screen->outcome.levelWon);
   EXPECT_EQ(screen->display.topLayer->getChildrenCount(), 1u) << "one banner, the win's";
   EXPECT_TRUE(screen->judgeFinish());
   EXPECT_EQ(reports(), (Strings{"logEvent game_finish_score_12", "setAccount", "setLevel"}))
@@ -262,7 +262,7 @@ TEST_F(FinishTest, EveryEndingIsDecidedOnce) {
 
   ASSERT_TRUE(play(12, 1, 20));
   screen->failLevelAtOnce();
-  EXPECT_TRUE(screen->finished && screen->isFinish && !screen->levelWon);
+  EXPECT_TRUE(screen->outcome.finished && screen->outcome.isFinish && !screen->outcome.levelWon);
   screen->failLevelAtOnce();
   EXPECT_EQ(screen->display.topLayer->getChildrenCount(), 1u) << "one failure banner";
   runBanner();
@@ -277,10 +277,10 @@ TEST_F(FinishTest, TimeLevelRunningOutOnAStillBoardEndsTheLevelAndStopsTheClock)
   screen->goals.setSecondsLeft(2);
   Director::getInstance().advance(2.05);
   EXPECT_EQ(screen->goals.lefttime, 0);
-  EXPECT_TRUE(screen->clockRanOut);
+  EXPECT_TRUE(screen->outcome.clockRanOut);
   EXPECT_FALSE(screen->isScheduled("onUpdate"));
-  EXPECT_TRUE(screen->finished) << "the end of turn ran when the time was up";
-  EXPECT_TRUE(screen->levelWon);
+  EXPECT_TRUE(screen->outcome.finished) << "the end of turn ran when the time was up";
+  EXPECT_TRUE(screen->outcome.levelWon);
   EXPECT_EQ(dynamic_cast<engine::Label*>(screen->display.lbLeftStep)->getString(), "00:00");
 }
 
@@ -290,12 +290,12 @@ TEST_F(FinishTest, TimeUpDuringAMoveIsRememberedAndTheMoveEndsTheLevel) {
   screen->goals.setSecondsLeft(1);
   screen->turn.setMoveLock(true);
   Director::getInstance().advance(1.05);
-  EXPECT_TRUE(screen->clockRanOut);
-  EXPECT_FALSE(screen->finished) << "the move in play settles first";
+  EXPECT_TRUE(screen->outcome.clockRanOut);
+  EXPECT_FALSE(screen->outcome.finished) << "the move in play settles first";
   Director::getInstance().advance(3);
   EXPECT_EQ(screen->goals.lefttime, 0) << "the clock stays at zero";
   screen->onHintHide(nullptr);  // the move settles
-  EXPECT_TRUE(screen->finished);
+  EXPECT_TRUE(screen->outcome.finished);
   EXPECT_NE(popup<GameBackLayer>(), nullptr);
 }
 
@@ -316,7 +316,7 @@ TEST_F(FinishTest, ExtraMovesOrTimeReopenTheLevel) {
   screen->goals.setScore(100);
   ASSERT_TRUE(endOnLastMove());
   screen->addStep(5);
-  EXPECT_FALSE(screen->finished || screen->isFinish);
+  EXPECT_FALSE(screen->outcome.finished || screen->outcome.isFinish);
   EXPECT_EQ(screen->goals.leftStep, 5);
   EXPECT_EQ(screen->goals.extraCount, 1);
   EXPECT_TRUE(screen->acceptsBack());
@@ -324,10 +324,10 @@ TEST_F(FinishTest, ExtraMovesOrTimeReopenTheLevel) {
   ASSERT_TRUE(play(12, 4, 20));
   screen->goals.setSecondsLeft(1);
   Director::getInstance().advance(1.05);
-  ASSERT_TRUE(screen->finished);
+  ASSERT_TRUE(screen->outcome.finished);
   screen->addStep(5);
   EXPECT_EQ(screen->goals.lefttime, 10) << "ten seconds, whatever the moves asked";
-  EXPECT_FALSE(screen->clockRanOut);
+  EXPECT_FALSE(screen->outcome.clockRanOut);
   EXPECT_TRUE(screen->isScheduled("onUpdate"));
   Director::getInstance().advance(1.05);
   EXPECT_EQ(screen->goals.lefttime, 9);

@@ -144,7 +144,7 @@ TEST_F(GameBackOffer, BuyingChargesThePriceShownAndTheNextOfferCostsFiveMore) {
   press(offer, GameBackLayer::kContinue);
   EXPECT_EQ(data->getCoinsCount(), 25);
   EXPECT_EQ(screen->goals.leftStep, 5);
-  EXPECT_FALSE(screen->finished);
+  EXPECT_FALSE(screen->outcome.finished);
   EXPECT_EQ(popup<GameBackLayer>(), nullptr) << "the offer closes";
 
   offer = runOutOfMoves();
@@ -210,8 +210,8 @@ TEST_F(GameBackOffer, QuitDuringPlayEndsTheLevelOnceAsLost) {
   ASSERT_NE(quit, nullptr);
   EXPECT_EQ(quit->getOpenReason(), GameBackLayer::kBackPressed);
   press(quit, GameBackLayer::kGiveUp);
-  EXPECT_TRUE(screen->finished);
-  EXPECT_FALSE(screen->levelWon) << "giving up is a loss whatever the score";
+  EXPECT_TRUE(screen->outcome.finished);
+  EXPECT_FALSE(screen->outcome.levelWon) << "giving up is a loss whatever the score";
   screen->onBack();
   EXPECT_TRUE(popups().empty()) << "no second quit popup once decided";
 }

@@ -42,7 +42,7 @@ class GreedyTrials : public boardtest::BoardFixture, public ::testing::WithParam
     if (!s) return out;
     Director::getInstance().setRenderer(nullptr);
     autoplay::Picker picker(5);
-    for (int move = 0; move < moves && !s->finished && !s->isFinish; ++move) {
+    for (int move = 0; move < moves && !s->outcome.finished && !s->outcome.isFinish; ++move) {
       if (tryFirst) calibration::chooseGreedy(*s, 1000 + static_cast<uint64_t>(move));
       const std::vector<autoplay::Swap> choices = autoplay::validSwaps(*s);
       if (choices.empty()) break;

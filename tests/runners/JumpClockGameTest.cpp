@@ -37,7 +37,7 @@ class JumpClockGame : public boardtest::BoardFixture {
     director.setRenderer(nullptr);
     const double start = director.getTotalTime();
     autoplay::Picker picker(seed);
-    for (int move = 0; move < moves && !s->finished && !s->isFinish; ++move) {
+    for (int move = 0; move < moves && !s->outcome.finished && !s->outcome.isFinish; ++move) {
       const std::vector<autoplay::Swap> choices = autoplay::validSwaps(*s);
       if (choices.empty()) break;
       EXPECT_TRUE(autoplay::playSwap(*s, choices[picker.pick(choices.size())], 120, clock)) << "move " << move;

@@ -73,7 +73,7 @@ void playRandomMoves(GameScene& screen, const AutoplayOptions& o) {
   int played = 0;
   double seconds = 0;  // playing only, not printing
   std::vector<double> perMove;
-  for (; played < o.moves && !screen.finished && !screen.isFinish; ++played) {
+  for (; played < o.moves && !screen.outcome.finished && !screen.outcome.isFinish; ++played) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<autoplay::Swap> swaps = autoplay::validSwaps(screen);
     if (swaps.empty()) break;
