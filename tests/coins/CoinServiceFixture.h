@@ -177,17 +177,7 @@ class CoinServiceFixture : public uitest::UiFixture {
     return lines;
   }
   // A loopback port nobody listens on.
-  static int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-  }
+  static int closedPort() { return nettest::closedLoopbackPort(); }
   static engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
   static GameData* data() { return GameData::getInstance(); }
 

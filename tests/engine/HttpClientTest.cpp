@@ -30,6 +30,7 @@ using engine::HttpResponse;
 using engine::MainThreadQueue;
 using nettest::LoopbackHttpServer;
 using nettest::LoopbackReply;
+using nettest::closedLoopbackPort;
 
 LoopbackReply routeTestPaths(const std::string& target) {
   if (target == "/hello") return {200, "hello", 0ms, ""};
@@ -50,19 +51,6 @@ LoopbackReply routeTestPaths(const std::string& target) {
     return {302, "", 0ms, "/hop/" + std::to_string(left - 1)};
   }
   return {200, target, 0ms, ""};  // everything else echoes its request target
-}
-
-// A port on loopback that nobody listens on: bound, read, closed again.
-int closedLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
 }
 
 // What one completion saw, filled on the thread it ran on.

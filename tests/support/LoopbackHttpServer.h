@@ -153,4 +153,17 @@ class LoopbackHttpServer {
   std::vector<std::thread> m_connections;  // touched only by the acceptor, then by the destructor
 };
 
+// A port on loopback that nobody listens on: bound, read, closed again.
+inline int closedLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
 }  // namespace nettest
