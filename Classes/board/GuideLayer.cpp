@@ -55,20 +55,32 @@ bool GuideLayer::init(int id, float boardScale, Vec2 origin, float cellSize, gui
   betweenBars = bars;
   LOG_DEBUG("GuideLayer level: %d, scale: %f, lb: %f,%f, itemSize: %f", id, scale, origin.x, origin.y, itemSize);
   const Size screen = Director::getInstance().getVisibleSize();
+  addDarkening(screen);
+  addHand();
+  if (!addTextBox()) return false;
+  addContinueTip(screen);
+  next();
+  return true;
+}
 
+void GuideLayer::addDarkening(Size screen) {
   RefPtr<ClippingNode> clip = ClippingNode::create(DrawNode::create().get());
   clip->setInverted(true);
   clip->addChild(LayerColor::create(Color4B{0, 0, 0, kDarkOpacity}, screen.width, screen.height).get());
   addChild(clip.get());
   darkening = clip.get();
+}
 
+void GuideLayer::addHand() {
   RefPtr<Sprite> handSprite = Sprite::create(kHandPicture);
   if (!handSprite) handSprite = Sprite::createEmpty();
   handSprite->setAnchorPoint({0, 1});
   handSprite->setVisible(false);
   addChild(handSprite.get(), kHandDepth);
   hand = handSprite.get();
+}
 
+bool GuideLayer::addTextBox() {
   RefPtr<Sprite> box = Sprite::create(kBoxPicture);
   if (!box) {
     LOG_ERROR("GuideLayer: the text box picture %s is missing", kBoxPicture);
@@ -88,7 +100,10 @@ bool GuideLayer::init(int id, float boardScale, Vec2 origin, float cellSize, gui
   pictureSprite->setVisible(false);
   box->addChild(pictureSprite.get());
   picture = pictureSprite.get();
+  return true;
+}
 
+void GuideLayer::addContinueTip(Size screen) {
   RefPtr<LayerColor> tip = LayerColor::create(Color4B{0, 0, 0, kDarkOpacity}, kTipWidth, kTipHeight);
   RefPtr<Label> tipText = Label::createWithSystemFont(LocalizedText("guide_continue"), kFont, kFontSize);
   tipText->setPosition(kTipWidth / 2, kTipHeight / 2);
@@ -97,9 +112,6 @@ bool GuideLayer::init(int id, float boardScale, Vec2 origin, float cellSize, gui
   tip->setVisible(false);
   addChild(tip.get(), kTipDepth);
   continueTip = tip.get();
-
-  next();
-  return true;
 }
 
 Vec2 GuideLayer::xyToBoxPos(int x, int y) const {

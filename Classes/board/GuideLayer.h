@@ -78,6 +78,12 @@ class GuideLayer : public engine::Layer, public engine::TargetedTouchHandler {
 
  private:
   bool init(int id, float scale, engine::Vec2 boardOrigin, float itemSize, guideplacement::Span betweenBars);
+  // The guide's parts, made once by init: the darkening with its window, the hand, the text box
+  // (false, logged, when its picture is missing) and the continue tip.
+  void addDarkening(engine::Size screen);
+  void addHand();
+  bool addTextBox();
+  void addContinueTip(engine::Size screen);
   void end();
   void startTouches();
   void stopTouches();
