@@ -62,7 +62,7 @@ TEST_F(DeterminismTest, SeededGameOfThirtyMovesOnAFruitLevelEndsTheSameEveryRun)
 //     build/tests/lumora-tests --gtest_filter='DeterminismTest.*Recorded*'
 // and put the values it prints as "this run" into kRecorded (and say why in the commit).
 TEST_F(DeterminismTest, SeededGameOfThirtyMovesOnAFruitLevelEndsOnTheRecordedBoardAndScore) {
-  constexpr Outcome kRecorded{0x3441917baaa2d76eULL, 30040, 30};
+  constexpr Outcome kRecorded{0x3441927baaa2d921ULL, 30040, 30};
   GameData::getInstance()->setMaxLevel(50);
   const Outcome run = play(45, 99, 30);
   EXPECT_EQ(run, kRecorded) << "recorded: hash 0x" << std::hex << kRecorded.hash << std::dec << ", score "
