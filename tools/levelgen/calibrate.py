@@ -241,15 +241,12 @@ def stars(levels, calibration, csv_out=None, games=GAMES, seed=SEEDS["stars"]):
         rows = by_level.get(number, [])
         one = int(rec.find("onestar").text)
         if rows and int(rec.find("passtype").text) in (GOAL_SCORE, GOAL_TIME):
-            one = score_reached_by(rows, aim(plan, number))
+            aimed = score_reached_by(rows, aim(plan, number))
+            # The first levels' goals only ever come down: a player weaker than the bot still passes.
+            one = min(one, aimed) if number in TUTORIAL_LEVELS or number in FIRST_LEVELS else aimed
             won = sorted(int(r["score"]) for r in rows if int(r["score"]) >= one)
         else:
-            entry = calibration.get(str(number), {})
-            hardened = hardened_one_star(rows, aim(plan, number)) if entry.get("too_easy") else None
-            if hardened is not None and hardened > one:
-                one = hardened
-                entry["hardened"] = True
-            won = sorted(int(r["score"]) for r in rows if r["won"] == "1" and int(r["score"]) >= one)
+            won = sorted(int(r["score"]) for r in rows if r["won"] == "1")
         entry = calibration.setdefault(str(number), {})
         if not won:
             entry["stars"] = [one, one + 1000, one + 2000]
@@ -268,8 +265,10 @@ def hardened_one_star(rows, target):
 
 
 def harden(levels, calibration, games=GAMES, seed=SEEDS["harden"]):
-    """Levels still easier than their aim at the fewest moves: the one-star score rises to what the
-    aimed share of games reaches (the goal itself still to be met)."""
+    """Levels still easier than their aim at the fewest moves (the probe marks them `too_easy`): the
+    one-star score rises to what the aimed share of games reaches (the goal itself still to be met).
+    The final scores count the bonus of the moves left when the goal was met, which a game that
+    meets the goal before the new score no longer gets: measure the level again after it."""
     plan = planned()
     with tempfile.TemporaryDirectory() as scratch:
         by_level = calibrate(",".join(map(str, levels)), ASSETS, os.path.join(scratch, "games.csv"), games=games,
