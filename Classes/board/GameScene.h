@@ -4,8 +4,8 @@
 // counters, the flags that gate input and the display nodes. The state is grouped by concern in the
 // structs of board/SceneState.h — `display` (nodes), `goals` (record, moves, time, score, goal
 // counters), `turn` (move lock, touched piece, what a turn has in flight), `outcome` (end bonus, end
-// sequence, result) — each with the methods that keep it consistent; the cells, the map layers and
-// the armed booster are fields of their own. Cells are addressed (x, y): x the column
+// sequence, result), `boosters` (the armed booster, purchases) — each with the methods that keep it
+// consistent; the cells and the map layers are fields of their own. Cells are addressed (x, y): x the column
 // 0..8 from the left, y the row 0..8 from the bottom; every per-cell array is indexed x * 9 + y. The
 // implementation is split by concern, one file each: GameScene.cpp (record, geometry, creation,
 // callbacks), GameSceneSetup.cpp (building the level from its map), GameSceneDisplay.cpp (HUD, goal
@@ -175,16 +175,13 @@ class GameScene : public engine::Layer,
   int dlCountDown = -1;
 
   // --- turn and input state ---
-  int m_propType = 0;
-  int hammerBought = 0;
-  int fruitBought = 0;
-  int shuffleBought = 0;
 
   // --- the screen's state, by concern (board/SceneState.h) ---
   DisplayNodes display;  // the nodes the level is shown with
   GoalProgress goals;    // the level's record, moves and time left, score and goal counters
   TurnState turn;        // the move lock, the touched piece and what the turn has in flight
   LevelOutcome outcome;  // the end bonus, the end sequence and the level's decided result
+  BoosterState boosters;  // the armed booster and the purchases of this level
 
   // --- matching and scoring (GameSceneMatch.cpp) ---
   // Match check centred on a piece still on the board: removes its lines, makes the special the shape

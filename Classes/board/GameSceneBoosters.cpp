@@ -63,7 +63,9 @@ const Booster* boosterFor(int tag) {
 int GameScene::propPrice(int tag) const {
   const Booster* booster = boosterFor(tag);
   if (!booster) return 0;
-  const int bought = booster == &kHammer ? hammerBought : booster == &kFruit ? fruitBought : shuffleBought;
+  const int bought = booster == &kHammer  ? boosters.hammerBought
+                     : booster == &kFruit ? boosters.fruitBought
+                                          : boosters.shuffleBought;
   return booster->basePrice + kPriceStep * bought;
 }
 
@@ -94,9 +96,9 @@ void GameScene::showPropArmed(int tag, bool armed) {
 }
 
 void GameScene::dropArmedProp() {
-  if (m_propType == kPropHammer) showPropArmed(kTagHammer, false);
-  if (m_propType == kPropFruit) showPropArmed(kTagFruit, false);
-  m_propType = kPropNone;
+  if (boosters.m_propType == kPropHammer) showPropArmed(kTagHammer, false);
+  if (boosters.m_propType == kPropFruit) showPropArmed(kTagFruit, false);
+  boosters.m_propType = kPropNone;
 }
 
 void GameScene::updatePropCoinsShow(int labelTag) {
@@ -135,17 +137,17 @@ void GameScene::onBoosterButton(int tag) {
     goals.propsUsed += booster->propsWeight;
     Analytics::Item::onPurchase(booster->item, 1, price);
     if (booster == &kHammer) {
-      m_propType = kPropHammer;
-      ++hammerBought;
+      boosters.m_propType = kPropHammer;
+      ++boosters.hammerBought;
       showPropArmed(kTagHammer, true);
       showPropArmed(kTagFruit, false);
     } else if (booster == &kFruit) {
-      m_propType = kPropFruit;
-      ++fruitBought;
+      boosters.m_propType = kPropFruit;
+      ++boosters.fruitBought;
       showPropArmed(kTagFruit, true);
       showPropArmed(kTagHammer, false);
     } else {
-      ++shuffleBought;
+      ++boosters.shuffleBought;
       shuffleCandys();
       Analytics::Item::onUse(booster->item, 1);
     }
@@ -159,7 +161,7 @@ bool GameScene::useArmedProp(Candy* candy) {
   if (!candy || !isObjectValid(candy)) return false;
   const int x = candy->getX();
   const int y = candy->getY();
-  if (m_propType == kPropHammer) {
+  if (boosters.m_propType == kPropHammer) {
     if (candy->isTransportType()) return false;  // fruit cannot be hammered; the hammer stays armed
     LOG_DEBUG("PROP_HAMMER");
     cancelPromptCandys();
@@ -173,12 +175,12 @@ bool GameScene::useArmedProp(Candy* candy) {
     clearResult(0);
     return true;
   }
-  if (m_propType == kPropFruit) {
+  if (boosters.m_propType == kPropFruit) {
     if (!candy->isPlainColour()) return false;
     LOG_DEBUG("PROP_FRUIT");
     candy->setType(candy->type, Power::kRowStripe);
     turn.touchedCandy.reset();
-    m_propType = kPropNone;
+    boosters.m_propType = kPropNone;
     showPropArmed(kTagFruit, false);
     Analytics::Item::onUse(kFruit.item, 1);
     return true;

@@ -212,7 +212,7 @@ int GameScene::removalBonus(int type, int power, int x, int y) {
 
 int GameScene::damageNeighbours(const Candy* candy, bool showScorePopup) {
   // Only a colour piece's own removal hurts its neighbours, and never a hammer's blow.
-  if (m_propType != kPropNone || !candy->isBasicType() || PieceCodes::isLock(candy->power)) return 0;
+  if (boosters.m_propType != kPropNone || !candy->isBasicType() || PieceCodes::isLock(candy->power)) return 0;
   const int x = candy->getX();
   const int y = candy->getY();
   int points = 0;

@@ -37,9 +37,9 @@ void GameScene::onTouchesBegan(const std::vector<Touch*>& touches) {
   Candy* candy = candyAt(x, y);
   turn.touchedCandy = candy;
   if (!candy) return;
-  LOG_DEBUG("touchCandy: x: %d, y :%d, m_propType: %d", x, y, m_propType);
+  LOG_DEBUG("touchCandy: x: %d, y :%d, m_propType: %d", x, y, boosters.m_propType);
   // An armed hammer or fruit booster is used by this touch instead of starting a swap.
-  if (m_propType != kPropNone && useArmedProp(candy)) turn.touchedCandy.reset();
+  if (boosters.m_propType != kPropNone && useArmedProp(candy)) turn.touchedCandy.reset();
 }
 
 void GameScene::onTouchesMoved(const std::vector<Touch*>& touches) {

@@ -57,7 +57,7 @@ void GameScene::onHintHide(Node* node) {
     endTurnWithoutSearch();
     return;
   }
-  if (m_propType != kPropNone) {
+  if (boosters.m_propType != kPropNone) {
     // A booster turn (the hammer, or a swap made with the fruit booster armed): the obstacles skip
     // it, but the board changed, so the search still runs.
     dropArmedProp();
@@ -70,7 +70,7 @@ void GameScene::onHintHide(Node* node) {
 bool GameScene::turnTookAMove() const {
   const bool timeUp =
       goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassTime && goals.lefttime <= 0;
-  return outcome.isFinish || goals.leftStep != turn.lastStep || m_propType == kPropHammer || timeUp;
+  return outcome.isFinish || goals.leftStep != turn.lastStep || boosters.m_propType == kPropHammer || timeUp;
 }
 
 bool GameScene::levelEndsThisTurn() {

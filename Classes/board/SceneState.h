@@ -161,3 +161,15 @@ struct LevelOutcome {
   bool levelWon = false;     // the decided result (meaningful while finished is set)
   bool lifeTaken = false;    // the first swap took a life (spendStartLife)
 };
+
+// The in-level boosters: the one armed for the next touch, and how many of each priced booster this
+// level bought (each purchase raises the next price).
+struct BoosterState {
+  // Arms a booster for the next touch (GameScene::PropType; kPropNone disarms).
+  void arm(int propType) { m_propType = propType; }
+
+  int m_propType = 0;     // the armed booster (GameScene::PropType)
+  int hammerBought = 0;   // hammers bought in this level
+  int fruitBought = 0;    // fruit boosters bought in this level
+  int shuffleBought = 0;  // shuffles bought in this level
+};

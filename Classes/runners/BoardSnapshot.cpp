@@ -24,7 +24,7 @@ BoardSnapshot BoardSnapshot::take(const GameScene& s) {
     for (const auto& child : s.display.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
   }
   for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
-  snap.m_counters = {s.goals, s.turn, s.dlCountDown, s.m_propType, s.outcome, s.m_lossBooked};
+  snap.m_counters = {s.goals, s.turn, s.dlCountDown, s.boosters.m_propType, s.outcome, s.m_lossBooked};
   snap.m_random = RandomSource::shared().state();
   return snap;
 }
@@ -134,7 +134,7 @@ void BoardSnapshot::restoreCounters(GameScene& s) const {
   s.turn.resumeFrom(c.turn);
   s.outcome.resumeFrom(c.outcome);
   s.dlCountDown = c.dlCountDown;
-  s.m_propType = c.propType;
+  s.boosters.arm(c.propType);
   s.m_lossBooked = c.lossBooked;
 }
 

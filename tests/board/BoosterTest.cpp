@@ -76,14 +76,14 @@ TEST_F(Boosters, TheHammerCostsFiveMoreEachTimeInALevelAndStartsAgainWithTheNext
     screen->onBoosterButton(GameScene::kTagHammer);
     left -= expectedPrices[k];
     EXPECT_EQ(coins(), left);
-    EXPECT_EQ(screen->m_propType, GameScene::kPropHammer);
+    EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropHammer);
     EXPECT_FALSE(enabled(GameScene::kTagHammer));
     EXPECT_EQ(priceLabel(GameScene::kTagHammerPrice), std::to_string(expectedPrices[k] + 5));
     ASSERT_TRUE(screen->useArmedProp(screen->candyAt(k, 0)));
     EXPECT_TRUE(enabled(GameScene::kTagHammer));
     ASSERT_TRUE(settle());
   }
-  EXPECT_EQ(screen->hammerBought, 3);
+  EXPECT_EQ(screen->boosters.hammerBought, 3);
   EXPECT_EQ(screen->goals.propsUsed, 3);
   EXPECT_TRUE(hasReport("onPurchase hammer 20"));
   EXPECT_TRUE(hasReport("logEvent click_prop type=hammer"));
@@ -107,7 +107,7 @@ TEST_F(Boosters, OnlyTheFirstHammerEverShowsItsTutorialCard) {
   // The card takes the tap that closes it; the hammer stays armed for the next touch.
   tap(engine::Vec2(5, 5));
   EXPECT_FALSE(screen->display.guideLayer->isActive());
-  EXPECT_EQ(screen->m_propType, GameScene::kPropHammer);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropHammer);
   GuideLayer* card = screen->display.guideLayer;
   ASSERT_TRUE(screen->useArmedProp(screen->candyAt(4, 4)));
   ASSERT_TRUE(settle());
@@ -124,8 +124,8 @@ TEST_F(Boosters, ShortOfCoinsOpensTheNoCoinsPromptAndChangesNothingElse) {
   screen->onBoosterButton(GameScene::kTagHammer);
   EXPECT_TRUE(hasCoinsPopup());
   EXPECT_EQ(coins(), 9);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
-  EXPECT_EQ(screen->hammerBought, 0);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropNone);
+  EXPECT_EQ(screen->boosters.hammerBought, 0);
   EXPECT_FALSE(GameData::getInstance()->isPropIntroed(1003));
   EXPECT_TRUE(hasReport("logEvent click_prop type=hammer"));
   EXPECT_FALSE(hasReport("onPurchase hammer 10"));
@@ -137,8 +137,8 @@ TEST_F(Boosters, PressedWhileAMoveResolvesOnlyClicks) {
   for (int tag : {GameScene::kTagHammer, GameScene::kTagFruit, GameScene::kTagShuffle})
     screen->onBoosterButton(tag);
   EXPECT_EQ(coins(), 100);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
-  EXPECT_EQ(screen->shuffleBought, 0);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropNone);
+  EXPECT_EQ(screen->boosters.shuffleBought, 0);
   EXPECT_TRUE(reports().empty());
   const std::vector<std::string> sounds = engine::Audio::getInstance().recordedEffects();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "sounds/button_click.wav"), 3);
@@ -153,14 +153,14 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
   const int moves = screen->goals.leftStep;
   screen->onBoosterButton(GameScene::kTagHammer);
   EXPECT_FALSE(screen->useArmedProp(screen->candyAt(2, 8)));
-  EXPECT_EQ(screen->m_propType, GameScene::kPropHammer);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropHammer);
   Candy* target = screen->candyAt(5, 5);
   ASSERT_TRUE(screen->useArmedProp(target));
   EXPECT_TRUE(screen->turn.poping);
   EXPECT_FALSE(screen->isObjectValid(target));
   ASSERT_TRUE(settle());
   EXPECT_EQ(screen->goals.leftStep, moves);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropNone);
   EXPECT_NE(screen->candyAt(5, 5), nullptr);  // refilled
   EXPECT_TRUE(hasReport("onUse hammer"));
 }
@@ -176,13 +176,13 @@ TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   EXPECT_FALSE(enabled(GameScene::kTagFruit));
   EXPECT_FALSE(screen->useArmedProp(screen->candyAt(3, 3)));
   EXPECT_EQ(screen->candyAt(3, 3)->power, Power::kBomb);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropFruit);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropFruit);
   Candy* plain = screen->candyAt(4, 4);
   const int colour = plain->type;
   ASSERT_TRUE(screen->useArmedProp(plain));
   EXPECT_EQ(plain->type, colour);
   EXPECT_EQ(plain->power, Power::kRowStripe);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropNone);
   EXPECT_TRUE(enabled(GameScene::kTagFruit));
   EXPECT_FALSE(screen->turn.poping);
   EXPECT_EQ(screen->goals.leftStep, moves);
@@ -193,7 +193,7 @@ TEST_F(Boosters, TheLastBoosterBoughtIsTheArmedOneAndBothAreSpent) {
   ASSERT_TRUE(playPlain(100));
   screen->onBoosterButton(GameScene::kTagHammer);
   screen->onBoosterButton(GameScene::kTagFruit);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropFruit);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropFruit);
   EXPECT_EQ(coins(), 75);
   EXPECT_TRUE(enabled(GameScene::kTagHammer));
   EXPECT_FALSE(enabled(GameScene::kTagFruit));
@@ -211,9 +211,9 @@ TEST_F(Boosters, TheShuffleRecoloursPlainPiecesWithoutLinesAndKeepsSpecials) {
   }));
   screen->onBoosterButton(GameScene::kTagShuffle);
   EXPECT_EQ(coins(), 95);
-  EXPECT_EQ(screen->shuffleBought, 1);
+  EXPECT_EQ(screen->boosters.shuffleBought, 1);
   EXPECT_EQ(screen->goals.propsUsed, 10000);
-  EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropNone);
   EXPECT_EQ(priceLabel(GameScene::kTagShufflePrice), "10");
   EXPECT_EQ(screen->candyAt(0, 0)->power, Power::kColumnStripe);
   EXPECT_EQ(screen->candyAt(0, 0)->type, 1);

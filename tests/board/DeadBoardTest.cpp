@@ -218,7 +218,7 @@ TEST_F(BoosterTurn, AHammerThatTakesTheLastMoveAwayLeadsToAShuffle) {
   ASSERT_TRUE(play({"1 1 2 1 3"}, "", kCoins));
   ASSERT_NE(screen->turn.hintCandies[0].get(), nullptr);
   screen->onBoosterButton(GameScene::kTagHammer);
-  ASSERT_EQ(screen->m_propType, GameScene::kPropHammer);
+  ASSERT_EQ(screen->boosters.m_propType, GameScene::kPropHammer);
   ASSERT_TRUE(screen->useArmedProp(screen->candyAt(3, 0)));
   EXPECT_EQ(hintCells(), (std::vector<hinttest::Cell>{{-1, -1}, {-1, -1}, {-1, -1}})) << "the hammer cancels the hint";
   ASSERT_TRUE(advanceUntil([&] { return bannerShown(); }, 2));
@@ -235,7 +235,7 @@ TEST_F(BoosterTurn, AHammerThatLeavesAMoveShowsItsHintAndFreesTheBoard) {
   ASSERT_TRUE(screen->useArmedProp(screen->candyAt(3, 0)));
   ASSERT_TRUE(
       advanceUntil([&] { return !screen->turn.poping && engine::Director::getInstance().isAtRest(); }, 3));
-  EXPECT_EQ(screen->m_propType, GameScene::kPropNone);
+  EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropNone);
   EXPECT_EQ(hintCells(), (std::vector<hinttest::Cell>{{0, 1}, {1, 1}, {2, 0}}));
   EXPECT_EQ(screen->turn.noSolutionCount, 0);
 }
@@ -243,12 +243,12 @@ TEST_F(BoosterTurn, AHammerThatLeavesAMoveShowsItsHintAndFreesTheBoard) {
 TEST_F(BoosterTurn, TheShuffleBoosterHoldsTheLockUntilItsSearchFindsAMove) {
   ASSERT_TRUE(play(fullBoard({{{7, 7}, "1"}}), "", kCoins));
   screen->onBoosterButton(GameScene::kTagShuffle);
-  EXPECT_EQ(screen->shuffleBought, 1);
+  EXPECT_EQ(screen->boosters.shuffleBought, 1);
   EXPECT_TRUE(screen->turn.poping);
   advance(0.8);
   expectEveryDragRefused("before the shuffle's search");
   screen->onBoosterButton(GameScene::kTagShuffle);
-  EXPECT_EQ(screen->shuffleBought, 1) << "a second shuffle waits for the first one's search";
+  EXPECT_EQ(screen->boosters.shuffleBought, 1) << "a second shuffle waits for the first one's search";
   ASSERT_TRUE(advanceUntil([&] { return !screen->turn.poping; }, 0.5));
   EXPECT_NE(screen->turn.hintCandies[0].get(), nullptr);
 }

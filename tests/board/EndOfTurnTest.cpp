@@ -213,9 +213,9 @@ TEST_F(EndOfTurnTest, TakeAwayCandyLetsGoOfEveryReference) {
 
 TEST_F(EndOfTurnTest, AMoveWithTheFruitBoosterArmedGivesTheObstaclesNoTurn) {
   ASSERT_TRUE(playText(scenarioText(with(kTopLine, {{{1, 3}, "3t3"}, {{3, 3}, "C"}, {{3, 4}, "2"}}))));
-  s()->m_propType = GameScene::kPropFruit;
+  s()->boosters.arm(GameScene::kPropFruit);
   endAMove();
-  EXPECT_EQ(s()->m_propType, GameScene::kPropNone) << "the unused booster is dropped";
+  EXPECT_EQ(s()->boosters.m_propType, GameScene::kPropNone) << "the unused booster is dropped";
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 3);
   EXPECT_EQ(s()->candyAt(3, 4)->type, 2);
   EXPECT_EQ(s()->turn.lastStep, s()->goals.leftStep);
@@ -229,11 +229,11 @@ TEST_F(EndOfTurnTest, AMoveThatTookNoCountGivesTheObstaclesNoTurnButIsSearched) 
     hint.reset();
   }
   s()->turn.setMoveLock(true);
-  s()->m_propType = GameScene::kPropFruit;
+  s()->boosters.arm(GameScene::kPropFruit);
   s()->onHintHide(nullptr);  // the same leftStep as at the last processed end of turn (a time level's move)
   EXPECT_FALSE(s()->turn.poping) << "the search found the spare move";
   EXPECT_NE(s()->turn.hintCandies[0].get(), nullptr) << "and hints it";
-  EXPECT_EQ(s()->m_propType, GameScene::kPropNone);
+  EXPECT_EQ(s()->boosters.m_propType, GameScene::kPropNone);
   EXPECT_EQ(s()->candyAt(1, 3)->getCountDown(), 2);
   EXPECT_EQ(s()->candyAt(3, 4)->type, 106) << "spread once, at the move's own end of turn";
   EXPECT_EQ(s()->candyAt(3, 3)->type, 106);

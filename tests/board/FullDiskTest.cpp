@@ -36,7 +36,7 @@ TEST_F(FullDiskTest, WonLevelAndBoughtBoosterStayInTheSessionAndAreWrittenWhenTh
     ASSERT_TRUE(full.applied());
     files_test::ErrorLog errors;
     screen->onBoosterButton(GameScene::kTagHammer);
-    EXPECT_EQ(screen->m_propType, GameScene::kPropHammer) << "the booster is granted";
+    EXPECT_EQ(screen->boosters.m_propType, GameScene::kPropHammer) << "the booster is granted";
     EXPECT_EQ(data->getCoinsCount(), 100 - price) << "and its cost taken, in the same state";
 
     screen->goals.setScore(2500);
