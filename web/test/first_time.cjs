@@ -90,6 +90,15 @@ class Game {
   }
 
   // At rest, and no level waiting for the board's pack (music may wait for the sounds meanwhile).
+  // Resolves after n of the page's animation frames: the game runs one step in each, so an input
+  // event sent before the call has been handled by the game when it resolves (n >= 2).
+  frames(n) {
+    return this.page.evaluate((count) => new Promise((resolve) => {
+      const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+      next(count);
+    }), n);
+  }
+
   waitIdle(seconds) { return this.waitFor((s) => s.atRest && !s.boardAwaited, 'the game at rest', seconds + 5); }
 
   // Design units (320 wide, y up from the bottom) to the page's pixels.
@@ -181,9 +190,13 @@ async function playPath(game, script, args) {
       await playBeforeTheBoardArrives(game, step.tap, args.held);
     } else if ('tap' in step) {
       await game.tap(step.tap);
+      // The next step may look for the game at rest: it must see what the tap started, not the
+      // frame before the game handled it.
+      await game.frames(3);
     } else if ('back' in step) {
       // The phone's back key is the keyboard's Escape in a browser.
       await game.page.keyboard.press('Escape');
+      await game.frames(3);
     } else if ('drag' in step) {
       const before = await game.state();
       await game.drag(step.drag.slice(0, 2), step.drag.slice(2, 4));
