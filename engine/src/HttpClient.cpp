@@ -264,13 +264,7 @@ void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
   // The queue's task type must be copyable; sharing is safe because the worker keeps no copy.
   std::shared_ptr<Transfer> shared(std::move(transfer));
   std::function<void()> completion = [shared = std::move(shared)] {
-    const HttpResponse& response = shared->response;
-    if (!response.succeeded) {
-      LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", http::loggableUrl(response.url).c_str(),
-                response.tag.c_str(), response.errorText.c_str());
-    }
-    if (shared->request.onComplete) shared->request.onComplete(response);
-    shared->request.target.reset();
+    http::deliver(shared->request, shared->response);
   };
   // Posted and counted down in one step under the lock: whoever reads no transfer pending finds
   // every completion already on the main-thread queue, and a completion that has run is never

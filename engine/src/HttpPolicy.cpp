@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "engine/Log.h"
+
 namespace engine::http {
 namespace {
 
@@ -85,6 +87,15 @@ std::string percentEncode(const std::string& value) {
     }
   }
   return encoded;
+}
+
+void deliver(HttpRequest& request, const HttpResponse& response) {
+  if (!response.succeeded) {
+    LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", loggableUrl(response.url).c_str(), response.tag.c_str(),
+              response.errorText.c_str());
+  }
+  if (request.onComplete) request.onComplete(response);
+  request.target.reset();
 }
 
 }  // namespace engine::http

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/HttpClient.h"
+
 namespace engine::http {
 
 // The most redirects one request follows.
@@ -48,5 +50,9 @@ std::string loggableUrl(const std::string& url);
 // A query value percent-encoded: RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~) stay, every
 // other byte becomes %XX with upper-case hex digits.
 std::string percentEncode(const std::string& value);
+
+// Hands a finished transfer to its caller on the main thread: a failure is logged (with the address
+// as loggableUrl shows it), onComplete runs, then the request's target is let go.
+void deliver(HttpRequest& request, const HttpResponse& response);
 
 }  // namespace engine::http

@@ -141,13 +141,7 @@ void HttpClient::failAndPost(std::unique_ptr<Transfer> transfer, const std::stri
 void HttpClient::postCompletion(std::unique_ptr<Transfer> transfer) {
   std::shared_ptr<Transfer> shared(std::move(transfer));
   MainThreadQueue::getInstance().post([shared = std::move(shared)] {
-    const HttpResponse& response = shared->response;
-    if (!response.succeeded) {
-      LOG_ERROR("HttpClient: GET %s (tag \"%s\") failed: %s", http::loggableUrl(response.url).c_str(),
-                response.tag.c_str(), response.errorText.c_str());
-    }
-    if (shared->request.onComplete) shared->request.onComplete(response);
-    shared->request.target.reset();
+    http::deliver(shared->request, shared->response);
   });
   --m_pending;
 }
