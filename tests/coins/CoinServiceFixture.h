@@ -77,8 +77,7 @@ class CoinServiceFixture : public uitest::UiFixture {
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dataDir = testing::TempDir() + "/coins_service_" + std::to_string(getpid()) + "_" + name;
-    testsupport::freshDir(dataDir);
+    dataDir = testsupport::scratchDir("coins_service_" + name, testing::TempDir());
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetRoot(LUMORA_SOURCE_ASSETS);
     files.setWritablePath(dataDir);

@@ -2,14 +2,18 @@
 // folder for one test, and the exit status of a shell command.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -29,10 +33,46 @@ inline std::string freshDir(const std::string& path) {
   return path;
 }
 
+// The scratch folders this process made. They are removed when the process ends, unless a test
+// failed: then they stay for a look, and their paths are printed. (ctest runs each test in a process
+// of its own, so a folder named after the process id would otherwise pile up run after run.)
+class ScratchFolders {
+ public:
+  static ScratchFolders& instance() {
+    static ScratchFolders folders;
+    return folders;
+  }
+  void add(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_paths.push_back(path);
+  }
+  ~ScratchFolders() {
+    // The test framework's singleton was made before the first folder (a test asked for it), so it
+    // outlives this one.
+    const bool keep = testing::UnitTest::GetInstance()->Failed();
+    for (const std::string& path : m_paths) {
+      if (keep) {
+        std::fprintf(stderr, "scratch folder kept after a failure: %s\n", path.c_str());
+      } else {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+      }
+    }
+  }
+
+ private:
+  ScratchFolders() = default;
+  std::mutex m_mutex;
+  std::vector<std::string> m_paths;
+};
+
 // A fresh folder `name` in the temporary folder, of this process alone: suites of other checkouts
-// running the same test at the same time on this machine never share it.
+// running the same test at the same time on this machine never share it. It is removed when the
+// process ends (kept when a test failed).
 inline std::string scratchDir(const std::string& name, const std::string& temporaryFolder = "/tmp") {
-  return freshDir(temporaryFolder + "/" + name + "_" + std::to_string(getpid()));
+  const std::string path = freshDir(temporaryFolder + "/" + name + "_" + std::to_string(getpid()));
+  ScratchFolders::instance().add(path);
+  return path;
 }
 
 // The exit status of a command run by the shell; -1 when it did not exit normally.
