@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "Utf8.h"
@@ -95,12 +96,34 @@ TokenKind kindOf(char32_t c) {
   return utf8::isCJK(c) ? TokenKind::CJK : TokenKind::Word;
 }
 
-// Words and space runs stay whole; every CJK character is a token of its own.
+// Closing punctuation of CJK text, which a line never starts with: "。" at a line's head reads as
+// a stray mark, so it stays with the character before it.
+bool neverStartsALine(char32_t c) {
+  static constexpr std::u32string_view kClosing = U"。，、．！？；：）」』】》〉〕｝”’…％";
+  return kClosing.find(c) != std::u32string_view::npos;
+}
+
+// Opening brackets and quotes of CJK text, which a line never ends with: they stay with the
+// character after them.
+bool neverEndsALine(char32_t c) {
+  static constexpr std::u32string_view kOpening = U"（「『【《〈〔｛“‘";
+  return kOpening.find(c) != std::u32string_view::npos;
+}
+
+// Words and space runs stay whole; every CJK character is a token of its own, except that closing
+// punctuation joins the token before it and an opening bracket the one after it. A joined token
+// takes the kind of its last character, so what follows it starts a token of its own as usual.
 std::vector<Token> tokenize(const std::vector<char32_t>& paragraph) {
   std::vector<Token> tokens;
   for (const char32_t c : paragraph) {
     const TokenKind kind = kindOf(c);
-    if (tokens.empty() || kind == TokenKind::CJK || tokens.back().kind != kind) tokens.push_back({kind, {}});
+    const bool joins = !tokens.empty() && tokens.back().kind != TokenKind::Space && kind != TokenKind::Space &&
+                       (neverStartsALine(c) || neverEndsALine(tokens.back().cps.back()));
+    if (joins) {
+      tokens.back().kind = kind;
+    } else if (tokens.empty() || kind == TokenKind::CJK || tokens.back().kind != kind) {
+      tokens.push_back({kind, {}});
+    }
     tokens.back().cps.push_back(c);
   }
   return tokens;
