@@ -301,14 +301,37 @@ int runWorker(const Options& o, const std::vector<Task>& tasks, int tasksIn, int
   return 0;
 }
 
-void drawProgress(size_t done, size_t total, double seconds) {
-  constexpr int kWidth = 40;
-  const int filled = total ? static_cast<int>(kWidth * done / total) : kWidth;
-  const double eta = done ? seconds * (total - done) / done : 0;
-  std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu games, %.0f s, about %.0f s left ", filled,
-               "########################################", kWidth - filled, "", done, total, seconds, eta);
-  std::fflush(stderr);
-}
+// Progress on stderr as the games come in: a bar redrawn in place on a terminal; into a log or a
+// pipe, a line at each tenth of the games (and the last), so a long run does not write a line a game.
+class ProgressReport {
+ public:
+  ProgressReport() : m_terminal(isatty(STDERR_FILENO) == 1) {}
+
+  void show(size_t done, size_t total, double seconds) {
+    const double eta = done ? seconds * static_cast<double>(total - done) / static_cast<double>(done) : 0;
+    if (m_terminal) {
+      constexpr int kWidth = 40;
+      const int filled = total ? static_cast<int>(kWidth * done / total) : kWidth;
+      std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu games, %.0f s, about %.0f s left ", filled,
+                   "########################################", kWidth - filled, "", done, total, seconds, eta);
+      std::fflush(stderr);
+      return;
+    }
+    const size_t tenth = total ? done * 10 / total : 10;
+    if (tenth == m_lastTenth && done != total) return;
+    m_lastTenth = tenth;
+    std::fprintf(stderr, "calibrate: %zu/%zu games, %.0f s, about %.0f s left\n", done, total, seconds, eta);
+  }
+
+  // Ends the bar's line on a terminal.
+  void finish() const {
+    if (m_terminal) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  bool m_terminal;
+  size_t m_lastTenth = static_cast<size_t>(-1);
+};
 
 struct GameRow {
   int level, game;
@@ -390,7 +413,8 @@ Collected collectGames(int results, const Options& o, const std::vector<Task>& t
   Collected got;
   std::string pending;
   char buffer[4096];
-  drawProgress(0, total, 0);
+  ProgressReport progress;
+  progress.show(0, total, 0);
   for (;;) {
     const ssize_t n = read(results, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -404,12 +428,12 @@ Collected collectGames(int results, const Options& o, const std::vector<Task>& t
         ++got.failed;
       }
       pending.erase(0, eol + 1);
-      drawProgress(got.rows.size() + got.failed, total,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      progress.show(got.rows.size() + got.failed, total,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
   close(results);
-  std::fprintf(stderr, "\n");
+  progress.finish();
   return got;
 }
 
