@@ -65,7 +65,7 @@ class BenchGame {
     scene = GameScene::createScene(level);
     GameScene* built =
         scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
-    if (!built || !built->tileMap) return nullptr;
+    if (!built || !built->map.tileMap) return nullptr;
     engine::Director& director = engine::Director::getInstance();
     director.runWithScene(scene.get());
     director.advanceUntil([built, &director] { return built->turn.hasShowIn && director.isAtRest(); }, 30);

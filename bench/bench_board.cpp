@@ -65,11 +65,11 @@ void BM_LevelSetUpBusyMap(benchmark::State& state) {
   for (auto _ : state) {
     engine::RefPtr<engine::Scene> scene = busyScene();
     GameScene* screen = screenOf(scene.get());
-    if (!screen || !screen->tileMap) {
+    if (!screen || !screen->map.tileMap) {
       state.SkipWithError("the game screen did not build (layout or art missing?)");
       break;
     }
-    benchmark::DoNotOptimize(screen->board.data());
+    benchmark::DoNotOptimize(screen->cells.board.data());
   }
 }
 BENCHMARK(BM_LevelSetUpBusyMap)->Unit(benchmark::kMillisecond);

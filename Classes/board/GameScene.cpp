@@ -25,7 +25,7 @@ bool isLabelKind(Node* node) {
 }  // namespace
 
 GameScene::GameScene() {
-  for (auto& pair : portals) pair = {Vec2(-1, -1), Vec2(-1, -1)};
+  for (auto& pair : cells.portals) pair = {Vec2(-1, -1), Vec2(-1, -1)};
 }
 
 GameScene::~GameScene() {
@@ -90,7 +90,7 @@ Vec2 GameScene::xyToBoxPos(int x, int y) {
 void GameScene::addCandy(int x, int y, int type, int power, int countDown) {
   LOG_DEBUG("addCandy x: %d, y: %d, type: %d, power: %d, countDown: %d", x, y, type, power, countDown);
   if (!isValidXY(x, y) || !display.candyLayer) return;
-  Candy*& cell = board[cellIndex(x, y)];
+  Candy*& cell = cells.board[cellIndex(x, y)];
   if (cell) return;
   RefPtr<Candy> candy = Candy::create(type, power);
   if (!candy) return;
@@ -103,7 +103,7 @@ void GameScene::addCandy(int x, int y, int type, int power, int countDown) {
 
 bool GameScene::isObjectValid(const Candy* candy) const {
   if (!candy) return false;
-  for (const Candy* held : board) {
+  for (const Candy* held : cells.board) {
     if (held == candy) return held->getParent() != nullptr;
   }
   return false;
@@ -112,7 +112,7 @@ bool GameScene::isObjectValid(const Candy* candy) const {
 bool GameScene::isObjectValid(const WeakPtr<Candy>& candy) const {
   const Candy* alive = candy.get();
   if (!alive || !alive->getParent()) return false;
-  return isValidXY(alive->getX(), alive->getY()) && board[alive->getIdx()] == alive;
+  return isValidXY(alive->getX(), alive->getY()) && cells.board[alive->getIdx()] == alive;
 }
 
 void GameScene::onEnter() {

@@ -2,10 +2,11 @@
 //
 // One object holds the 9 x 9 board of cells and pieces, the map layers it was built from, the goal
 // counters, the flags that gate input and the display nodes. The state is grouped by concern in the
-// structs of board/SceneState.h — `display` (nodes), `goals` (record, moves, time, score, goal
+// structs of board/SceneState.h — `map` (the tile map and its layers), `cells` (shape, ice, roles,
+// portals, the piece of each cell), `display` (nodes), `goals` (record, moves, time, score, goal
 // counters), `turn` (move lock, touched piece, what a turn has in flight), `outcome` (end bonus, end
 // sequence, result), `boosters` (the armed booster, purchases) — each with the methods that keep it
-// consistent; the cells and the map layers are fields of their own. Cells are addressed (x, y): x the column
+// consistent. Cells are addressed (x, y): x the column
 // 0..8 from the left, y the row 0..8 from the bottom; every per-cell array is indexed x * 9 + y. The
 // implementation is split by concern, one file each: GameScene.cpp (record, geometry, creation,
 // callbacks), GameSceneSetup.cpp (building the level from its map), GameSceneDisplay.cpp (HUD, goal
@@ -53,10 +54,10 @@ class GameScene : public engine::Layer,
                   public engine::LayoutAnimationDelegate,
                   public engine::MultiTouchHandler {
  public:
-  static constexpr int kBoardSize = 9;
-  static constexpr int kCellCount = kBoardSize * kBoardSize;
+  static constexpr int kBoardSize = BoardCells::kBoardSize;
+  static constexpr int kCellCount = BoardCells::kCellCount;
   static constexpr float kCellSize = 35;
-  static constexpr int kPortalPairs = 9;
+  static constexpr int kPortalPairs = BoardCells::kPortalPairs;
   // Slots of the collect panel; a record may name a fourth target that has no slot.
   static constexpr int kCollectSlots = 3;
   // The collect panel's icons: three with their counts beside them fit the top bar at this scale.
@@ -115,14 +116,14 @@ class GameScene : public engine::Layer,
   static int posYToTileCoorY(int row) { return 8 - row; }
   static bool isValidXY(int x, int y) { return x >= 0 && x <= 8 && y >= 0 && y <= 8; }
   static int cellIndex(int x, int y) { return x * kBoardSize + y; }
-  bool isValidCandyXY(int x, int y) const { return isValidXY(x, y) && cellMask[cellIndex(x, y)] > CellMask::kHole; }
+  bool isValidCandyXY(int x, int y) const { return isValidXY(x, y) && cells.cellMask[cellIndex(x, y)] > CellMask::kHole; }
 
   // --- board operations ---
   // Puts a new piece into an empty cell; an occupied cell (or a pair with no picture) is left as it is.
   void addCandy(int x, int y, int type, int power, int countDown);
   void addCandy(int x, int y, int type, int power) { addCandy(x, y, type, power, -1); }
   // The piece in a cell, or null (also for cells off the board).
-  Candy* candyAt(int x, int y) const { return isValidXY(x, y) ? board[cellIndex(x, y)] : nullptr; }
+  Candy* candyAt(int x, int y) const { return isValidXY(x, y) ? cells.board[cellIndex(x, y)] : nullptr; }
   // Present and alive: the piece still lives, is still in the tree and still holds its cell. Never reads
   // a freed piece.
   bool isObjectValid(const engine::WeakPtr<Candy>& candy) const;
@@ -157,26 +158,9 @@ class GameScene : public engine::Layer,
   // The level number the set-up chose.
   int getLevel() const { return m_level; }
 
-  // --- map and board ---
-  engine::RefPtr<engine::TMXTiledMap> tileMap;
-  engine::TMXLayer* mapTitleLayer = nullptr;
-  engine::TMXLayer* mapCandyLayer = nullptr;
-  engine::TMXLayer* mapStartLayer = nullptr;
-  engine::TMXLayer* mapIceLayer = nullptr;
-  engine::TMXLayer* mapBlockLayer = nullptr;
-  engine::TMXLayer* mapTransLayer = nullptr;
-  std::array<int, kCellCount> cellMask{};
-  // Pieces on the board are children of candyLayer, which keeps them alive while they hold a cell.
-  std::array<Candy*, kCellCount> board{};
-  std::array<std::pair<engine::Vec2, engine::Vec2>, kPortalPairs> portals;
-  std::array<int, kCellCount> cellRole{};
-  int colourCount = 0;
-  engine::WeakPtr<Candy> dogCandy;
-  int dlCountDown = -1;
-
-  // --- turn and input state ---
-
   // --- the screen's state, by concern (board/SceneState.h) ---
+  MapLayers map;         // the level's tile map and the layers its cells are read from
+  BoardCells cells;      // the cells: shape, ice, roles, portals, pieces
   DisplayNodes display;  // the nodes the level is shown with
   GoalProgress goals;    // the level's record, moves and time left, score and goal counters
   TurnState turn;        // the move lock, the touched piece and what the turn has in flight

@@ -78,7 +78,7 @@ bool GameScene::awardTime() {
 }
 
 bool GameScene::hasPowerCandy() const {
-  for (const Candy* piece : board) {
+  for (const Candy* piece : cells.board) {
     if (piece && piece->isSpecial()) return true;
   }
   return false;
@@ -108,7 +108,7 @@ bool GameScene::popAllPower(Node* banner) {
   std::vector<WeakPtr<Candy>> specials;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      Candy* piece = board[cellIndex(x, y)];
+      Candy* piece = cells.board[cellIndex(x, y)];
       if (piece && piece->isSpecial()) specials.emplace_back(piece);
     }
   }
@@ -122,7 +122,7 @@ bool GameScene::popAllPower(Node* banner) {
     const int y = piece->getY();
     switch (piece->power) {
       case Power::kBomb: popBZ(x, y); break;
-      case Power::kColourBomb: popCS(x, y, PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount)); break;
+      case Power::kColourBomb: popCS(x, y, PieceType::kFirstColour + RandomSource::shared().nextIndex(cells.colourCount)); break;
       case Power::kColumnStripe: popS(x, y); break;
       case Power::kRowStripe: popH(x, y); break;
       default: break;
@@ -182,22 +182,22 @@ void GameScene::showAwardBanner(std::function<void(Node*)> next) {
 
 void GameScene::popAwardDropCandy() {
   ++m_pendingEffects;  // released by onClearResult
-  std::vector<int> cells;
+  std::vector<int> occupied;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      if (board[cellIndex(x, y)]) cells.push_back(cellIndex(x, y));
+      if (cells.board[cellIndex(x, y)]) occupied.push_back(cellIndex(x, y));
     }
   }
   const int movesLeft = goals.leftStep;
   RandomSource& random = RandomSource::shared();
   Vec2 screenTop(0, Director::getInstance().getWinSize().height);
-  for (int j = 0; j < movesLeft && !cells.empty(); ++j) {
-    const int pick = random.nextIndex(static_cast<int>(cells.size()));
-    const int idx = cells[pick];
-    cells.erase(cells.begin() + pick);
+  for (int j = 0; j < movesLeft && !occupied.empty(); ++j) {
+    const int pick = random.nextIndex(static_cast<int>(occupied.size()));
+    const int idx = occupied[pick];
+    occupied.erase(occupied.begin() + pick);
     const int x = idx / kBoardSize;
     const int y = idx % kBoardSize;
-    const Candy* piece = board[idx];
+    const Candy* piece = cells.board[idx];
     // The marker takes the piece's colour; a piece without one (a block, the dog) gives the first.
     const int colour = piece && piece->isBasicType() ? piece->type : PieceType::kFirstColour;
     RefPtr<Candy> marker = Candy::create(colour, kAwardMarkerPower);
@@ -241,24 +241,24 @@ void GameScene::awardStrike(int x, int y, int colour) {
 
 void GameScene::popAwardHSCandy() {
   ++m_pendingEffects;  // released by onClearResult
-  std::vector<int> cells;
+  std::vector<int> basicCells;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      const Candy* piece = board[cellIndex(x, y)];
-      if (piece && piece->isBasicType()) cells.push_back(cellIndex(x, y));
+      const Candy* piece = cells.board[cellIndex(x, y)];
+      if (piece && piece->isBasicType()) basicCells.push_back(cellIndex(x, y));
     }
   }
-  if (cells.empty()) {
+  if (basicCells.empty()) {
     // No piece can become a stripe: the moves left are spent, or the bonus would come back for ever.
     goals.leftStep = 0;
     if (display.lbLeftStep) setLabelText(display.lbLeftStep, std::to_string(goals.leftStep));
   }
   const int n = std::min(goals.leftStep, kStripesPerRound);
   RandomSource& random = RandomSource::shared();
-  for (int k = 0; k < n && !cells.empty(); ++k) {
-    const int pick = random.nextIndex(static_cast<int>(cells.size()));
-    Candy* piece = board[cells[pick]];
-    cells.erase(cells.begin() + pick);
+  for (int k = 0; k < n && !basicCells.empty(); ++k) {
+    const int pick = random.nextIndex(static_cast<int>(basicCells.size()));
+    Candy* piece = cells.board[basicCells[pick]];
+    basicCells.erase(basicCells.begin() + pick);
     removeStep();
     if (!piece || piece->busy) continue;
     runAfter(kStripeStagger * k, [this, weak = WeakPtr<Candy>(piece)] {

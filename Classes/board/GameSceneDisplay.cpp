@@ -124,7 +124,7 @@ void GameScene::showGoalPanel() {
 
 void GameScene::initScoreLabels() {
   char picture[32];
-  for (int colour = 1; colour <= colourCount; ++colour) {
+  for (int colour = 1; colour <= cells.colourCount; ++colour) {
     std::snprintf(picture, sizeof picture, "share/score%d.png", colour);
     TextureCache::getInstance().addImage(picture);
   }
@@ -133,7 +133,7 @@ void GameScene::initScoreLabels() {
   if (digits.empty()) return;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      if (cellMask[cellIndex(x, y)] <= CellMask::kHole) continue;
+      if (cells.cellMask[cellIndex(x, y)] <= CellMask::kHole) continue;
       RefPtr<LabelAtlas> label = LabelAtlas::create("12", digits, 15, 20, U'0');
       if (!label) return;
       label->setAnchorPoint({0.5f, 0.5f});

@@ -95,9 +95,9 @@ bool GameScene::takeOffForEffect(int x, int y) {
     dropMoving(candy);
   }
   removeCandy(x, y, true);
-  if (board[cellIndex(x, y)] == candy) {
+  if (cells.board[cellIndex(x, y)] == candy) {
     // Whatever the removal left, the special must not stay to fire a second time.
-    board[cellIndex(x, y)] = nullptr;
+    cells.board[cellIndex(x, y)] = nullptr;
     candy->remove();
   }
   return true;
@@ -127,7 +127,7 @@ void GameScene::popChain(int originX, int originY, int x, int y) {
     case Power::kRowStripe: popH(x, y); break;
     case Power::kColumnStripe: popS(x, y); break;
     case Power::kBomb: popBZ(x, y); break;
-    case Power::kColourBomb: popCS(x, y, PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount)); break;
+    case Power::kColourBomb: popCS(x, y, PieceType::kFirstColour + RandomSource::shared().nextIndex(cells.colourCount)); break;
     default: break;  // a bonus piece and the like stay
   }
 }
@@ -200,8 +200,8 @@ void GameScene::popCS(int x, int y, int colour) {
     dropMoving(bomb);
   }
   removeCandy(x, y);
-  if (board[cellIndex(x, y)] == bomb) {
-    board[cellIndex(x, y)] = nullptr;
+  if (cells.board[cellIndex(x, y)] == bomb) {
+    cells.board[cellIndex(x, y)] = nullptr;
     bomb->remove();
   }
   for (int tx = 0; tx < kBoardSize; ++tx) {

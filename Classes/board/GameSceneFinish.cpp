@@ -306,7 +306,7 @@ int GameScene::coinsForWin(int removedPieces, int colours) {
 
 void GameScene::stageWin() {
   GameData* data = GameData::getInstance();
-  const int coins = coinsForWin(goals.removedCount, colourCount);
+  const int coins = coinsForWin(goals.removedCount, cells.colourCount);
   data->addCoinsCount(coins);
   updateCoins();
   Analytics::VirtualCurrency::onReward(coins, "过关奖励");

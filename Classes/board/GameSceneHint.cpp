@@ -160,7 +160,7 @@ using RestingTypes = std::array<int, GameScene::kCellCount>;
 RestingTypes restingTypes(const GameScene& s) {
   RestingTypes types{};
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
-    const Candy* c = s.board[idx];
+    const Candy* c = s.cells.board[idx];
     types[idx] = c && !c->busy ? c->type : -1;
   }
   return types;
@@ -214,7 +214,7 @@ bool GameScene::hintAnyResolvingSwap() {
         std::vector<int> line = lineThrough(types, n[0], n[1]);
         if (line.size() < 3) line = lineThrough(types, x, y);
         Candy* pieces[3] = {a, b, nullptr};
-        if (line.size() >= 3) pieces[2] = board[line[1]] == a || board[line[1]] == b ? board[line[2]] : board[line[1]];
+        if (line.size() >= 3) pieces[2] = cells.board[line[1]] == a || cells.board[line[1]] == b ? cells.board[line[2]] : cells.board[line[1]];
         startHint(pieces, pieces[2] ? 3 : 2);
         return true;
       }
@@ -306,14 +306,14 @@ void GameScene::shuffleCandys() {
       }
       int allowed[6];
       int count = 0;
-      for (int colour = PieceType::kFirstColour; colour <= colourCount && colour <= PieceType::kLastColour; ++colour) {
+      for (int colour = PieceType::kFirstColour; colour <= cells.colourCount && colour <= PieceType::kLastColour; ++colour) {
         if (!forbidden[colour]) allowed[count++] = colour;
       }
       if (count > 0) piece->setType(allowed[random.nextIndex(count)], Power::kPlain);
     }
   }
   for (int idx = 0; idx < kCellCount; ++idx) {
-    Candy* piece = board[idx];
+    Candy* piece = cells.board[idx];
     if (!piece || !isObjectValid(piece)) continue;
     piece->setOpacity(0);
     piece->setScale(0.5f);

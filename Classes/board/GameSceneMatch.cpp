@@ -172,15 +172,15 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
 
 int GameScene::breakIce(int x, int y) {
   const int idx = cellIndex(x, y);
-  if (cellMask[idx] == CellMask::kIceTwoLayers) {
-    if (mapIceLayer) mapIceLayer->setTileGID(IceTile::kOneLayerGid, x, posYToTileCoorY(y));
-    cellMask[idx] = CellMask::kIceOneLayer;
+  if (cells.cellMask[idx] == CellMask::kIceTwoLayers) {
+    if (map.mapIceLayer) map.mapIceLayer->setTileGID(IceTile::kOneLayerGid, x, posYToTileCoorY(y));
+    cells.cellMask[idx] = CellMask::kIceOneLayer;
     --goals.leftJelly;
     return kIceTwoLayersPoints;
   }
-  if (cellMask[idx] == CellMask::kIceOneLayer) {
-    if (mapIceLayer) mapIceLayer->removeTileAt(x, posYToTileCoorY(y));
-    cellMask[idx] = CellMask::kPlain;
+  if (cells.cellMask[idx] == CellMask::kIceOneLayer) {
+    if (map.mapIceLayer) map.mapIceLayer->removeTileAt(x, posYToTileCoorY(y));
+    cells.cellMask[idx] = CellMask::kPlain;
     --goals.leftJelly;
     return kIceOneLayerPoints;
   }
@@ -280,8 +280,8 @@ bool GameScene::peelLayerOrLock(Candy* candy) {
 }
 
 void GameScene::takeOffBoard(Candy* candy, int type, int power, int state) {
-  board[candy->getIdx()] = nullptr;
-  if (dogCandy.get() == candy) dogCandy.reset();  // the dog has left the board
+  cells.board[candy->getIdx()] = nullptr;
+  if (cells.dogCandy.get() == candy) cells.dogCandy.reset();  // the dog has left the board
   candy->remove();
   ++goals.removedCount;
   if (!goals.levelItem || goals.levelItem->getPassType() != LevelItem::kPassCollect) return;
@@ -292,7 +292,7 @@ void GameScene::takeOffBoard(Candy* candy, int type, int power, int state) {
 }
 
 void GameScene::showScore(int x, int y, int type, int points) {
-  const int colour = std::clamp(type, 1, std::max(1, colourCount));
+  const int colour = std::clamp(type, 1, std::max(1, cells.colourCount));
   if (display.scoreLayer && isValidXY(x, y)) {
     if (auto* label = dynamic_cast<LabelAtlas*>(display.scoreLayer->getChildByTag(cellIndex(x, y)))) {
       char picture[32];

@@ -112,23 +112,23 @@ bool GameScene::popColourBombAndBomb(const SwappedPair& pair) {
   playSoundEffect("sounds/cs.wav");
   // The colour bomb's colour and one drawn at random are struck.
   const int c1 = pair.powerA == Power::kColourBomb ? pair.colourA : pair.colourB;
-  const int c2 = PieceType::kFirstColour + RandomSource::shared().nextIndex(colourCount);
+  const int c2 = PieceType::kFirstColour + RandomSource::shared().nextIndex(cells.colourCount);
   const int bombX = pair.powerA == Power::kBomb ? cx : pair.bx;
   const int bombY = pair.powerA == Power::kBomb ? cy : pair.by;
-  std::vector<int> cells;
+  std::vector<int> struck;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const Candy* piece = candyAt(x, y);
       if (!piece || (piece->type != c1 && piece->type != c2)) continue;
-      cells.push_back(cellIndex(x, y));
+      struck.push_back(cellIndex(x, y));
       sendGlow(bombX, bombY, x, y);
     }
   }
   // The pops land with the glows; the refill waits for the last of them.
   ++m_pendingEffects;
-  runAfter(kGlowSeconds, [this, cells, cx, cy] {
+  runAfter(kGlowSeconds, [this, struck, cx, cy] {
     ++m_chainDepth;
-    for (int idx : cells) {
+    for (int idx : struck) {
       const int x = idx / kBoardSize, y = idx % kBoardSize;
       const Candy* piece = candyAt(x, y);
       if (piece && piece->canBePowerPop()) popChain(cx, cy, x, y);

@@ -77,7 +77,7 @@ bool GameScene::clearResult(int combo) {
     int top = -1, bottom = -1;
     bool segment = false;
     for (int y = 0; y < kBoardSize; ++y) {
-      const int role = cellRole[cellIndex(x, y)];
+      const int role = cells.cellRole[cellIndex(x, y)];
       if (isSegmentTop(role)) top = y;
       if (isSegmentBottom(role)) bottom = y;
       if (top >= 0 && bottom >= 0) {
@@ -104,17 +104,17 @@ bool GameScene::clearResult(int x, int top, int bottom, int combo) {
   bool moved = false;
   int produced = 0;
   for (int y = bottom; y <= top; ++y) {
-    if (!isValidCandyXY(x, y) || board[cellIndex(x, y)]) continue;
+    if (!isValidCandyXY(x, y) || cells.board[cellIndex(x, y)]) continue;
     const int above = firstPieceAbove(x, y, top);
     if (above >= 0) {
-      Candy* piece = board[cellIndex(x, above)];
+      Candy* piece = cells.board[cellIndex(x, above)];
       if (!piece->canFall()) continue;
       // A piece already falling is sent on to the lower cell; the pass ends there and resumes when it lands.
       if (fallInto(piece, x, above, y, combo)) return true;
       moved = true;
       continue;
     }
-    const int topRole = cellRole[cellIndex(x, top)];
+    const int topRole = cells.cellRole[cellIndex(x, top)];
     if (topRole == kRolePortalOut) {
       moved = bringThroughPortal(x, top, combo) || moved;
     } else if (topRole == kRoleStart) {
@@ -126,7 +126,7 @@ bool GameScene::clearResult(int x, int top, int bottom, int combo) {
 
 int GameScene::firstPieceAbove(int x, int y, int top) const {
   for (int yy = y + 1; yy <= top; ++yy) {
-    if (isValidCandyXY(x, yy) && board[cellIndex(x, yy)]) return yy;
+    if (isValidCandyXY(x, yy) && cells.board[cellIndex(x, yy)]) return yy;
   }
   return -1;
 }
@@ -138,10 +138,10 @@ bool GameScene::fallInto(Candy* piece, int x, int fromY, int toY, int combo) {
     piece->setPosition(xyToBoxPos(piece->getX(), piece->getY()));
   }
   const bool falling = piece->getActionByTag(kTagFall) != nullptr;
-  board[cellIndex(x, fromY)] = nullptr;
+  cells.board[cellIndex(x, fromY)] = nullptr;
   piece->busy = true;
   piece->boardPos = Vec2(static_cast<float>(x), static_cast<float>(toY));
-  board[cellIndex(x, toY)] = piece;
+  cells.board[cellIndex(x, toY)] = piece;
   addMoving(piece);
   if (falling) piece->stopActionByTag(kTagFall);
   startFall(piece, x, toY, combo);
@@ -149,15 +149,15 @@ bool GameScene::fallInto(Candy* piece, int x, int fromY, int toY, int combo) {
 }
 
 bool GameScene::bringThroughPortal(int x, int top, int combo) {
-  for (const auto& [from, to] : portals) {
+  for (const auto& [from, to] : cells.portals) {
     if (from.x < 0) continue;
     if (static_cast<int>(to.x) != x || static_cast<int>(to.y) != top) continue;
     Candy* entering = candyAt(static_cast<int>(from.x), static_cast<int>(from.y));
     // Only a piece that can fall travels: a lock or a block stays at the entrance.
-    if (!entering || entering->busy || !entering->canFall() || board[cellIndex(x, top)]) return false;
-    board[entering->getIdx()] = nullptr;
+    if (!entering || entering->busy || !entering->canFall() || cells.board[cellIndex(x, top)]) return false;
+    cells.board[entering->getIdx()] = nullptr;
     entering->boardPos = Vec2(static_cast<float>(x), static_cast<float>(top));
-    board[cellIndex(x, top)] = entering;
+    cells.board[cellIndex(x, top)] = entering;
     entering->busy = true;
     addMoving(entering);
     entering->setPosition(xyToBoxPos(x, top));
@@ -174,7 +174,7 @@ bool GameScene::bringThroughPortal(int x, int top, int combo) {
 
 bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
   RandomSource& random = RandomSource::shared();
-  int type = 1 + random.nextIndex(colourCount);
+  int type = 1 + random.nextIndex(cells.colourCount);
   bool fruit = false;
   if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassFruit) {
     const int left = goals.leftFruit[0] + goals.leftFruit[1];
@@ -203,11 +203,11 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
   RefPtr<Candy> candy = Candy::create(type, power);
   if (!candy || !display.candyLayer) return false;
   if (fruit) ++goals.inMapFruitCount;
-  candy->setCountDown(dlCountDown);
+  candy->setCountDown(cells.dlCountDown);
   candy->setPosition(Vec2((x + 0.5f) * kCellSize, (top + k + 1 + 0.5f) * kCellSize));
   candy->busy = true;
   candy->boardPos = Vec2(static_cast<float>(x), static_cast<float>(y));
-  board[cellIndex(x, y)] = candy.get();
+  cells.board[cellIndex(x, y)] = candy.get();
   addMoving(candy.get());
   display.candyLayer->addChild(candy.get());
   const int d = top + k - y + 1;
@@ -225,15 +225,15 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
 bool GameScene::checkMove() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      if (!isValidCandyXY(x, y) || board[cellIndex(x, y)]) continue;
-      const int role = cellRole[cellIndex(x, y)];
+      if (!isValidCandyXY(x, y) || cells.board[cellIndex(x, y)]) continue;
+      const int role = cells.cellRole[cellIndex(x, y)];
       if (role == kRoleStart || role == kRolePortalOut || isUpperCanProduce(x, y)) continue;
       for (const int fromX : {x + 1, x - 1}) {
         const int fromY = y + 1;
         if (!isValidCandyXY(fromX, fromY)) continue;
-        Candy* piece = board[cellIndex(fromX, fromY)];
+        Candy* piece = cells.board[cellIndex(fromX, fromY)];
         if (!piece || !piece->canFall() || piece->busy || piece->getNumberOfRunningActions() > 0) continue;
-        if (isSegmentBottom(cellRole[cellIndex(fromX, fromY)])) continue;
+        if (isSegmentBottom(cells.cellRole[cellIndex(fromX, fromY)])) continue;
         addMoving(piece);
         moveCandy(fromX, fromY, x, y, 0);
         return true;
@@ -245,9 +245,9 @@ bool GameScene::checkMove() {
 
 void GameScene::moveCandy(int fromX, int fromY, int toX, int toY, int combo) {
   Candy* piece = candyAt(fromX, fromY);
-  if (!piece || !isValidXY(toX, toY) || board[cellIndex(toX, toY)]) return;
-  board[cellIndex(fromX, fromY)] = nullptr;
-  board[cellIndex(toX, toY)] = piece;
+  if (!piece || !isValidXY(toX, toY) || cells.board[cellIndex(toX, toY)]) return;
+  cells.board[cellIndex(fromX, fromY)] = nullptr;
+  cells.board[cellIndex(toX, toY)] = piece;
   piece->boardPos = Vec2(static_cast<float>(toX), static_cast<float>(toY));
   piece->busy = true;
   addMoving(piece);
@@ -265,9 +265,9 @@ void GameScene::moveCandy(int fromX, int fromY, int toX, int toY, int combo) {
 bool GameScene::isUpperCanProduce(int x, int y) const {
   if (!isValidCandyXY(x, y)) return false;
   for (int yy = y + 1; yy < kBoardSize; ++yy) {
-    const int role = cellRole[cellIndex(x, yy)];
+    const int role = cells.cellRole[cellIndex(x, yy)];
     if (isSegmentBottom(role)) return false;
-    const Candy* piece = board[cellIndex(x, yy)];
+    const Candy* piece = cells.board[cellIndex(x, yy)];
     if (piece && !piece->canFall()) return false;
     if (role == kRoleStart || role == kRolePortalOut) return true;
   }
@@ -284,11 +284,11 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
   const int x = candy->getX();
   const int y = candy->getY();
   candy->setPosition(xyToBoxPos(x, y));
-  if (!isSegmentBottom(cellRole[cellIndex(x, y)])) {
+  if (!isSegmentBottom(cells.cellRole[cellIndex(x, y)])) {
     for (const int toX : {x - 1, x + 1}) {
       const int toY = y - 1;
-      if (!isValidCandyXY(toX, toY) || board[cellIndex(toX, toY)]) continue;
-      const int role = cellRole[cellIndex(toX, toY)];
+      if (!isValidCandyXY(toX, toY) || cells.board[cellIndex(toX, toY)]) continue;
+      const int role = cells.cellRole[cellIndex(toX, toY)];
       if (role == kRolePortalOut || role == kRoleStart || isUpperCanProduce(toX, toY)) continue;
       moveCandy(x, y, toX, toY, combo);
       return;
@@ -312,7 +312,7 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
 
 bool GameScene::removeXR(int x, int y) {
   Candy* candy = candyAt(x, y);
-  if (!candy || !candy->isTransportType() || candy->busy || cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
+  if (!candy || !candy->isTransportType() || candy->busy || cells.cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
   const int kind = candy->type == PieceType::kFruitA ? 0 : 1;
   removeCandy(x, y);
   --goals.inMapFruitCount;

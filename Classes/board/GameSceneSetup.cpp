@@ -114,7 +114,7 @@ bool GameScene::loadLevelRecord(int level) {
   }
   const LevelItem& item = *goals.levelItem;
   goals.leftStep = item[LevelItem::kMoves];
-  colourCount = item[LevelItem::kCandyNum];
+  cells.colourCount = item[LevelItem::kCandyNum];
   goals.leftFruit = {item[LevelItem::kFruitA], item[LevelItem::kFruitB]};
   for (int i = 0; i < 4; ++i) goals.targetLeft[i] = item[LevelItem::kCollectAmount1 + i];
   if (item.getCollectTargetCount() > kCollectSlots) {
@@ -125,44 +125,38 @@ bool GameScene::loadLevelRecord(int level) {
 }
 
 bool GameScene::loadLevelMap(int level) {
-  if (m_preset.tileMap) {
-    tileMap = m_preset.tileMap;
-  } else {
+  RefPtr<TMXTiledMap> tiles = m_preset.tileMap;
+  if (!tiles) {
     char name[64];
     std::snprintf(name, sizeof name, kMapFormat, level);
-    tileMap = TMXTiledMap::create(name);
+    tiles = TMXTiledMap::create(name);
   }
-  if (!tileMap) {
+  if (!tiles) {
     LOG_ERROR("GameScene: the map of level %d cannot be loaded; the board stays empty", level);
     return false;
   }
-  mapTitleLayer = tileMap->getLayer("title");
-  mapCandyLayer = tileMap->getLayer("candy");
-  mapStartLayer = tileMap->getLayer("start");
-  mapIceLayer = tileMap->getLayer("ice");
-  mapBlockLayer = tileMap->getLayer("block");
-  mapTransLayer = tileMap->getLayer("trans");
-  if (!mapTitleLayer) {
+  map.use(std::move(tiles));
+  if (!map.mapTitleLayer) {
     LOG_ERROR("GameScene: the map of level %d has no \"title\" layer; the board stays empty", level);
     return false;
   }
-  if (mapStartLayer) mapStartLayer->setVisible(false);
-  if (mapTransLayer) mapTransLayer->setVisible(false);
+  if (map.mapStartLayer) map.mapStartLayer->setVisible(false);
+  if (map.mapTransLayer) map.mapTransLayer->setVisible(false);
   return true;
 }
 
 void GameScene::placeBoardNodes() {
   const Size window = Director::getInstance().getWinSize();
   const float scale = std::min(1.0f, (window.height - kScreenMargins) / (kBoardSize * kCellSize));
-  const Size mapSize = tileMap->getContentSize();
+  const Size mapSize = map.tileMap->getContentSize();
 
   display.bottomLayer->setContentSize(mapSize);
   display.bottomLayer->setAnchorPoint({0.5f, 0.5f});
   display.bottomLayer->setPosition(window.width / 2, window.height / 2 + 25);
   display.bottomLayer->setScale(scale);
-  tileMap->setAnchorPoint({0.5f, 0.5f});
-  tileMap->setPosition(mapSize.width / 2, mapSize.height / 2);
-  display.bottomLayer->addChild(tileMap.get());
+  map.tileMap->setAnchorPoint({0.5f, 0.5f});
+  map.tileMap->setPosition(mapSize.width / 2, mapSize.height / 2);
+  display.bottomLayer->addChild(map.tileMap.get());
 
   RefPtr<Layer> pieces = Layer::create();
   pieces->setAnchorPoint({0, 0});
@@ -197,11 +191,31 @@ void GameScene::placeBoardNodes() {
   display.topLayer = top.get();
 }
 
-void GameScene::resetCells() {
+void MapLayers::use(RefPtr<TMXTiledMap> map) {
+  tileMap = std::move(map);
+  mapTitleLayer = tileMap->getLayer("title");
+  mapCandyLayer = tileMap->getLayer("candy");
+  mapStartLayer = tileMap->getLayer("start");
+  mapIceLayer = tileMap->getLayer("ice");
+  mapBlockLayer = tileMap->getLayer("block");
+  mapTransLayer = tileMap->getLayer("trans");
+}
+
+void BoardCells::clear() {
   board.fill(nullptr);
-  cellRole.fill(kRoleNone);
+  cellRole.fill(GameScene::kRoleNone);
   cellMask.fill(CellMask::kHole);
   for (auto& pair : portals) pair = {Vec2(-1, -1), Vec2(-1, -1)};
+}
+
+void BoardCells::setPortal(int pair, Vec2 entrance, Vec2 exit) {
+  portals[pair] = {entrance, exit};
+  cellRole[GameScene::cellIndex(int(entrance.x), int(entrance.y))] = GameScene::kRolePortalIn;
+  cellRole[GameScene::cellIndex(int(exit.x), int(exit.y))] = GameScene::kRolePortalOut;
+}
+
+void GameScene::resetCells() {
+  cells.clear();
   m_firstColumn = 9;
   m_endColumn = -1;
 }
@@ -216,13 +230,13 @@ void GameScene::readCell(int x, int row) {
   const int y = tileCoorYToPosY(row);
   const int idx = cellIndex(x, y);
   applyStartRole(x, row);
-  cellMask[idx] = mapTitleLayer->tileGIDAt(x, row) != 0 ? CellMask::kPlain : CellMask::kHole;
-  if (cellMask[idx]) markCellShape(x, y);
+  cells.cellMask[idx] = map.mapTitleLayer->tileGIDAt(x, row) != 0 ? CellMask::kPlain : CellMask::kHole;
+  if (cells.cellMask[idx]) markCellShape(x, y);
   applyIce(x, row);
   const int lockPower = applyBlock(x, row);
   applyPortal(x, row);
-  if (cellMask[idx] == CellMask::kHole) {
-    board[idx] = nullptr;
+  if (cells.cellMask[idx] == CellMask::kHole) {
+    cells.board[idx] = nullptr;
     return;
   }
   if (placeFixedCandy(x, row)) return;
@@ -243,13 +257,13 @@ void GameScene::markCellShape(int x, int y) {
 }
 
 void GameScene::applyStartRole(int x, int row) {
-  if (!mapStartLayer) return;
-  const uint32_t gid = mapStartLayer->tileGIDAt(x, row);
+  if (!map.mapStartLayer) return;
+  const uint32_t gid = map.mapStartLayer->tileGIDAt(x, row);
   if (gid == 0) return;
-  const TMXProperties& properties = tileMap->getPropertiesForGID(gid);
+  const TMXProperties& properties = map.tileMap->getPropertiesForGID(gid);
   if (properties.empty()) return;
   const int y = tileCoorYToPosY(row);
-  int& role = cellRole[cellIndex(x, y)];
+  int& role = cells.cellRole[cellIndex(x, y)];
   if (hasProperty(properties, "start")) {
     role = kRoleStart;
   } else if (hasProperty(properties, "end")) {
@@ -270,46 +284,46 @@ void GameScene::applyStartRole(int x, int row) {
 }
 
 void GameScene::applyIce(int x, int row) {
-  if (!mapIceLayer) return;
+  if (!map.mapIceLayer) return;
   const int idx = cellIndex(x, tileCoorYToPosY(row));
-  const uint32_t gid = mapIceLayer->tileGIDAt(x, row);
+  const uint32_t gid = map.mapIceLayer->tileGIDAt(x, row);
   if (gid == IceTile::kTwoLayersGid) {
-    cellMask[idx] = CellMask::kIceTwoLayers;
+    cells.cellMask[idx] = CellMask::kIceTwoLayers;
     goals.leftJelly += 2;
   } else if (gid == IceTile::kOneLayerGid) {
-    cellMask[idx] = CellMask::kIceOneLayer;
+    cells.cellMask[idx] = CellMask::kIceOneLayer;
     goals.leftJelly += 1;
   }
 }
 
 int GameScene::applyBlock(int x, int row) {
-  if (!mapBlockLayer) return Power::kPlain;
-  const uint32_t gid = mapBlockLayer->tileGIDAt(x, row);
+  if (!map.mapBlockLayer) return Power::kPlain;
+  const uint32_t gid = map.mapBlockLayer->tileGIDAt(x, row);
   if (gid == kLockFirstGid) return Power::kLockFirstKind;
   if (gid == kLockSecondGid) return Power::kLockSecondKind;
   const int y = tileCoorYToPosY(row);
   for (const BlockPiece& piece : kBlockPieces) {
     if (static_cast<uint32_t>(piece.gid) != gid) continue;
-    mapBlockLayer->removeTileAt(x, row);
+    map.mapBlockLayer->removeTileAt(x, row);
     addCandy(x, y, piece.type, piece.power);
-    if (piece.type == PieceType::kDog) dogCandy = board[cellIndex(x, y)];
+    if (piece.type == PieceType::kDog) cells.dogCandy = cells.board[cellIndex(x, y)];
     break;
   }
   return Power::kPlain;
 }
 
 void GameScene::applyPortal(int x, int row) {
-  if (!mapTransLayer) return;
-  const uint32_t gid = mapTransLayer->tileGIDAt(x, row);
+  if (!map.mapTransLayer) return;
+  const uint32_t gid = map.mapTransLayer->tileGIDAt(x, row);
   if (gid == 0) return;
-  const int number = static_cast<int>(gid) - static_cast<int>(mapTransLayer->getFirstGID()) + 1;
+  const int number = static_cast<int>(gid) - static_cast<int>(map.mapTransLayer->getFirstGID()) + 1;
   if (number < kFirstPortalNumber || number > kLastPortalNumber) return;
   const int y = tileCoorYToPosY(row);
   const bool entrance = number % 2 == 1;
   const int pair = entrance ? (number - 3) / 2 : (number - 4) / 2;
   const Vec2 cell(static_cast<float>(x), static_cast<float>(y));
-  (entrance ? portals[pair].first : portals[pair].second) = cell;
-  cellRole[cellIndex(x, y)] = entrance ? kRolePortalIn : kRolePortalOut;
+  (entrance ? cells.portals[pair].first : cells.portals[pair].second) = cell;
+  cells.cellRole[cellIndex(x, y)] = entrance ? kRolePortalIn : kRolePortalOut;
   if (RefPtr<Sprite> mark = Sprite::create(entrance ? "share/in.png" : "share/out.png")) {
     const Vec2 centre = xyToBoxPos(x, y);
     mark->setPosition(centre.x, centre.y + (entrance ? -8.0f : 8.0f));
@@ -318,9 +332,9 @@ void GameScene::applyPortal(int x, int row) {
 }
 
 bool GameScene::placeFixedCandy(int x, int row) {
-  const uint32_t gid = mapCandyLayer ? mapCandyLayer->tileGIDAt(x, row) : 0;
+  const uint32_t gid = map.mapCandyLayer ? map.mapCandyLayer->tileGIDAt(x, row) : 0;
   if (gid == 0 || gid == kDoubleLockGid) return false;
-  const TMXProperties& properties = tileMap->getPropertiesForGID(gid);
+  const TMXProperties& properties = map.tileMap->getPropertiesForGID(gid);
   if (properties.empty()) return true;
   const int y = tileCoorYToPosY(row);
   const int idx = cellIndex(x, y);
@@ -337,18 +351,18 @@ bool GameScene::placeFixedCandy(int x, int row) {
                                {"cm", PieceType::kFruitB, Power::kPlain}};
   for (const FixedPiece& piece : pieces) {
     if (!hasProperty(properties, piece.property)) continue;
-    mapCandyLayer->removeTileAt(x, row);
+    map.mapCandyLayer->removeTileAt(x, row);
     const int type = piece.type ? piece.type : propertyInt(properties, "color");
-    const bool wasEmpty = board[idx] == nullptr;
+    const bool wasEmpty = cells.board[idx] == nullptr;
     addCandy(x, y, type, piece.power);
     // Only a fruit that really took the cell counts as on the board.
-    if (wasEmpty && board[idx] && PieceCodes::isFruit(type)) ++goals.inMapFruitCount;
+    if (wasEmpty && cells.board[idx] && PieceCodes::isFruit(type)) ++goals.inMapFruitCount;
   }
   if (hasProperty(properties, "dlcolor") && hasProperty(properties, "time")) {
-    mapCandyLayer->removeTileAt(x, row);
+    map.mapCandyLayer->removeTileAt(x, row);
     const int time = propertyInt(properties, "time");
     addCandy(x, y, propertyInt(properties, "dlcolor"), Power::kTimeBomb, time);
-    dlCountDown = time;
+    cells.dlCountDown = time;
   }
   return true;
 }
@@ -356,7 +370,7 @@ bool GameScene::placeFixedCandy(int x, int row) {
 void GameScene::placeRandomCandy(int x, int row, int lockPower) {
   const int y = tileCoorYToPosY(row);
   std::array<bool, PieceType::kLastColour + 1> allowed{};
-  for (int colour = PieceType::kFirstColour; colour <= std::min<int>(colourCount, PieceType::kLastColour); ++colour) {
+  for (int colour = PieceType::kFirstColour; colour <= std::min<int>(cells.colourCount, PieceType::kLastColour); ++colour) {
     allowed[colour] = true;
   }
   const int directions[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -366,7 +380,7 @@ void GameScene::placeRandomCandy(int x, int row, int lockPower) {
     const Candy* far = candyAt(x + 2 * d[0], y + 2 * d[1]);
     if (near && far && far->isBasicType() && near->type == far->type) allowed[far->type] = false;
   }
-  const uint32_t candyGid = mapCandyLayer ? mapCandyLayer->tileGIDAt(x, row) : 0;
+  const uint32_t candyGid = map.mapCandyLayer ? map.mapCandyLayer->tileGIDAt(x, row) : 0;
   if (candyGid == kDoubleLockGid) lockPower = Power::kBothLocks;
 
   int choices[PieceType::kLastColour];
@@ -377,17 +391,17 @@ void GameScene::placeRandomCandy(int x, int row, int lockPower) {
   if (count == 0) return;
   const int colour = choices[RandomSource::shared().nextIndex(count)];
   addCandy(x, y, colour, lockPower);
-  if (!board[cellIndex(x, y)]) return;
+  if (!cells.board[cellIndex(x, y)]) return;
   if (lockPower == Power::kBothLocks) {
-    mapCandyLayer->removeTileAt(x, row);
+    map.mapCandyLayer->removeTileAt(x, row);
   } else if (lockPower == Power::kLockFirstKind || lockPower == Power::kLockSecondKind) {
-    mapBlockLayer->removeTileAt(x, row);
+    map.mapBlockLayer->removeTileAt(x, row);
   }
 }
 
 void GameScene::drawBorder() {
   auto exists = [this](int x, int y) {
-    return isValidXY(x, y) && mapTitleLayer->tileGIDAt(x, posYToTileCoorY(y)) != 0;
+    return isValidXY(x, y) && map.mapTitleLayer->tileGIDAt(x, posYToTileCoorY(y)) != 0;
   };
   std::array<RefPtr<Texture>, 16> pictures;
   for (int i = 0; i <= kBoardSize; ++i) {

@@ -87,8 +87,8 @@ void GameScene::swapCandy(Candy* a, Candy* b, bool recover) {
   const Vec2 cellA = a->boardPos;
   a->boardPos = b->boardPos;
   b->boardPos = cellA;
-  board[a->getIdx()] = a;
-  board[b->getIdx()] = b;
+  cells.board[a->getIdx()] = a;
+  cells.board[b->getIdx()] = b;
   LOG_DEBUG("swapCandy candy: x,y: %d,%d", a->getX(), a->getY());
 
   const Vec2 fromA = a->getPosition();

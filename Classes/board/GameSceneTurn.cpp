@@ -117,7 +117,7 @@ void GameScene::runTurnSearch() {
 bool GameScene::countDownTimeBombs() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      Candy* bomb = board[cellIndex(x, y)];
+      Candy* bomb = cells.board[cellIndex(x, y)];
       if (!bomb || bomb->power != Power::kTimeBomb) continue;
       // A time bomb without a count (a negative one) never goes off.
       if (bomb->countDown < 0) continue;
@@ -154,7 +154,7 @@ Candy* GameScene::eligibleNeighbour(const Candy* candy) const {
   getAroundCandies(candy, around);
   for (Candy* next : around) {
     if (!next->isPlainColour() || next->busy) continue;
-    if (isPortalRole(cellRole[next->getIdx()])) continue;
+    if (isPortalRole(cells.cellRole[next->getIdx()])) continue;
     return next;
   }
   return nullptr;
@@ -163,7 +163,7 @@ Candy* GameScene::eligibleNeighbour(const Candy* candy) const {
 void GameScene::addQKL() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      const Candy* source = board[cellIndex(x, y)];
+      const Candy* source = cells.board[cellIndex(x, y)];
       if (!source || (source->type != PieceType::kChocolate && source->type != PieceType::kChocolateMachine)) {
         continue;
       }
@@ -178,7 +178,7 @@ void GameScene::addQKL() {
 bool GameScene::checkMachine() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      const Candy* machine = board[cellIndex(x, y)];
+      const Candy* machine = cells.board[cellIndex(x, y)];
       if (!machine || machine->type != PieceType::kMachine) continue;
       Candy* target = eligibleNeighbour(machine);
       if (!target) continue;
@@ -207,8 +207,8 @@ void GameScene::onCheckMachineChangeType(Candy* candy) {
 }
 
 bool GameScene::checkBear() {
-  if (!isObjectValid(dogCandy)) return false;
-  Candy* dog = dogCandy.get();
+  if (!isObjectValid(cells.dogCandy)) return false;
+  Candy* dog = cells.dogCandy.get();
   if (dog->power == Power::kSleepingDog) {
     --dog->state;
     if (dog->state < 1) dog->setType(PieceType::kDog, Power::kObstacle);
@@ -219,7 +219,7 @@ bool GameScene::checkBear() {
   std::vector<int> candidates;
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      const Candy* piece = board[cellIndex(x, y)];
+      const Candy* piece = cells.board[cellIndex(x, y)];
       if (!piece || !piece->isPlainColour()) continue;
       // A piece on its way somewhere, or the one a machine is changing, is not the dog's.
       if (piece->busy || piece == turn.machineTarget.get()) continue;
@@ -233,9 +233,9 @@ bool GameScene::checkBear() {
   const int mx = meal / kBoardSize;
   const int my = meal % kBoardSize;
   takeAwayCandy(mx, my);
-  board[dog->getIdx()] = nullptr;
+  cells.board[dog->getIdx()] = nullptr;
   dog->boardPos = Vec2(static_cast<float>(mx), static_cast<float>(my));
-  board[meal] = dog;
+  cells.board[meal] = dog;
   dog->runAction(Sequence::create({MoveTo::create(kDogMoveSeconds, xyToBoxPos(mx, my)),
                                    CallFunc::create([this](Node* self) { onBearMoved(self); })}));
   return true;
@@ -253,8 +253,8 @@ void GameScene::takeAwayCandy(int x, int y) {
   turn.forget(candy);
   candy->hintSlot = -1;
   candy->stopActionByTag(kTagHint);
-  if (dogCandy.get() == candy) dogCandy.reset();
-  board[cellIndex(x, y)] = nullptr;
+  if (cells.dogCandy.get() == candy) cells.dogCandy.reset();
+  cells.board[cellIndex(x, y)] = nullptr;
   candy->busy = false;
   candy->remove();
 }

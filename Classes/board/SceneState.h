@@ -1,23 +1,78 @@
 // SceneState: the game screen's state, grouped by concern. GameScene holds one of each:
-// `display` (the nodes the screen shows the level with) and `goals` (the level's record, what is
-// left of its moves or time, the score and the goal counters), `turn` (the move lock and what a turn
-// has in flight). Each group's methods keep it consistent;
-// code outside the board reads the fields and changes them only through these methods or
-// GameScene's own.
+// `map` (the level's tile map and its six layers), `cells` (the 9 x 9 cells: shape and ice, roles,
+// portals, the piece of each cell), `display` (the nodes the screen shows the level with), `goals`
+// (the level's record, what is left of its moves or time, the score and the goal counters), `turn`
+// (the move lock and what a turn has in flight), `outcome` (how the level ends) and `boosters` (the
+// armed booster and the purchases). Each group's methods keep it consistent; code outside the board
+// reads the fields and changes them only through these methods or GameScene's own.
 #pragma once
 
 #include <array>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "board/Candy.h"
 #include "engine/ClippingNode.h"
 #include "engine/LayoutReader.h"
 #include "engine/Node.h"
+#include "engine/TMXTiledMap.h"
 #include "progress/LevelItem.h"
 
 class GuideLayer;
 class LevelState;
+
+// The level's tile map and the layers the set-up reads the cells from. The map is a child of the
+// board's frame (display.bottomLayer); the layer pointers point into it and never own.
+struct MapLayers {
+  // Takes a map and finds its layers by name; a layer the map lacks stays null.
+  void use(engine::RefPtr<engine::TMXTiledMap> map);
+
+  engine::RefPtr<engine::TMXTiledMap> tileMap;   // the level's map, shown under the pieces
+  engine::TMXLayer* mapTitleLayer = nullptr;     // "title": a tile where the board has a cell
+  engine::TMXLayer* mapCandyLayer = nullptr;     // "candy": fixed pieces (removed once placed)
+  engine::TMXLayer* mapStartLayer = nullptr;     // "start": producers, segment ends, fruit exits (hidden)
+  engine::TMXLayer* mapIceLayer = nullptr;       // "ice": the ice under a cell, one tile per layer count
+  engine::TMXLayer* mapBlockLayer = nullptr;     // "block": blockers and locks (removed once placed)
+  engine::TMXLayer* mapTransLayer = nullptr;     // "trans": portal entrances and exits (hidden)
+};
+
+// The board's 9 x 9 cells, each array indexed x * 9 + y (x the column from the left, y the row from
+// the bottom): the shape and ice of each cell, its role in its column, the portals, and the piece it
+// holds. Play changes the fields itself; tools and tests change them through the setters, which keep
+// a portal and its cells' roles together.
+struct BoardCells {
+  static constexpr int kBoardSize = 9;
+  static constexpr int kCellCount = kBoardSize * kBoardSize;
+  static constexpr int kPortalPairs = 9;
+
+  // Every cell a hole with no piece and no role, no portal linked (the set-up's first step).
+  void clear();
+  // Setters for tools and tests that stage a board; `index` is x * 9 + y.
+  void setMask(int index, int mask) { cellMask[index] = mask; }
+  void setRole(int index, int role) { cellRole[index] = role; }
+  // Points a cell at a piece (or at none); the piece's node stays where it is in the tree.
+  void setPiece(int index, Candy* piece) { board[index] = piece; }
+  // Points every cell at no piece.
+  void clearPieces() { board.fill(nullptr); }
+  // Links portal `pair`: a piece at the entrance (x, y) comes out at the exit, and the two cells take
+  // the entrance's and the exit's role.
+  void setPortal(int pair, engine::Vec2 entrance, engine::Vec2 exit);
+  // The dog on the board (null: none).
+  void setDog(Candy* dog) { dogCandy = dog; }
+  // The count a time bomb brought in by the refill starts from.
+  void setTimeBombCountDown(int moves) { dlCountDown = moves; }
+
+  std::array<int, kCellCount> cellMask{};  // a cell's shape: CellMask::kHole, or kPlain plus its ice layers
+  // Pieces on the board are children of display.candyLayer, which keeps them alive while they hold a cell.
+  std::array<Candy*, kCellCount> board{};  // the piece each cell holds, or null
+  // Portal pairs (entrance, exit) as cell positions; (-1, -1) marks an unused pair.
+  std::array<std::pair<engine::Vec2, engine::Vec2>, kPortalPairs> portals;
+  std::array<int, kCellCount> cellRole{};  // a cell's role in its column (GameScene::CellRole)
+  int colourCount = 0;                     // random pieces take colours 1..colourCount (the level's record)
+  engine::WeakPtr<Candy> dogCandy;         // the dog on the board, if any
+  int dlCountDown = -1;                    // the count new time bombs start from: the last one placed (-1: none)
+};
 
 // The nodes of the game screen: bound from the layout by name, or made by the level's set-up. Bound
 // members are kept alive by the layout tree; the pointers never own.

@@ -22,10 +22,10 @@ void checkBoardCells(const GameScene& screen, std::set<const Candy*>& held, std:
   for (int x = 0; x < GameScene::kBoardSize; ++x) {
     for (int y = 0; y < GameScene::kBoardSize; ++y) {
       const int index = GameScene::cellIndex(x, y);
-      const Candy* piece = screen.board[index];
+      const Candy* piece = screen.cells.board[index];
       if (!piece) continue;
       const std::string cell = cellName(x, y);
-      if (screen.cellMask[index] <= 0) faults.push_back("cell " + cell + " is a hole yet holds a piece (" + pieceName(*piece) + ")");
+      if (screen.cells.cellMask[index] <= 0) faults.push_back("cell " + cell + " is a hole yet holds a piece (" + pieceName(*piece) + ")");
       if (piece->getX() != x || piece->getY() != y)
         faults.push_back("the piece in cell " + cell + " takes itself for " + cellName(piece->getX(), piece->getY()));
       if (!held.insert(piece).second) faults.push_back("one piece fills cell " + cell + " and another cell too");

@@ -446,8 +446,8 @@ std::optional<BoardScenario> BoardScenario::parseFile(const std::string& path, s
 
 std::string scenarioToken(const GameScene& screen, int x, int y) {
   const int idx = GameScene::cellIndex(x, y);
-  const Candy* piece = screen.board[idx];
-  if (!piece) return screen.cellMask[idx] > CellMask::kHole ? "_" : ".";
+  const Candy* piece = screen.cells.board[idx];
+  if (!piece) return screen.cells.cellMask[idx] > CellMask::kHole ? "_" : ".";
   const int type = piece->type;
   const int power = piece->power;
   if (type == PieceType::kDog && power == Power::kSleepingDog) {

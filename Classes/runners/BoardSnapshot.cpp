@@ -12,10 +12,10 @@ using namespace engine;
 BoardSnapshot BoardSnapshot::take(const GameScene& s) {
   BoardSnapshot snap;
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
-    if (const Candy* c = s.board[idx]) snap.m_pieces[idx] = {c->type, c->power, c->state, c->countDown, true};
-    snap.m_cellMask[idx] = s.cellMask[idx];
-    if (s.mapIceLayer) {
-      snap.m_iceTiles[idx] = s.mapIceLayer->tileGIDAt(idx / GameScene::kBoardSize,
+    if (const Candy* c = s.cells.board[idx]) snap.m_pieces[idx] = {c->type, c->power, c->state, c->countDown, true};
+    snap.m_cellMask[idx] = s.cells.cellMask[idx];
+    if (s.map.mapIceLayer) {
+      snap.m_iceTiles[idx] = s.map.mapIceLayer->tileGIDAt(idx / GameScene::kBoardSize,
                                                          GameScene::posYToTileCoorY(idx % GameScene::kBoardSize));
     }
   }
@@ -24,7 +24,7 @@ BoardSnapshot BoardSnapshot::take(const GameScene& s) {
     for (const auto& child : s.display.topLayer->getChildren()) snap.m_topChildren.push_back(child.get());
   }
   for (const auto& child : s.getChildren()) snap.m_topChildren.push_back(child.get());
-  snap.m_counters = {s.goals, s.turn, s.dlCountDown, s.boosters.m_propType, s.outcome, s.m_lossBooked};
+  snap.m_counters = {s.goals, s.turn, s.cells.dlCountDown, s.boosters.m_propType, s.outcome, s.m_lossBooked};
   snap.m_random = RandomSource::shared().state();
   return snap;
 }
@@ -77,7 +77,7 @@ void BoardSnapshot::removeTrialNodes(GameScene& s) const {
     std::vector<Node*> stray;
     for (const auto& child : s.display.candyLayer->getChildren()) {
       const Candy* piece = dynamic_cast<const Candy*>(child.get());
-      const bool onBoard = piece && GameScene::isValidXY(piece->getX(), piece->getY()) && s.board[piece->getIdx()] == piece;
+      const bool onBoard = piece && GameScene::isValidXY(piece->getX(), piece->getY()) && s.cells.board[piece->getIdx()] == piece;
       if (!onBoard) stray.push_back(child.get());
     }
     for (Node* node : stray) {
@@ -88,22 +88,22 @@ void BoardSnapshot::removeTrialNodes(GameScene& s) const {
 }
 
 void BoardSnapshot::restorePieces(GameScene& s) const {
-  s.dogCandy.reset();
+  s.cells.setDog(nullptr);
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
     const Piece& want = m_pieces[idx];
-    Candy* have = s.board[idx];
+    Candy* have = s.cells.board[idx];
     const bool keep = have && want.present && have->type == want.type && have->power == want.power &&
                       have->countDown == want.countDown;
     if (have && !keep) {
       stopAll(have);
       have->removeFromParent();
-      s.board[idx] = nullptr;
+      s.cells.setPiece(idx, nullptr);
       have = nullptr;
     }
     const int x = idx / GameScene::kBoardSize, y = idx % GameScene::kBoardSize;
     if (!have && want.present) {
       s.addCandy(x, y, want.type, want.power, want.countDown);
-      have = s.board[idx];
+      have = s.cells.board[idx];
     }
     if (!have) continue;
     stopAll(have);
@@ -114,17 +114,17 @@ void BoardSnapshot::restorePieces(GameScene& s) const {
     have->setOpacity(255);
     have->setScale(1.0f);
     have->setPosition(GameScene::xyToBoxPos(x, y));
-    if (have->type == PieceType::kDog) s.dogCandy = have;  // the dog
+    if (have->type == PieceType::kDog) s.cells.setDog(have);  // the dog
   }
 }
 
 void BoardSnapshot::restoreCells(GameScene& s) const {
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
-    s.cellMask[idx] = m_cellMask[idx];
-    if (!s.mapIceLayer) continue;
+    s.cells.setMask(idx, m_cellMask[idx]);
+    if (!s.map.mapIceLayer) continue;
     const int x = idx / GameScene::kBoardSize, row = GameScene::posYToTileCoorY(idx % GameScene::kBoardSize);
-    if (s.mapIceLayer->tileGIDAt(x, row) == m_iceTiles[idx]) continue;
-    s.mapIceLayer->setTileGID(m_iceTiles[idx], x, row);
+    if (s.map.mapIceLayer->tileGIDAt(x, row) == m_iceTiles[idx]) continue;
+    s.map.mapIceLayer->setTileGID(m_iceTiles[idx], x, row);
   }
 }
 
@@ -133,7 +133,7 @@ void BoardSnapshot::restoreCounters(GameScene& s) const {
   s.goals.resumeFrom(c.goals);
   s.turn.resumeFrom(c.turn);
   s.outcome.resumeFrom(c.outcome);
-  s.dlCountDown = c.dlCountDown;
+  s.cells.setTimeBombCountDown(c.dlCountDown);
   s.boosters.arm(c.propType);
   s.m_lossBooked = c.lossBooked;
 }

@@ -47,7 +47,7 @@ Ending endingOf(const GameScene& s, bool stuck) {
   if (stuck || !s.outcome.finished) return Ending::Stuck;
   if (s.turn.noSolutionCount > GameScene::kMaxFailedSearches) return Ending::Shuffles;
   if (isTimeLevel(s)) return Ending::Time;
-  for (const Candy* c : s.board) {
+  for (const Candy* c : s.cells.board) {
     if (c && c->power == Power::kTimeBomb && c->countDown <= 0) return Ending::TimeBomb;
   }
   return s.goals.leftStep > 0 ? Ending::TimeBomb : Ending::Moves;

@@ -37,7 +37,7 @@ int passType(const GameScene& s) {
 double boardValue(const GameScene& s) {
   double value = 0;
   for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
-    const Candy* c = s.board[idx];
+    const Candy* c = s.cells.board[idx];
     if (!c) continue;
     if (c->power == Power::kColumnStripe || c->power == Power::kRowStripe) value += kStripeOnBoard;
     if (c->power == Power::kBomb) value += kBombOnBoard;
@@ -98,7 +98,7 @@ double staticScore(const GameScene& s, const autoplay::Swap& swap) {
     if (!PieceCodes::isColour(t)) continue;
     int h = 1, v = 1, goalCells = 0;
     auto countGoal = [&](int cx, int cy) {
-      if (passType(s) == LevelItem::kPassIce && s.cellMask[GameScene::cellIndex(cx, cy)] >= 2) ++goalCells;
+      if (passType(s) == LevelItem::kPassIce && s.cells.cellMask[GameScene::cellIndex(cx, cy)] >= 2) ++goalCells;
       const Candy* c = s.candyAt(cx, cy);
       if (c && c->power != Power::kPlain && c->power != Power::kObstacle) ++goalCells;  // specials set off, locks opened
     };

@@ -73,26 +73,24 @@ void fillFromScenario(const BoardScenario& scenario, GameScene& screen) {
     for (int y = 0; y < kSize; ++y) {
       const BoardScenario::Cell& cell = scenario.cell(x, y);
       const int idx = GameScene::cellIndex(x, y);
-      screen.cellRole[idx] = cell.role;
+      screen.cells.setRole(idx, cell.role);
       if (!cell.exists) continue;
       screen.markCellShape(x, y);
-      screen.cellMask[idx] = CellMask::kPlain + cell.ice;
+      screen.cells.setMask(idx, CellMask::kPlain + cell.ice);
       screen.goals.addIce(cell.ice);
       if (cell.type == PieceType::kNone) continue;
       screen.addCandy(x, y, cell.type, cell.power, cell.countDown);
-      Candy* piece = screen.board[idx];
+      Candy* piece = screen.cells.board[idx];
       if (!piece) continue;
       piece->state = cell.state;
-      if (cell.type == PieceType::kDog) screen.dogCandy = piece;
+      if (cell.type == PieceType::kDog) screen.cells.setDog(piece);
       if (PieceCodes::isFruit(cell.type)) screen.goals.countFruitOnBoard();
-      if (cell.power == Power::kTimeBomb) screen.dlCountDown = cell.countDown;
+      if (cell.power == Power::kTimeBomb) screen.cells.setTimeBombCountDown(cell.countDown);
     }
   }
   for (size_t k = 0; k < scenario.portals.size(); ++k) {
     const std::array<int, 4>& p = scenario.portals[k];
-    screen.portals[k] = {Vec2(float(p[0]), float(p[1])), Vec2(float(p[2]), float(p[3]))};
-    screen.cellRole[GameScene::cellIndex(p[0], p[1])] = GameScene::kRolePortalIn;
-    screen.cellRole[GameScene::cellIndex(p[2], p[3])] = GameScene::kRolePortalOut;
+    screen.cells.setPortal(static_cast<int>(k), Vec2(float(p[0]), float(p[1])), Vec2(float(p[2]), float(p[3])));
   }
 }
 
@@ -131,7 +129,7 @@ void addScreenState(json_t* line, const GameScene& s) {
   GameData* data = GameData::getInstance();
   json_object_set_new(line, "board", rows([&](int x, int y) { return scenarioToken(s, x, y); }, " "));
   json_object_set_new(line, "ice", rows([&](int x, int y) {
-                        const int mask = s.cellMask[GameScene::cellIndex(x, y)];
+                        const int mask = s.cells.cellMask[GameScene::cellIndex(x, y)];
                         return std::to_string(PieceCodes::iceLayers(mask));
                       }, ""));
   json_object_set_new(line, "score", json_integer(s.goals.score));
@@ -251,7 +249,7 @@ int ScenarioRun::start(RefPtr<Scene> scene, const LineSink& sink, std::string& e
   m_scene = scene;
   m_screen = m_scene && !m_scene->getChildren().empty() ? dynamic_cast<GameScene*>(m_scene->getChildren()[0].get())
                                                           : nullptr;
-  if (!m_screen || !m_screen->goals.levelItem || !m_screen->tileMap) {
+  if (!m_screen || !m_screen->goals.levelItem || !m_screen->map.tileMap) {
     error = "the game screen cannot be built (is GameScene.ccbi in the assets?)";
     return kCannotRun;
   }

@@ -15,7 +15,7 @@ namespace {
 GameScene* screenOf(const engine::RefPtr<engine::Scene>& scene) {
   if (!scene || scene->getChildren().empty()) return nullptr;
   auto* screen = dynamic_cast<GameScene*>(scene->getChildren()[0].get());
-  return screen && screen->tileMap ? screen : nullptr;
+  return screen && screen->map.tileMap ? screen : nullptr;
 }
 
 // Files what a check found under the game and the move.

@@ -27,9 +27,9 @@ bool isColourFive(engine::Color4B c) { return c.r == 60 && c.g == 120 && c.b == 
 TEST_F(BoardRenderTest, PiecesShowOnlyWhereTheBoardHasCells) {
   build(makeLevel(30, 1, 5), "columns.tmx");
   // A piece forced into a hole and one in a real cell, both of colour 5.
-  screen->board[GameScene::cellIndex(4, 4)] = nullptr;
+  screen->cells.setPiece(GameScene::cellIndex(4, 4), nullptr);
   screen->display.candyLayer->removeAllChildren();
-  screen->board.fill(nullptr);
+  screen->cells.clearPieces();
   screen->addCandy(0, 4, 5, 0);
   screen->addCandy(4, 4, 5, 0);
   ASSERT_NE(screen->candyAt(0, 4), nullptr);

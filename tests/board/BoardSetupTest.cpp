@@ -90,7 +90,7 @@ TEST_F(BoardSetupTest, SameSeedSameBoardOtherSeedOtherBoard) {
     RandomSource::setFixedSeed(seed);
     build(makeLevel(30, 1, 6), "random.tmx");
     std::string text;
-    for (int i = 0; i < GameScene::kCellCount; ++i) text += std::to_string(screen->board[i]->type);
+    for (int i = 0; i < GameScene::kCellCount; ++i) text += std::to_string(screen->cells.board[i]->type);
     return text;
   };
   EXPECT_EQ(boardOf(42), boardOf(42));
@@ -126,11 +126,11 @@ TEST_F(BoardSetupTest, LocksFromBlockAndCandyTiles) {
     EXPECT_TRUE(screen->candyAt(x, 1)->isBasicType());
     EXPECT_FALSE(screen->candyAt(x, 1)->canMove());
   }
-  EXPECT_EQ(tileAt(screen->mapBlockLayer, 1, 1), 0u);
-  EXPECT_EQ(tileAt(screen->mapBlockLayer, 2, 1), 0u);
-  EXPECT_EQ(tileAt(screen->mapCandyLayer, 3, 1), 0u);
-  EXPECT_EQ(tileAt(screen->mapCandyLayer, 4, 1), 0u);
-  EXPECT_EQ(tileAt(screen->mapBlockLayer, 4, 1), 7u) << "the block tile stays under a double lock";
+  EXPECT_EQ(tileAt(screen->map.mapBlockLayer, 1, 1), 0u);
+  EXPECT_EQ(tileAt(screen->map.mapBlockLayer, 2, 1), 0u);
+  EXPECT_EQ(tileAt(screen->map.mapCandyLayer, 3, 1), 0u);
+  EXPECT_EQ(tileAt(screen->map.mapCandyLayer, 4, 1), 0u);
+  EXPECT_EQ(tileAt(screen->map.mapBlockLayer, 4, 1), 7u) << "the block tile stays under a double lock";
 }
 
 TEST_F(BoardSetupTest, CandyTilePropertiesMakeFixedPieces) {
@@ -146,13 +146,13 @@ TEST_F(BoardSetupTest, CandyTilePropertiesMakeFixedPieces) {
     ASSERT_NE(screen->candyAt(e.x, e.y), nullptr) << e.x << "," << e.y;
     EXPECT_EQ(typeAt(e.x, e.y), e.type) << e.x << "," << e.y;
     EXPECT_EQ(powerAt(e.x, e.y), e.power) << e.x << "," << e.y;
-    EXPECT_EQ(tileAt(screen->mapCandyLayer, e.x, e.y), 0u) << "placed tiles are removed";
+    EXPECT_EQ(tileAt(screen->map.mapCandyLayer, e.x, e.y), 0u) << "placed tiles are removed";
   }
   // Properties, none of them listed: the cell stays empty and the tile stays visible.
   EXPECT_EQ(screen->candyAt(1, 0), nullptr);
-  EXPECT_EQ(tileAt(screen->mapCandyLayer, 1, 0), 41u);
+  EXPECT_EQ(tileAt(screen->map.mapCandyLayer, 1, 0), 41u);
   EXPECT_EQ(screen->candyAt(4, 0)->countDown, 5);
-  EXPECT_EQ(screen->dlCountDown, 5);
+  EXPECT_EQ(screen->cells.dlCountDown, 5);
   EXPECT_EQ(screen->goals.inMapFruitCount, 2) << "only fruit that took their cell count";
 }
 
@@ -167,22 +167,22 @@ TEST_F(BoardSetupTest, BlockTilesMakeObstaclesAndTheDog) {
   for (const Expect& e : expected) {
     EXPECT_EQ(typeAt(e.x, e.y), e.type) << e.x << "," << e.y;
     EXPECT_EQ(powerAt(e.x, e.y), e.power) << e.x << "," << e.y;
-    EXPECT_EQ(tileAt(screen->mapBlockLayer, e.x, e.y), 0u);
+    EXPECT_EQ(tileAt(screen->map.mapBlockLayer, e.x, e.y), 0u);
   }
-  EXPECT_EQ(screen->dogCandy.get(), screen->candyAt(0, 1));
+  EXPECT_EQ(screen->cells.dogCandy.get(), screen->candyAt(0, 1));
   // An unknown block gid leaves its tile drawn and the cell gets a random piece.
-  EXPECT_EQ(tileAt(screen->mapBlockLayer, 2, 1), 1u);
+  EXPECT_EQ(tileAt(screen->map.mapBlockLayer, 2, 1), 1u);
   EXPECT_TRUE(screen->candyAt(2, 1)->isBasicType());
 }
 
 TEST_F(BoardSetupTest, IceLayersAreCountedAndStayOnTheMap) {
   build(makeLevel(30, 2, 5), "ice.tmx");
-  EXPECT_EQ(screen->cellMask[GameScene::cellIndex(0, 0)], 3);
-  EXPECT_EQ(screen->cellMask[GameScene::cellIndex(2, 0)], 2);
-  EXPECT_EQ(screen->cellMask[GameScene::cellIndex(3, 0)], 1);
-  EXPECT_EQ(tileAt(screen->mapIceLayer, 0, 0), 3u);
+  EXPECT_EQ(screen->cells.cellMask[GameScene::cellIndex(0, 0)], 3);
+  EXPECT_EQ(screen->cells.cellMask[GameScene::cellIndex(2, 0)], 2);
+  EXPECT_EQ(screen->cells.cellMask[GameScene::cellIndex(3, 0)], 1);
+  EXPECT_EQ(tileAt(screen->map.mapIceLayer, 0, 0), 3u);
   // Ice on a hole makes a cell for play, outside the outline and the mask.
-  EXPECT_EQ(screen->cellMask[GameScene::cellIndex(8, 8)], 2);
+  EXPECT_EQ(screen->cells.cellMask[GameScene::cellIndex(8, 8)], 2);
   EXPECT_NE(screen->candyAt(8, 8), nullptr);
   EXPECT_EQ(screen->goals.leftJelly, 6);
   EXPECT_EQ(screen->goals.iceTotal, 6);
@@ -193,13 +193,13 @@ TEST_F(BoardSetupTest, FiveIceLayersFromTwoDoubleAndOneSingle) {
   build(makeLevel(30, 2, 5), "ice.tmx");
   screen->goals.setIceLeft(0);  // the hole's ice aside: count the three cells on row 0
   int layers = 0;
-  for (int x = 0; x < 9; ++x) layers += std::max(screen->cellMask[GameScene::cellIndex(x, 0)] - 1, 0);
+  for (int x = 0; x < 9; ++x) layers += std::max(screen->cells.cellMask[GameScene::cellIndex(x, 0)] - 1, 0);
   EXPECT_EQ(layers, 5);
 }
 
 TEST_F(BoardSetupTest, StartTilesGiveRolesInOrderAndPortalsPair) {
   build(makeLevel(30, 3, 5), "roles.tmx");
-  auto role = [&](int x, int y) { return screen->cellRole[GameScene::cellIndex(x, y)]; };
+  auto role = [&](int x, int y) { return screen->cells.cellRole[GameScene::cellIndex(x, y)]; };
   EXPECT_EQ(role(0, 8), GameScene::kRoleStart);
   EXPECT_EQ(role(0, 0), GameScene::kRoleEnd);
   EXPECT_EQ(role(1, 0), GameScene::kRoleFruitEnd);
@@ -207,16 +207,16 @@ TEST_F(BoardSetupTest, StartTilesGiveRolesInOrderAndPortalsPair) {
   EXPECT_EQ(role(2, 8), GameScene::kRoleStart) << "\"start\" is tested before \"end\"";
   EXPECT_EQ(role(3, 0), GameScene::kRolePortalIn);
   EXPECT_EQ(role(3, 8), GameScene::kRolePortalOut);
-  EXPECT_EQ(screen->portals[0].first.x, 3);
-  EXPECT_EQ(screen->portals[0].first.y, 0);
-  EXPECT_EQ(screen->portals[0].second.y, 8);
-  EXPECT_EQ(screen->portals[8].first.x, 4);
-  EXPECT_EQ(screen->portals[8].second.x, 4);
+  EXPECT_EQ(screen->cells.portals[0].first.x, 3);
+  EXPECT_EQ(screen->cells.portals[0].first.y, 0);
+  EXPECT_EQ(screen->cells.portals[0].second.y, 8);
+  EXPECT_EQ(screen->cells.portals[8].first.x, 4);
+  EXPECT_EQ(screen->cells.portals[8].second.x, 4);
   EXPECT_EQ(role(5, 0), GameScene::kRoleNone) << "number 21 has no portal slot";
   EXPECT_EQ(role(6, 0), GameScene::kRoleNone) << "number 1 does nothing";
-  for (int k = 1; k < 8; ++k) EXPECT_EQ(screen->portals[k].first.x, -1) << k;
-  EXPECT_FALSE(screen->mapStartLayer->isVisible());
-  EXPECT_FALSE(screen->mapTransLayer->isVisible());
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(screen->cells.portals[k].first.x, -1) << k;
+  EXPECT_FALSE(screen->map.mapStartLayer->isVisible());
+  EXPECT_FALSE(screen->map.mapTransLayer->isVisible());
 }
 
 TEST_F(BoardSetupTest, OneCellMapGetsFourBorderPieces) {
@@ -270,14 +270,14 @@ TEST_F(BoardSetupTest, GoalCountersFromTheRecord) {
   level->data[LevelItem::kCollectAmount1 + 3] = 9;
   build(level, "random.tmx");
   EXPECT_EQ(screen->goals.leftStep, 17);
-  EXPECT_EQ(screen->colourCount, 5);
+  EXPECT_EQ(screen->cells.colourCount, 5);
   EXPECT_EQ(screen->goals.leftFruit[0], 7);
   EXPECT_EQ(screen->goals.fruitTotal[1], 4);
   EXPECT_EQ(screen->goals.levelMinFruitCount, 3);
   EXPECT_EQ(screen->goals.targetLeft[3], 9);
   EXPECT_EQ(screen->goals.levelItem->getStageId(), 30);
   EXPECT_EQ(screen->goals.lefttime, 120);
-  EXPECT_EQ(screen->dlCountDown, -1);
+  EXPECT_EQ(screen->cells.dlCountDown, -1);
 }
 
 TEST_F(BoardSetupTest, ChallengeModeTakesTheDrawnLevel) {
@@ -301,8 +301,8 @@ TEST_F(BoardSetupTest, ChallengeModeTakesTheDrawnLevel) {
   EXPECT_EQ(screen->getLevel(), 12);
   EXPECT_EQ(screen->goals.levelItem, data->levels[12]);
   EXPECT_EQ(screen->goals.leftStep, 22);
-  ASSERT_TRUE(screen->tileMap);
-  EXPECT_NE(screen->tileMap->getMap()->path().find("share/map/12.tmx"), std::string::npos);
+  ASSERT_TRUE(screen->map.tileMap);
+  EXPECT_NE(screen->map.tileMap->getMap()->path().find("share/map/12.tmx"), std::string::npos);
   data->clearLevels();
 }
 
@@ -326,7 +326,7 @@ TEST_F(BoardSetupTest, MissingLevelOrMapLeavesAnEmptyScreenNotACrash) {
   scene = GameScene::sceneWithPreset(preset);
   screen = dynamic_cast<GameScene*>(scene->getChildren()[0].get());
   ASSERT_NE(screen, nullptr);
-  EXPECT_FALSE(screen->tileMap);
+  EXPECT_FALSE(screen->map.tileMap);
   engine::Director::getInstance().runWithScene(scene.get());
   engine::Director::getInstance().advance(4);
   EXPECT_FALSE(screen->turn.hasShowIn);
@@ -340,12 +340,12 @@ TEST_F(BoardSetupTest, PresentAndAliveNeverReadsAFreedPiece) {
   ASSERT_TRUE(screen->isObjectValid(raw));
   // Another cell's piece is alive but does not hold this cell.
   engine::WeakPtr<Candy> moved = screen->candyAt(4, 4);
-  screen->board[GameScene::cellIndex(4, 4)] = nullptr;
+  screen->cells.setPiece(GameScene::cellIndex(4, 4), nullptr);
   EXPECT_FALSE(screen->isObjectValid(moved));
-  screen->board[GameScene::cellIndex(4, 4)] = moved.get();
+  screen->cells.setPiece(GameScene::cellIndex(4, 4), moved.get());
 
   // The piece leaves the board and its last owner lets it go.
-  screen->board[GameScene::cellIndex(3, 3)] = nullptr;
+  screen->cells.setPiece(GameScene::cellIndex(3, 3), nullptr);
   weak.get()->removeFromParent();
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(screen->isObjectValid(weak));

@@ -27,11 +27,11 @@ class Boosters : public guidetest::GuideFixture {
     buildWith(boardtest::makeLevel(20, LevelItem::kPassScore, 6), "random.tmx", [extra](GameScene& s) {
       for (int x = 0; x < 9; ++x) {
         for (int y = 0; y < 9; ++y) {
-          s.cellMask[GameScene::cellIndex(x, y)] = 1;
+          s.cells.setMask(GameScene::cellIndex(x, y), 1);
           s.markCellShape(x, y);
           s.addCandy(x, y, plainColour(x, y), 0);
         }
-        s.cellRole[GameScene::cellIndex(x, 8)] = GameScene::kRoleStart;  // every column refills
+        s.cells.setRole(GameScene::cellIndex(x, 8), GameScene::kRoleStart);  // every column refills
       }
       if (extra) extra(s);
     });
@@ -146,8 +146,8 @@ TEST_F(Boosters, PressedWhileAMoveResolvesOnlyClicks) {
 
 TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
-    s.board[GameScene::cellIndex(2, 8)]->removeFromParent();
-    s.board[GameScene::cellIndex(2, 8)] = nullptr;
+    s.cells.board[GameScene::cellIndex(2, 8)]->removeFromParent();
+    s.cells.setPiece(GameScene::cellIndex(2, 8), nullptr);
     s.addCandy(2, 8, PieceType::kFruitA, Power::kPlain);
   }));
   const int moves = screen->goals.leftStep;
@@ -167,7 +167,7 @@ TEST_F(Boosters, TheHammerRemovesOnePieceWithoutTakingAMoveAndSparesFruit) {
 
 TEST_F(Boosters, TheFruitBoosterStripesAPlainPieceAndIgnoresABomb) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
-    s.board[GameScene::cellIndex(3, 3)]->setType(plainColour(3, 3), Power::kBomb);
+    s.cells.board[GameScene::cellIndex(3, 3)]->setType(plainColour(3, 3), Power::kBomb);
   }));
   const int moves = screen->goals.leftStep;
   screen->onBoosterButton(GameScene::kTagFruit);
@@ -207,7 +207,7 @@ TEST_F(Boosters, TheLastBoosterBoughtIsTheArmedOneAndBothAreSpent) {
 
 TEST_F(Boosters, TheShuffleRecoloursPlainPiecesWithoutLinesAndKeepsSpecials) {
   ASSERT_TRUE(playPlain(100, [](GameScene& s) {
-    s.board[GameScene::cellIndex(0, 0)]->setType(1, Power::kColumnStripe);
+    s.cells.board[GameScene::cellIndex(0, 0)]->setType(1, Power::kColumnStripe);
   }));
   screen->onBoosterButton(GameScene::kTagShuffle);
   EXPECT_EQ(coins(), 95);

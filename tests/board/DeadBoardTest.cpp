@@ -145,15 +145,15 @@ TEST_F(DeadBoard, ShuffleRecoloursPlainPiecesOnlyAndNeverBesideTwoOfTheirColour)
   ASSERT_FALSE(screen->turn.poping);
   std::array<int, 81> typeBefore{}, powerBefore{};
   for (int i = 0; i < 81; ++i) {
-    typeBefore[i] = screen->board[i]->type;
-    powerBefore[i] = screen->board[i]->power;
+    typeBefore[i] = screen->cells.board[i]->type;
+    powerBefore[i] = screen->cells.board[i]->power;
   }
   screen->shuffleCandys();
   EXPECT_TRUE(screen->turn.poping) << "the shuffle holds the lock until its later search";
   EXPECT_EQ(logged("shuffleCandys"), 1);
   int recoloured = 0;
   for (int i = 0; i < 81; ++i) {
-    const Candy* piece = screen->board[i];
+    const Candy* piece = screen->cells.board[i];
     const int x = i / 9, y = i % 9;
     const bool plain = typeBefore[i] >= 1 && typeBefore[i] <= 6 && powerBefore[i] == 0;
     if (!plain) {
@@ -168,7 +168,7 @@ TEST_F(DeadBoard, ShuffleRecoloursPlainPiecesOnlyAndNeverBesideTwoOfTheirColour)
     // The board as the recolouring of cell i saw it.
     auto seen = [&](int cx, int cy) {
       const int j = cx * 9 + cy;
-      return j < i ? screen->board[j]->type : typeBefore[j];
+      return j < i ? screen->cells.board[j]->type : typeBefore[j];
     };
     const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& d : steps) {
@@ -182,12 +182,12 @@ TEST_F(DeadBoard, ShuffleRecoloursPlainPiecesOnlyAndNeverBesideTwoOfTheirColour)
   }
   EXPECT_GT(recoloured, 20);
   // Every piece starts transparent at half size and has grown back in within 0.65 s.
-  for (const Candy* piece : screen->board) {
+  for (const Candy* piece : screen->cells.board) {
     EXPECT_EQ(piece->getOpacity(), 0);
     EXPECT_FLOAT_EQ(piece->getScale(), 0.5f);
   }
   advance(0.7);
-  for (const Candy* piece : screen->board) {
+  for (const Candy* piece : screen->cells.board) {
     EXPECT_EQ(piece->getOpacity(), 255);
     EXPECT_FLOAT_EQ(piece->getScale(), 1.0f);
   }
@@ -201,7 +201,7 @@ TEST_F(DeadBoard, TheSameSeedShufflesAlike) {
     EXPECT_TRUE(play(fullBoard({{{7, 7}, "1"}})));
     screen->shuffleCandys();
     std::string colours;
-    for (const Candy* piece : screen->board) colours += static_cast<char>('0' + piece->type);
+    for (const Candy* piece : screen->cells.board) colours += static_cast<char>('0' + piece->type);
     return colours;
   };
   const std::string first = shuffled();

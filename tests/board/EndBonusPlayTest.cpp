@@ -192,7 +192,7 @@ TEST_F(EndBonusTest, FruitLevelWithFiveMovesLeftPlaysRoundsOfThreeAndTwoStripes)
                               "3 5 1 2 4 6 3 5 1"});
   ASSERT_NE(s, nullptr);
   std::vector<engine::WeakPtr<Candy>> pieces;
-  for (Candy* piece : s->board) {
+  for (Candy* piece : s->cells.board) {
     if (piece) pieces.emplace_back(piece);
   }
   std::map<int, int> stripesByMovesLeft;

@@ -101,7 +101,7 @@ class EndBonusTest : public boardtest::BoardFixture {
 
   static int specialsOnBoard(const GameScene* s) {
     int n = 0;
-    for (const Candy* piece : s->board) n += piece && piece->power >= 1 && piece->power <= 4;
+    for (const Candy* piece : s->cells.board) n += piece && piece->power >= 1 && piece->power <= 4;
     return n;
   }
 

@@ -176,7 +176,7 @@ TEST_F(EndBonusTest, FruitRoundTurnsAtMostThreeDifferentBasicPiecesIntoStripesTh
   std::set<const Candy*> striped;
   Director::getInstance().advanceUntil(
       [&] {
-        for (const Candy* piece : s->board) {
+        for (const Candy* piece : s->cells.board) {
           if (piece && (piece->power == Power::kColumnStripe || piece->power == Power::kRowStripe)) striped.insert(piece);
         }
         return false;

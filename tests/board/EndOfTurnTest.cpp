@@ -124,7 +124,7 @@ TEST_F(EndOfTurnTest, TheDogEatsAPlainPieceTakesItsCellAndCountsNothing) {
   const std::string meal = tokenAt(before, dogX, dogY);
   EXPECT_TRUE(dogX != 4 || dogY != 4);
   EXPECT_TRUE(meal == "6" || meal == "5" || meal == "4" || meal == "3") << "ate " << meal;
-  EXPECT_EQ(s()->dogCandy.get(), s()->candyAt(dogX, dogY));
+  EXPECT_EQ(s()->cells.dogCandy.get(), s()->candyAt(dogX, dogY));
   EXPECT_EQ(s()->candyAt(dogX, dogY)->getPosition(), GameScene::xyToBoxPos(dogX, dogY));
   // Only the line's three pieces count: the meal has no points, no removal, no goal.
   EXPECT_EQ(json_integer_value(json_object_get(after, "removedCount")), 3);
@@ -147,7 +147,7 @@ TEST_F(EndOfTurnTest, TheDogsMealDropsTheHintSlotAndTheTouchedPieceWithIt) {
   EXPECT_TRUE(s()->checkBear());
   EXPECT_EQ(s()->turn.hintCandies[1].get(), nullptr);
   EXPECT_EQ(s()->turn.touchedCandy.get(), nullptr);
-  EXPECT_EQ(s()->candyAt(3, 3), s()->dogCandy.get());
+  EXPECT_EQ(s()->candyAt(3, 3), s()->cells.dogCandy.get());
   EXPECT_EQ(s()->candyAt(0, 0), nullptr);
   // The meal's fade ends and it is freed; everything that pointed at it has let go (ASan reads this).
   Director::getInstance().advance(1.0);
@@ -164,7 +164,7 @@ TEST_F(EndOfTurnTest, TheDogSkipsBusyPiecesAndTheOneAMachineIsChanging) {
   ASSERT_TRUE(s()->checkMachine());
   EXPECT_EQ(s()->turn.machineTarget.get(), target);
   EXPECT_TRUE(s()->checkBear()) << "the dog was awake";
-  EXPECT_EQ(s()->dogCandy.get(), s()->candyAt(0, 0)) << "nothing it may eat: it stays";
+  EXPECT_EQ(s()->cells.dogCandy.get(), s()->candyAt(0, 0)) << "nothing it may eat: it stays";
   EXPECT_EQ(s()->candyAt(4, 5), target);
   Director::getInstance().advance(0.7);
   EXPECT_EQ(s()->turn.machineTarget.get(), nullptr);
@@ -179,9 +179,9 @@ TEST_F(EndOfTurnTest, TheDogSkipsBusyPiecesAndTheOneAMachineIsChanging) {
 
 TEST_F(EndOfTurnTest, ADogTakenOffTheBoardIsForgotten) {
   ASSERT_TRUE(playText(scenarioText(with(kStanding, {{{2, 2}, "D"}, {{5, 5}, "4"}}))));
-  ASSERT_TRUE(s()->dogCandy.get());
+  ASSERT_TRUE(s()->cells.dogCandy.get());
   s()->removeCandy(2, 2);  // as the hammer or the end bonus's drop takes it
-  EXPECT_EQ(s()->dogCandy.get(), nullptr);
+  EXPECT_EQ(s()->cells.dogCandy.get(), nullptr);
   EXPECT_FALSE(s()->checkBear());
   Director::getInstance().advance(1.0);
   EXPECT_EQ(s()->candyAt(5, 5)->type, 4) << "no dog left to eat anything";
@@ -206,7 +206,7 @@ TEST_F(EndOfTurnTest, TakeAwayCandyLetsGoOfEveryReference) {
   EXPECT_EQ(s()->goals.removedCount, 0);
 
   s()->takeAwayCandy(2, 2);
-  EXPECT_EQ(s()->dogCandy.get(), nullptr) << "the dog itself taken away";
+  EXPECT_EQ(s()->cells.dogCandy.get(), nullptr) << "the dog itself taken away";
   s()->takeAwayCandy(4, 4);  // an empty cell: nothing happens
   Director::getInstance().advance(1.0);
 }

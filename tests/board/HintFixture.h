@@ -71,7 +71,7 @@ class HintFixture : public boardtest::BoardFixture {
   // Pieces on the board running the hint's blinking.
   int blinkingPieces() const {
     int count = 0;
-    for (const Candy* piece : screen->board) {
+    for (const Candy* piece : screen->cells.board) {
       if (piece && piece->getActionByTag(GameScene::kHintBlinkTag)) ++count;
     }
     return count;

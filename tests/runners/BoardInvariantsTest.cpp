@@ -51,16 +51,16 @@ TEST_F(BoardInvariantsTest, ASettledBoardPassesAndEachPlantedFaultIsTold) {
   const PlantedFault faults[] = {
       {"a piece in two cells",
        [](GameScene& s) {
-         Candy* second = s.board[GameScene::cellIndex(1, 0)];
-         s.board[GameScene::cellIndex(1, 0)] = s.board[GameScene::cellIndex(0, 0)];
-         return [&s, second] { s.board[GameScene::cellIndex(1, 0)] = second; };
+         Candy* second = s.cells.board[GameScene::cellIndex(1, 0)];
+         s.cells.setPiece(GameScene::cellIndex(1, 0), s.cells.board[GameScene::cellIndex(0, 0)]);
+         return [&s, second] { s.cells.setPiece(GameScene::cellIndex(1, 0), second); };
        },
        "another cell too"},
       {"a piece on a hole",
        [](GameScene& s) {
-         const int before = s.cellMask[GameScene::cellIndex(4, 4)];
-         s.cellMask[GameScene::cellIndex(4, 4)] = 0;
-         return [&s, before] { s.cellMask[GameScene::cellIndex(4, 4)] = before; };
+         const int before = s.cells.cellMask[GameScene::cellIndex(4, 4)];
+         s.cells.setMask(GameScene::cellIndex(4, 4), 0);
+         return [&s, before] { s.cells.setMask(GameScene::cellIndex(4, 4), before); };
        },
        "cell (4,4) is a hole"},
       {"two pieces in one cell",

@@ -107,7 +107,7 @@ int autoplayMain(int argc, char** argv) {
     engine::RefPtr<engine::Scene> scene = GameScene::createScene(static_cast<int>(options.level));
     GameScene* screen =
         scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
-    if (!screen || !screen->tileMap) {
+    if (!screen || !screen->map.tileMap) {
       std::fprintf(stderr, "lumora-tool autoplay: level %ld cannot be built\n", options.level);
       code = 3;
     } else {

@@ -265,7 +265,7 @@ std::optional<GameResult> playOne(const Options& o, int level, Policy policy, in
       scene && !scene->getChildren().empty() ? dynamic_cast<GameScene*>(scene->getChildren()[0].get()) : nullptr;
   engine::Director& director = engine::Director::getInstance();
   std::optional<GameResult> result;
-  if (screen && screen->tileMap) {
+  if (screen && screen->map.tileMap) {
     director.runWithScene(scene.get());
     calibration::GameOptions options;
     options.policy = policy;
