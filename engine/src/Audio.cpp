@@ -2,13 +2,13 @@
 #include "engine/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cmath>
 
 #include "engine/AssetPacks.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "MixerLibrary.h"
 
 namespace engine {
 namespace {
@@ -24,6 +24,9 @@ float clampVolume(float volume) {
 
 int mixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
 
+// The mixer's functions; only called once open() found them all.
+const MixerLibrary& mix() { return mixerLibrary(); }
+
 }  // namespace
 
 Audio& Audio::getInstance() {
@@ -32,26 +35,40 @@ Audio& Audio::getInstance() {
 }
 
 Audio::~Audio() {
+  if (m_loader.joinable()) m_loader.join();
   // After the host's SDL_Quit the mixer can no longer be closed cleanly; leave it to the exit.
   if (m_state == State::Open && SDL_WasInit(SDL_INIT_AUDIO)) close();
 }
 
+void Audio::prepareInBackground() {
+#ifndef __EMSCRIPTEN__  // the browser's mixer is linked in, and its build has no threads
+  if (m_state == State::Silent || m_loader.joinable()) return;
+  m_loader = std::thread([] { mixerLibrary(); });
+#endif
+}
+
 bool Audio::open() {
   if (m_state != State::Closed) return m_state == State::Open;
+  if (m_loader.joinable()) m_loader.join();  // the first sound waits for a load still under way
+  if (const std::string& missing = mix().unusable; !missing.empty()) {
+    LOG_ERROR("Audio: %s; running silent", missing.c_str());
+    m_state = State::Silent;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LOG_WARN("Audio: no audio device (%s); running silent", SDL_GetError());
     m_state = State::Silent;
     return false;
   }
-  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-  if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+  mix().init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  if (mix().openAudio(kSampleRate, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
     LOG_WARN("Audio: cannot open the audio device (%s); running silent", Mix_GetError());
-    Mix_Quit();
+    mix().quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_state = State::Silent;
     return false;
   }
-  m_channelEffectIds.assign(static_cast<size_t>(Mix_AllocateChannels(kMixChannels)), 0);
+  m_channelEffectIds.assign(static_cast<size_t>(mix().allocateChannels(kMixChannels)), 0);
   m_state = State::Open;
   applyVolumes();
   LOG_INFO("Audio: playing through the \"%s\" driver", SDL_GetCurrentAudioDriver());
@@ -60,11 +77,11 @@ bool Audio::open() {
 
 void Audio::close() {
   if (m_state == State::Open) {
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
+    mix().haltMusic();
+    mix().haltChannel(-1);
     freeCaches();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix().closeAudio();
+    mix().quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   m_state = State::Closed;
@@ -103,7 +120,7 @@ std::string Audio::resolve(const std::string& file) const {
 Mix_Chunk* Audio::loadEffect(const std::string& path) {
   const auto cached = m_effects.find(path);
   if (cached != m_effects.end()) return cached->second;
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  Mix_Chunk* chunk = mix().loadWav(path.c_str());
   if (!chunk) {
     LOG_ERROR("Audio: cannot decode sound effect \"%s\": %s", path.c_str(), Mix_GetError());
     return nullptr;
@@ -115,7 +132,7 @@ Mix_Chunk* Audio::loadEffect(const std::string& path) {
 _Mix_Music* Audio::loadMusic(const std::string& path) {
   const auto cached = m_music.find(path);
   if (cached != m_music.end()) return cached->second;
-  Mix_Music* music = Mix_LoadMUS(path.c_str());
+  Mix_Music* music = mix().loadMusic(path.c_str());
   if (!music) {
     LOG_ERROR("Audio: cannot decode music \"%s\": %s", path.c_str(), Mix_GetError());
     return nullptr;
@@ -144,13 +161,13 @@ void Audio::playMusic(const std::string& file, bool loop) {
 
 bool Audio::startMusic(const std::string& file, bool loop) {
   const bool device = deviceReady();
-  if (device) Mix_HaltMusic();  // the new request replaces the old music even if it fails
+  if (device) mix().haltMusic();  // the new request replaces the old music even if it fails
   const std::string path = resolve(file);
   if (path.empty()) return false;
   if (!device) return true;
   Mix_Music* music = loadMusic(path);
   if (!music) return false;
-  if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+  if (mix().playMusic(music, loop ? -1 : 1) != 0) {
     LOG_ERROR("Audio: cannot play music \"%s\": %s", path.c_str(), Mix_GetError());
     return false;
   }
@@ -160,27 +177,27 @@ bool Audio::startMusic(const std::string& file, bool loop) {
 void Audio::stopMusic() {
   m_record.push_back({AudioEventKind::StopMusic, {}, false, 0});
   ++m_musicRequest;
-  if (m_state == State::Open) Mix_HaltMusic();
+  if (m_state == State::Open) mix().haltMusic();
   m_musicState = MusicState::Stopped;
 }
 
 void Audio::pauseMusic() {
   m_record.push_back({AudioEventKind::PauseMusic, {}, false, 0});
   if (m_musicState != MusicState::Playing) return;
-  if (m_state == State::Open) Mix_PauseMusic();
+  if (m_state == State::Open) mix().pauseMusic();
   m_musicState = MusicState::Paused;
 }
 
 void Audio::resumeMusic() {
   m_record.push_back({AudioEventKind::ResumeMusic, {}, false, 0});
   if (m_musicState != MusicState::Paused) return;
-  if (m_state == State::Open) Mix_ResumeMusic();
+  if (m_state == State::Open) mix().resumeMusic();
   m_musicState = MusicState::Playing;
 }
 
 bool Audio::isMusicPlaying() const {
   if (m_musicState != MusicState::Playing) return false;
-  return m_state != State::Open || (Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0);
+  return m_state != State::Open || (mix().playingMusic() != 0 && mix().pausedMusic() == 0);
 }
 
 void Audio::setMusicVolume(float volume) {
@@ -197,7 +214,7 @@ bool Audio::preloadEffect(const std::string& file) {
 void Audio::unloadEffect(const std::string& file) {
   const auto cached = m_effects.find(fullPathOf(file));
   if (cached == m_effects.end()) return;
-  Mix_FreeChunk(cached->second);  // halts the channels still playing it
+  mix().freeChunk(cached->second);  // halts the channels still playing it
   m_effects.erase(cached);
 }
 
@@ -214,7 +231,7 @@ int Audio::startEffect(const std::string& file) {
   if (!device) return m_nextEffectId++;
   Mix_Chunk* chunk = loadEffect(path);
   if (!chunk) return 0;
-  const int channel = Mix_PlayChannel(-1, chunk, 0);
+  const int channel = mix().playChannel(-1, chunk, 0);
   if (channel < 0 || static_cast<size_t>(channel) >= m_channelEffectIds.size()) {
     LOG_WARN("Audio: no free channel for \"%s\"", file.c_str());
     return 0;
@@ -227,7 +244,7 @@ int Audio::channelOf(int effectId) const {
   if (m_state != State::Open || effectId <= 0) return -1;
   for (size_t channel = 0; channel < m_channelEffectIds.size(); ++channel) {
     const int mixChannel = static_cast<int>(channel);
-    if (m_channelEffectIds[channel] == effectId && Mix_Playing(mixChannel)) return mixChannel;
+    if (m_channelEffectIds[channel] == effectId && mix().playing(mixChannel)) return mixChannel;
   }
   return -1;
 }
@@ -235,24 +252,24 @@ int Audio::channelOf(int effectId) const {
 void Audio::stopEffect(int effectId) {
   m_record.push_back({AudioEventKind::StopEffect, {}, false, effectId});
   const int channel = channelOf(effectId);
-  if (channel >= 0) Mix_HaltChannel(channel);
+  if (channel >= 0) mix().haltChannel(channel);
 }
 
 bool Audio::isEffectPlaying(int effectId) const { return channelOf(effectId) >= 0; }
 
 void Audio::pauseAllEffects() {
   m_record.push_back({AudioEventKind::PauseAllEffects, {}, false, 0});
-  if (m_state == State::Open) Mix_Pause(-1);
+  if (m_state == State::Open) mix().pause(-1);
 }
 
 void Audio::resumeAllEffects() {
   m_record.push_back({AudioEventKind::ResumeAllEffects, {}, false, 0});
-  if (m_state == State::Open) Mix_Resume(-1);
+  if (m_state == State::Open) mix().resume(-1);
 }
 
 void Audio::stopAllEffects() {
   m_record.push_back({AudioEventKind::StopAllEffects, {}, false, 0});
-  if (m_state == State::Open) Mix_HaltChannel(-1);
+  if (m_state == State::Open) mix().haltChannel(-1);
 }
 
 void Audio::setEffectsVolume(float volume) {
@@ -269,13 +286,13 @@ std::vector<std::string> Audio::recordedEffects() const {
 }
 
 void Audio::applyVolumes() const {
-  Mix_VolumeMusic(mixerVolume(m_musicVolume));
-  Mix_Volume(-1, mixerVolume(m_effectsVolume));
+  mix().volumeMusic(mixerVolume(m_musicVolume));
+  mix().volume(-1, mixerVolume(m_effectsVolume));
 }
 
 void Audio::freeCaches() {
-  for (auto& [path, music] : m_music) Mix_FreeMusic(music);
-  for (auto& [path, chunk] : m_effects) Mix_FreeChunk(chunk);
+  for (auto& [path, music] : m_music) mix().freeMusic(music);
+  for (auto& [path, chunk] : m_effects) mix().freeChunk(chunk);
   m_music.clear();
   m_effects.clear();
 }

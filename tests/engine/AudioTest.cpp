@@ -14,6 +14,7 @@
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "MixerLibrary.h"
 
 namespace {
 
@@ -294,6 +295,35 @@ TEST_F(AudioSilentTest, EffectsGetIdsButNeverSound) {
   EXPECT_GT(id, 0);
   EXPECT_FALSE(audio().isEffectPlaying(id));
   EXPECT_TRUE(audio().preloadEffect(kClick));
+}
+
+// The mixer is opened at run time by name: a misspelt or vanished function would only show there.
+TEST(MixerLibrary, TheSystemMixerHasEveryFunctionAudioCallsAndAMissingOneIsNamed) {
+  const engine::MixerLibrary system = engine::openMixerLibrary("libSDL2_mixer-2.0.so.0");
+  EXPECT_EQ(system.unusable, "");
+  EXPECT_EQ(system.playChannel, &Mix_PlayChannel) << "the same library the test links";
+  EXPECT_EQ(system.volume, &Mix_Volume);
+
+  const engine::MixerLibrary missing = engine::openMixerLibrary("liblumora-no-such-mixer.so.2");
+  EXPECT_NE(missing.unusable.find("the sound mixer is missing"), std::string::npos) << missing.unusable;
+  EXPECT_NE(missing.unusable.find("liblumora-no-such-mixer.so.2"), std::string::npos) << missing.unusable;
+  EXPECT_EQ(missing.init, nullptr);
+  EXPECT_EQ(missing.openAudio, nullptr);
+}
+
+class AudioPreparedTest : public AudioTestBase {
+ protected:
+  void SetUp() override { startWithDriver("dummy"); }
+};
+
+TEST_F(AudioPreparedTest, TheFirstSoundUsesTheMixerLoadedInTheBackground) {
+  audio().prepareInBackground();
+  audio().prepareInBackground();  // a second call while the first load runs starts nothing more
+  const int id = audio().playEffect(kHum);
+  if (audio().isSilent()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  EXPECT_GT(id, 0);
+  EXPECT_TRUE(audio().isEffectPlaying(id));
+  EXPECT_TRUE(m_errors.empty());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Audio: background music and sound effects over SDL2_mixer, with a record of every request.
 //
-// The device opens on first use. When there is no audio device or the mixer cannot open it,
-// the game runs silent: every call still behaves (ids, playing state, volumes) and is still
-// recorded, nothing is heard. The dummy SDL driver opens normally and plays into nothing.
+// The device opens on first use, and with it the SDL2_mixer library, which a run that never
+// sounds never loads. When the library is missing, there is no audio device or the mixer cannot
+// open it, the game runs silent (with the reason logged): every call still behaves (ids, playing
+// state, volumes) and is still recorded, nothing is heard. The dummy SDL driver opens normally and plays into nothing.
 //
 // File names are resolved through FileUtils (file-name lookup, then the search paths). A file that cannot be found or
 // decoded is a logged error naming the file, never a crash, and the request is still
@@ -12,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
@@ -44,8 +46,12 @@ class Audio {
  public:
   static Audio& getInstance();
 
-  // Opens the device if that has not been tried since the last close; false: running silent.
+  // Opens the device if that has not been tried since the last close; false: running silent
+  // (also when the sound mixer library is missing: the reason is logged).
   bool open();
+  // Loads the sound mixer library on a worker thread, so that the first sound need not wait for
+  // it; does nothing when running silent. The device itself still opens with the first sound.
+  void prepareInBackground();
   // Stops everything, frees the cached sounds and releases the device; the record stays.
   void close();
   // Runs silent until the next close(), opening no device: for runs nobody listens to (the bot).
@@ -123,6 +129,7 @@ class Audio {
   std::map<std::string, _Mix_Music*> m_music;   // by full path
   std::vector<int> m_channelEffectIds;          // the effect id last started on each channel
   std::vector<AudioEvent> m_record;
+  std::thread m_loader;  // prepareInBackground's load of the mixer library, joined by the first open
   // Files found before, so a sound played again costs no search; an entry counts only while the
   // asset root, the search paths and the file's lookup are what they were when it was found.
   struct Found {

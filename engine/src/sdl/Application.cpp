@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -73,6 +74,9 @@ int Application::stopSignal() { return g_stopSignal.load(std::memory_order_relax
 
 bool Application::launch(const RunOptions& options) {
   if (!options.language.empty()) m_language = options.language;
+  // A window's first sound (the menu's music) comes with its first frame: the mixer library loads
+  // beside the window's and the menu's set-up instead of before it. Headless runs never sound.
+  if (!options.headless) Audio::getInstance().prepareInBackground();
   const int width = static_cast<int>(kBaseWidth * options.scale);
   const int height = static_cast<int>(kBaseHeight * options.scale);
   m_surface = options.headless ? RenderSurface::createHeadless(width, height)
