@@ -278,6 +278,8 @@ class GameScene : public engine::Layer,
   void popS(int x, int y);
   void popBZ(int x, int y);
   void popCS(int x, int y, int colour);
+  // A colour bomb's strike: a glow of the struck colour flies from `from` (in effectLayer) to the cell.
+  void sendStrikeGlow(engine::Vec2 from, int toX, int toY, int colour);
   void delayPopChain(engine::Node* sender, int packedCell);
   void delayPopCSFinish();
   void onCandyHBiged(Candy* stripe);
@@ -499,8 +501,9 @@ class GameScene : public engine::Layer,
   bool m_setUp = false;   // the level was built
 
   // --- matching, refill and effects state ---
-  // Takes a special piece off the board before it fires (a moving one stops), so it fires once.
-  bool takeOffForEffect(int x, int y);
+  // Takes a special piece off the board before it fires (a moving one stops), so it fires once; with
+  // showScore its removal shows its points.
+  bool takeOffForEffect(int x, int y, bool showScore = true);
   void addMoving(Candy* candy);
   void dropMoving(const Candy* candy);
   void startFall(Candy* candy, int x, int y, int combo);
@@ -542,6 +545,14 @@ class GameScene : public engine::Layer,
   int m_pendingEffects = 0;
   int m_turnCombo = 0;
 
+  // --- goals and finish (GameSceneFinish.cpp) ---
+  // The finish's score report ("game_finish_score_N": score, result, moves, boosters, stars).
+  void reportFinishScore(int stage, bool won);
+  // A win's bookkeeping: the life the first swap took given back, the next level opened (or the
+  // challenge level raised) and the level's best score kept.
+  void bookWin(int stage);
+  // A loss: the continue offer past the first stages, else the failure banner.
+  void showLossOrOffer(int stage);
   // --- goals and finish state ---
   std::unique_ptr<LevelState> m_levelState;
   bool m_lossBooked = false;

@@ -83,7 +83,7 @@ void GameScene::finishTimedEffect() {
   if (m_pendingEffects > 0) --m_pendingEffects;
 }
 
-bool GameScene::takeOffForEffect(int x, int y) {
+bool GameScene::takeOffForEffect(int x, int y, bool showScore) {
   Candy* candy = candyAt(x, y);
   if (!candy) return false;
   if (candy->busy) {
@@ -94,7 +94,7 @@ bool GameScene::takeOffForEffect(int x, int y) {
     candy->busy = false;
     dropMoving(candy);
   }
-  removeCandy(x, y, true);
+  removeCandy(x, y, showScore);
   if (cells.board[cellIndex(x, y)] == candy) {
     // Whatever the removal left, the special must not stay to fire a second time.
     cells.board[cellIndex(x, y)] = nullptr;
@@ -191,42 +191,12 @@ void GameScene::popCS(int x, int y, int colour) {
   const Vec2 from = cellInLayer(display.effectLayer, x, y);
   // The strikes and the finish come on timers: the board does not settle before the finish.
   ++m_pendingEffects;
-  Candy* bomb = candyAt(x, y);
-  if (bomb->busy) {
-    bomb->stopActionByTag(kTagFall);
-    bomb->stopActionByTag(kTagPortal);
-    bomb->stopActionByTag(kTagSlide);
-    bomb->busy = false;
-    dropMoving(bomb);
-  }
-  removeCandy(x, y);
-  if (cells.board[cellIndex(x, y)] == bomb) {
-    cells.board[cellIndex(x, y)] = nullptr;
-    bomb->remove();
-  }
+  takeOffForEffect(x, y, false);  // the colour bomb's own removal shows no score
   for (int tx = 0; tx < kBoardSize; ++tx) {
     for (int ty = 0; ty < kBoardSize; ++ty) {
       const Candy* piece = candyAt(tx, ty);
       if (!piece || piece->type != colour || !piece->canBePowerPop()) continue;
-      if (display.effectLayer) {
-        if (RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist")) {
-          glow->setDuration(0.5f);
-          glow->setTotalParticles(20);
-          glow->setStartSize(10);
-          glow->setStartSizeVar(0);
-          glow->setEndSize(10);
-          glow->setEndSizeVar(0);
-          glow->setPosVar(Vec2(3, 3));
-          if (PieceCodes::isColour(colour)) {
-            glow->setStartColor(kTints[colour - 1]);
-            glow->setEndColor(kTints[colour - 1]);
-          }
-          glow->setAutoRemoveOnFinish(true);
-          glow->setPosition(from);
-          glow->runAction(MoveTo::create(kStrikeDelay, cellInLayer(display.effectLayer, tx, ty)));
-          display.effectLayer->addChild(glow.get());
-        }
-      }
+      sendStrikeGlow(from, tx, ty, colour);
       LOG_DEBUG("popCS thisX: %d, %d, %d, %d", x, y, tx, ty);
       const int packed = packCell(x, y, tx, ty);
       runAfter(kStrikeDelay, [this, packed] { delayPopChain(nullptr, packed); });
@@ -234,6 +204,27 @@ void GameScene::popCS(int x, int y, int colour) {
   }
   playSoundEffect("sounds/cs.wav");
   runAfter(kColourBombFinish, [this] { delayPopCSFinish(); });
+}
+
+void GameScene::sendStrikeGlow(Vec2 from, int toX, int toY, int colour) {
+  if (!display.effectLayer) return;
+  RefPtr<ParticleSystem> glow = makeParticle("share/particle/caiseguanghuan.plist");
+  if (!glow) return;
+  glow->setDuration(0.5f);
+  glow->setTotalParticles(20);
+  glow->setStartSize(10);
+  glow->setStartSizeVar(0);
+  glow->setEndSize(10);
+  glow->setEndSizeVar(0);
+  glow->setPosVar(Vec2(3, 3));
+  if (PieceCodes::isColour(colour)) {
+    glow->setStartColor(kTints[colour - 1]);
+    glow->setEndColor(kTints[colour - 1]);
+  }
+  glow->setAutoRemoveOnFinish(true);
+  glow->setPosition(from);
+  glow->runAction(MoveTo::create(kStrikeDelay, cellInLayer(display.effectLayer, toX, toY)));
+  display.effectLayer->addChild(glow.get());
 }
 
 void GameScene::delayPopChain(Node*, int packedCell) {

@@ -179,8 +179,20 @@ bool GameScene::judgeFinish() {
   }
   const bool won = goalReached();
   decideLevel(won);
-
   const int stage = goals.levelItem->getStageId();
+  reportFinishScore(stage, won);
+  if (won) {
+    bookWin(stage);
+    showFinishBar(true);
+    return true;
+  }
+  showLossOrOffer(stage);
+  Analytics::Plugin::logEvent("game_finish_fail", {{"level", decimal(stage)}});
+  Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "fail");
+  return true;
+}
+
+void GameScene::reportFinishScore(int stage, bool won) {
   char eventId[48];
   std::snprintf(eventId, sizeof eventId, "game_finish_score_%d", stage);
   LOG_INFO("eventId: %s", eventId);
@@ -189,39 +201,36 @@ bool GameScene::judgeFinish() {
                                         {"step", decimal(goals.stepsUsed)},
                                         {"prop", decimal(goals.propsUsed)},
                                         {"star", decimal(getStars())}});
+}
+
+void GameScene::bookWin(int stage) {
   GameData* data = GameData::getInstance();
-  if (won) {
-    // Only a life the first swap took is given back (none when "noLife" spared it).
-    if (outcome.lifeTaken) {
-      data->addLifeCount(1);
-      outcome.lifeTaken = false;
-    }
-    data->updateLifeCount();
-    if (inChallengeMode()) {
-      data->setUpLevel(data->getUpLevel() + 1);
-    } else {
-      if (data->getMaxLevel() < stage + 1) {
-        data->setMaxLevel(stage + 1);
-        Analytics::Account::setAccount(Analytics::GameAnalytics::getDeviceId());
-        Analytics::Account::setLevel(stage + 1);
-      }
-      if (data->getLevelMaxScore(stage) < goals.score) data->setLevelMaxScore(stage, goals.score);
-    }
-    showFinishBar(true);
-    return true;
+  // Only a life the first swap took is given back (none when "noLife" spared it).
+  if (outcome.lifeTaken) {
+    data->addLifeCount(1);
+    outcome.lifeTaken = false;
   }
+  data->updateLifeCount();
+  if (inChallengeMode()) {
+    data->setUpLevel(data->getUpLevel() + 1);
+    return;
+  }
+  if (data->getMaxLevel() < stage + 1) {
+    data->setMaxLevel(stage + 1);
+    Analytics::Account::setAccount(Analytics::GameAnalytics::getDeviceId());
+    Analytics::Account::setLevel(stage + 1);
+  }
+  if (data->getLevelMaxScore(stage) < goals.score) data->setLevelMaxScore(stage, goals.score);
+}
+
+void GameScene::showLossOrOffer(int stage) {
   if (stage > kLastStageWithoutOffer) {
     if (RefPtr<GameBackLayer> offer = GameBackLayer::getLayer(GameBackLayer::kOutOfMoves, getLevelState())) {
       addChild(offer.get(), kPopupDepth);
-    } else {
-      showFinishBar(false);
+      return;
     }
-  } else {
-    showFinishBar(false);
   }
-  Analytics::Plugin::logEvent("game_finish_fail", {{"level", decimal(stage)}});
-  Analytics::Mission::onFailed(Analytics::Mission::missionName(stage), "fail");
-  return true;
+  showFinishBar(false);
 }
 
 bool GameScene::decideLevel(bool won) {
