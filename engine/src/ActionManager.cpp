@@ -8,22 +8,27 @@
 
 namespace engine {
 
-ActionManager::Entry* ActionManager::find(const Node* target) const {
-  auto it = m_byTarget.find(target);
-  return it == m_byTarget.end() ? nullptr : it->second;
+ActionManager::Entry* ActionManager::makeEntry(Node* target, bool paused) {
+  std::unique_ptr<Entry> entry;
+  if (m_spare.empty()) {
+    entry = std::make_unique<Entry>();
+  } else {
+    entry = std::move(m_spare.back());
+    m_spare.pop_back();
+  }
+  entry->target = target;
+  entry->serial = ++m_entriesMade;
+  entry->paused = paused;
+  entry->stale = false;
+  target->m_actionEntry = entry.get();
+  m_order.push_back(std::move(entry));
+  return m_order.back().get();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
   Entry* entry = find(target);
-  if (!entry) {
-    m_order.push_back(std::make_unique<Entry>());
-    entry = m_order.back().get();
-    entry->target = target;
-    entry->serial = ++m_entriesMade;
-    entry->paused = paused;
-    m_byTarget[target] = entry;
-  }
+  if (!entry) entry = makeEntry(target, paused);
   action->m_stopped = false;
   action->m_addedFrame = m_frame;
   entry->actions.emplace_back(action);
@@ -125,21 +130,27 @@ void ActionManager::markStale(Entry* entry) {
 }
 
 void ActionManager::compact() {
-  if (m_stale.empty()) return;
+  // Releasing an action or an entry may release its node, whose clean-up reenters this manager:
+  // such a call only marks what it stops, and this loop settles that before returning.
+  if (m_compacting) return;
+  m_compacting = true;
+  while (!m_stale.empty()) settleStale();
+  m_compacting = false;
+}
+
+void ActionManager::settleStale() {
   // Only the entries holding a stopped action are looked at, in the order the nodes got their first
-  // action, as a pass over every entry would meet them. Releasing an action or an entry may release
-  // its node, whose clean-up reenters this manager: the lists are settled first, then let go.
-  std::vector<Entry*> stale;
-  stale.swap(m_stale);
-  std::sort(stale.begin(), stale.end(), [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
-  std::vector<RefPtr<Action>> released;
+  // action, as a pass over every entry would meet them. The lists are settled first, then let go.
+  m_settling.swap(m_stale);
+  std::sort(m_settling.begin(), m_settling.end(),
+            [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
   bool anyEmpty = false;
-  for (Entry* entry : stale) {
+  for (Entry* entry : m_settling) {
     auto& list = entry->actions;
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i]->m_stopped) {
-        released.push_back(std::move(list[i]));
+        m_released.push_back(std::move(list[i]));
       } else {
         if (kept != i) list[kept] = std::move(list[i]);
         ++kept;
@@ -148,20 +159,26 @@ void ActionManager::compact() {
     list.resize(kept);
     entry->stale = false;
     if (list.empty()) {
-      m_byTarget.erase(entry->target.get());
+      entry->detach();
       anyEmpty = true;
     }
   }
-  std::vector<std::unique_ptr<Entry>> dead;
+  m_settling.clear();
   if (anyEmpty) {
     // Entries made while releasing below are appended after this, so only these can be empty.
     for (auto& entry : m_order) {
-      if (entry->actions.empty() && !entry->stale) dead.push_back(std::move(entry));
+      if (entry->actions.empty() && !entry->stale) m_dead.push_back(std::move(entry));
     }
     m_order.erase(std::remove(m_order.begin(), m_order.end(), nullptr), m_order.end());
   }
-  released.clear();
-  dead.clear();
+  m_released.clear();
+  // An emptied entry lets its node go and waits, with its list's room, for the next node.
+  constexpr size_t kMostSpare = 256;
+  for (auto& entry : m_dead) {
+    entry->target.reset();
+    if (m_spare.size() < kMostSpare) m_spare.push_back(std::move(entry));
+  }
+  m_dead.clear();
 }
 
 double ActionManager::timeToNextEvent() const {
@@ -183,7 +200,8 @@ bool ActionManager::hasFiniteActions() const {
 
 size_t ActionManager::totalActionCount() const {
   size_t n = 0;
-  for (auto& entry : m_order) n += getNumberOfRunningActionsInTarget(entry->target.get());
+  for (auto& entry : m_order)
+    n += std::count_if(entry->actions.begin(), entry->actions.end(), [](const RefPtr<Action>& a) { return !a->m_stopped; });
   return n;
 }
 

@@ -112,35 +112,34 @@ RefPtr<Action> DelayTime::clone() const { return create(m_duration); }
 // --- sequence ---
 
 namespace {
-double totalDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
-  double total = 0;
-  for (auto& a : actions) total += a->getDuration();
-  return total;
-}
-std::vector<RefPtr<FiniteTimeAction>> withoutNulls(std::vector<RefPtr<FiniteTimeAction>> actions) {
-  actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
-  return actions;
-}
 std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
   std::vector<RefPtr<FiniteTimeAction>> copies;
+  copies.reserve(actions.size());
   for (auto& a : actions) copies.push_back(a->cloneFinite());
   return copies;
 }
 }  // namespace
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
-    : ActionInterval(totalDuration(actions)), m_actions(std::move(actions)) {
+template <typename Actions>
+std::vector<Sequence::Step> Sequence::timeline(const Actions& actions) {
+  std::vector<Step> steps;
+  steps.reserve(actions.size());
   double end = 0;
-  for (auto& a : m_actions) {
-    m_ends.push_back(end += a->getDuration());
-    m_callsBack = m_callsBack || a->callsBack();
+  for (const RefPtr<FiniteTimeAction>& a : actions) {
+    if (a) steps.push_back({a, end += a->getDuration()});
   }
+  return steps;
+}
+
+Sequence::Sequence(std::vector<Step> steps)
+    : ActionInterval(steps.empty() ? 0 : steps.back().end), m_steps(std::move(steps)) {
+  for (const Step& s : m_steps) m_callsBack = m_callsBack || s.action->callsBack();
 }
 RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
-  return create(std::vector<RefPtr<FiniteTimeAction>>(actions));
+  return RefPtr<Sequence>(new Sequence(timeline(actions)));
 }
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
-  return RefPtr<Sequence>(new Sequence(withoutNulls(std::move(actions))));
+  return RefPtr<Sequence>(new Sequence(timeline(actions)));
 }
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -154,14 +153,15 @@ void Sequence::step(double dt) {
 void Sequence::update(double t) { advanceTo(t >= 1 ? m_duration + 1 : t * m_duration); }
 void Sequence::advanceTo(double time) {
   Node* const target = m_target;
-  while (m_target && m_current < m_actions.size()) {
-    FiniteTimeAction* action = m_actions[m_current].get();
+  while (m_target && m_current < m_steps.size()) {
+    const Step& step = m_steps[m_current];
+    FiniteTimeAction* action = step.action.get();
     if (!m_currentStarted) {
       action->startWithTarget(target);
       m_currentStarted = true;
     }
-    const double start = m_ends[m_current] - action->getDuration();
-    if (time < m_ends[m_current] - kTimeEpsilon) {
+    const double start = step.end - action->getDuration();
+    if (time < step.end - kTimeEpsilon) {
       action->update(std::clamp((time - start) / action->getDuration(), 0.0, 1.0));
       return;
     }
@@ -175,65 +175,85 @@ void Sequence::advanceTo(double time) {
 double Sequence::nextEventAfter(double local) const {
   // A child is still ahead while the time has not reached its end (as advanceTo counts it);
   // only children with call backs hold events before the sequence's own end.
-  for (size_t i = 0; i < m_actions.size(); ++i) {
-    if (local >= m_ends[i] - kTimeEpsilon || !m_actions[i]->callsBack()) continue;
-    const double start = m_ends[i] - m_actions[i]->getDuration();
-    return start + m_actions[i]->nextEventAfter(local - start);
+  for (const Step& step : m_steps) {
+    if (local >= step.end - kTimeEpsilon || !step.action->callsBack()) continue;
+    const double start = step.end - step.action->getDuration();
+    return start + step.action->nextEventAfter(local - start);
   }
   return m_duration;
 }
 void Sequence::stop() {
-  if (m_currentStarted && m_current < m_actions.size()) m_actions[m_current]->stop();
+  if (m_currentStarted && m_current < m_steps.size()) m_steps[m_current].action->stop();
   m_currentStarted = false;
   ActionInterval::stop();
 }
-RefPtr<Action> Sequence::clone() const { return RefPtr<Sequence>(new Sequence(cloneAll(m_actions))); }
+RefPtr<Action> Sequence::clone() const {
+  std::vector<RefPtr<FiniteTimeAction>> children;
+  children.reserve(m_steps.size());
+  for (const Step& step : m_steps) children.push_back(step.action);
+  return RefPtr<Sequence>(new Sequence(timeline(cloneAll(children))));
+}
 
 // --- spawn ---
 
-namespace {
-double longestDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
-  double longest = 0;
-  for (auto& a : actions) longest = std::max(longest, a->getDuration());
-  return longest;
+template <typename Actions>
+std::vector<Spawn::Part> Spawn::partsOf(const Actions& actions) {
+  std::vector<Part> parts;
+  parts.reserve(actions.size());
+  for (const RefPtr<FiniteTimeAction>& a : actions) {
+    if (a) parts.push_back({a});
+  }
+  return parts;
 }
-}  // namespace
 
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions)
-    : ActionInterval(longestDuration(actions)), m_actions(std::move(actions)) {
-  for (auto& a : m_actions) m_callsBack = m_callsBack || a->callsBack();
+Spawn::Spawn(std::vector<Part> parts) : ActionInterval(0), m_parts(std::move(parts)) {
+  for (const Part& p : m_parts) {
+    m_duration = std::max(m_duration, p.action->getDuration());
+    m_callsBack = m_callsBack || p.action->callsBack();
+  }
 }
 RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
-  return RefPtr<Spawn>(new Spawn(withoutNulls(actions)));
+  return RefPtr<Spawn>(new Spawn(partsOf(actions)));
 }
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  m_finished.assign(m_actions.size(), false);
-  for (auto& a : m_actions) a->startWithTarget(target);
+  m_started = true;
+  for (Part& p : m_parts) p.finished = false;
+  for (Part& p : m_parts) p.action->startWithTarget(target);
 }
 void Spawn::update(double t) {
   const double time = t * m_duration;
-  for (size_t i = 0; i < m_actions.size() && m_target; ++i) {
-    if (m_finished[i]) continue;
-    FiniteTimeAction* action = m_actions[i].get();
+  for (size_t i = 0; i < m_parts.size() && m_target; ++i) {
+    Part& part = m_parts[i];
+    if (part.finished) continue;
+    FiniteTimeAction* action = part.action.get();
     const bool ends = t >= 1 || time >= action->getDuration() - kTimeEpsilon;
-    if (ends) m_finished[i] = true;
+    if (ends) part.finished = true;
     action->update(ends ? 1.0 : time / action->getDuration());
     if (ends) action->stop();
   }
 }
 double Spawn::nextEventAfter(double local) const {
   double next = m_duration;
-  for (auto& a : m_actions)
+  for (const Part& p : m_parts) {
+    const FiniteTimeAction* a = p.action.get();
     if (a->callsBack() && local < a->getDuration() - kTimeEpsilon) next = std::min(next, a->nextEventAfter(local));
+  }
   return next;
 }
 void Spawn::stop() {
-  for (size_t i = 0; i < m_actions.size(); ++i)
-    if (i < m_finished.size() && !m_finished[i]) m_actions[i]->stop();
+  if (m_started) {
+    for (Part& p : m_parts)
+      if (!p.finished) p.action->stop();
+  }
   ActionInterval::stop();
 }
-RefPtr<Action> Spawn::clone() const { return RefPtr<Spawn>(new Spawn(cloneAll(m_actions))); }
+RefPtr<Action> Spawn::clone() const {
+  std::vector<RefPtr<FiniteTimeAction>> copies;
+  copies.reserve(m_parts.size());
+  for (const Part& p : m_parts) copies.push_back(p.action->cloneFinite());
+  return RefPtr<Spawn>(new Spawn(partsOf(copies)));
+}
 
 // --- repeats ---
 

@@ -92,6 +92,32 @@ TEST_F(EngineActions, TagsFindAndStopActions) {
   EXPECT_NEAR(node->getRotation(), 180, 1e-3);
 }
 
+TEST_F(EngineActions, ANodeRunsActionsAgainAfterItsOwnEndedAndAfterAReset) {
+  node->runAction(MoveBy::create(0.1, {10, 0}));
+  advance(0.5);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+  RefPtr<Action> again = MoveBy::create(0.1, {10, 0});
+  again->setTag(7);
+  node->runAction(again);
+  EXPECT_EQ(node->getActionByTag(7), again.get()) << "a node whose actions ended gets a fresh list";
+  advance(0.5);
+  EXPECT_NEAR(node->getPositionX(), 20, 1e-3);
+
+  // The director is reset while the node has actions; kept alive, the node runs new ones.
+  node->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+  Director::getInstance().reset();
+  EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+  node->removeFromParent();
+  scene = Scene::create();
+  Director::getInstance().runWithScene(scene);
+  scene->addChild(node);
+  node->runAction(MoveBy::create(0.1, {10, 0}));
+  EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+  advance(0.5);
+  EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+  EXPECT_NEAR(node->getRotation(), 0, 1e-3) << "the loop from before the reset is gone";
+}
+
 TEST_F(EngineActions, FadesBlinkAndShowHide) {
   node->setOpacity(255);
   node->runAction(Sequence::create({FadeOut::create(0.5), FadeTo::create(0.5, 100), Hide::create()}));

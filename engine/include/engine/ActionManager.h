@@ -2,12 +2,28 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/Node.h"
 
 namespace engine {
+
+// One node's actions. The node points back at it (Node::m_actionEntry) while it exists.
+class ActionEntry {
+ public:
+  ~ActionEntry() { detach(); }
+  // Forgets the node's pointer back here (the node keeps its own life).
+  void detach() {
+    if (target) target->m_actionEntry = nullptr;
+  }
+
+  RefPtr<Node> target;  // kept alive while it has actions
+  std::vector<RefPtr<Action>> actions;
+  bool paused = false;
+  bool stale = false;        // holds a stopped action the next compaction drops
+  unsigned long serial = 0;  // when it was made: its place in m_order
+};
 
 class ActionManager {
  public:
@@ -31,23 +47,25 @@ class ActionManager {
   size_t totalActionCount() const;
 
  private:
-  struct Entry {
-    RefPtr<Node> target;  // kept alive while it has actions
-    std::vector<RefPtr<Action>> actions;
-    bool paused = false;
-    bool stale = false;      // holds a stopped action the next compaction drops
-    unsigned long serial = 0;  // when it was made: its place in m_order
-  };
-  Entry* find(const Node* target) const;
+  using Entry = ActionEntry;
+  static Entry* find(const Node* target) { return target ? target->m_actionEntry : nullptr; }
+  Entry* makeEntry(Node* target, bool paused);
   void markStale(Entry* entry);
   void compact();
+  void settleStale();
 
   std::vector<std::unique_ptr<Entry>> m_order;  // insertion order keeps runs deterministic
-  std::unordered_map<const Node*, Entry*> m_byTarget;
-  std::vector<Entry*> m_stale;  // entries holding stopped actions
+  std::vector<Entry*> m_stale;                  // entries holding stopped actions
+  // Kept between compactions so a frame that drops actions allocates nothing for it: the entries
+  // being settled, the actions and entries they let go, and emptied entries ready for a new node.
+  std::vector<Entry*> m_settling;
+  std::vector<RefPtr<Action>> m_released;
+  std::vector<std::unique_ptr<Entry>> m_dead;
+  std::vector<std::unique_ptr<Entry>> m_spare;
   unsigned long m_entriesMade = 0;
   unsigned long m_frame = 0;
   bool m_updating = false;
+  bool m_compacting = false;
 };
 
 }  // namespace engine

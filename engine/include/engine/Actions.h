@@ -130,12 +130,20 @@ class Sequence : public ActionInterval {
   double nextEventAfter(double local) const override;
 
  private:
-  explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);
+  // A child and the moment it ends, in seconds from the sequence's start (one list, one allocation:
+  // the game makes a sequence for nearly every piece that moves).
+  struct Step {
+    RefPtr<FiniteTimeAction> action;
+    double end;
+  };
+  // The children that are not null, each with its end.
+  template <typename Actions>
+  static std::vector<Step> timeline(const Actions& actions);
+  explicit Sequence(std::vector<Step> steps);
   // Runs the children up to `time` seconds from the start.
   void advanceTo(double time);
 
-  std::vector<RefPtr<FiniteTimeAction>> m_actions;
-  std::vector<double> m_ends;  // end time of each child
+  std::vector<Step> m_steps;
   size_t m_current = 0;
   bool m_currentStarted = false;
   bool m_callsBack = false;
@@ -153,9 +161,15 @@ class Spawn : public ActionInterval {
   double nextEventAfter(double local) const override;
 
  private:
-  explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions);
-  std::vector<RefPtr<FiniteTimeAction>> m_actions;
-  std::vector<bool> m_finished;
+  struct Part {
+    RefPtr<FiniteTimeAction> action;
+    bool finished = false;  // ended in this run
+  };
+  template <typename Actions>
+  static std::vector<Part> partsOf(const Actions& actions);
+  explicit Spawn(std::vector<Part> parts);
+  std::vector<Part> m_parts;
+  bool m_started = false;  // children are stopped only once they were started
   bool m_callsBack = false;
 };
 

@@ -15,6 +15,7 @@
 namespace engine {
 
 class Action;
+class ActionEntry;
 class Renderer;
 
 enum class BlendMode { Alpha, Additive, None };
@@ -191,6 +192,12 @@ class Node : public Ref {
 
   void* m_userData = nullptr;
   RefPtr<Ref> m_userObject;
+
+  // This node's list in the action manager while it has actions: found without a look-up, since
+  // the game asks a piece for its actions by tag many times a move.
+  friend class ActionManager;
+  friend class ActionEntry;
+  ActionEntry* m_actionEntry = nullptr;
 };
 
 // A node whose position places its bottom-left corner and whose size is the visible screen.
