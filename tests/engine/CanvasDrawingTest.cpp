@@ -249,7 +249,8 @@ TEST(CanvasQuadBatch, TurnedQuadCoversThePixelsItsCornersEnclose) {
 }
 
 // A screen's background is stretched once and copied on the frames after; drawn at another size it
-// is stretched again, never shown at the size it had before.
+// is stretched again, never shown at the size it had before. One stretch is kept: a card drawn over
+// the background is stretched on every frame and leaves the background kept.
 TEST(CanvasKeptStretch, ABackgroundIsStretchedOnceUntilItsSizeChanges) {
   const Surface background = noise();
   Surface opaque(SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ABGR8888));
@@ -259,32 +260,42 @@ TEST(CanvasKeptStretch, ABackgroundIsStretchedOnceUntilItsSizeChanges) {
       p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 5), p[2] = static_cast<uint8_t>(x * y), p[3] = 255;
     }
   RefPtr<Texture> picture = Texture::createFromSurface(opaque.get());
-  auto drawAt = [&](Renderer& r, const SDL_FRect& at) {
+  auto drawAt = [&](Renderer& r, std::initializer_list<SDL_FRect> places) {
     r.beginFrame();
     r.writePixels(background.get(), 0, 0);
-    const Vertex quad[4] = {{design(at.x, at.y + at.h), {0, 1}, kWhite},
-                            {design(at.x + at.w, at.y + at.h), {1, 1}, kWhite},
-                            {design(at.x, at.y), {0, 0}, kWhite},
-                            {design(at.x + at.w, at.y), {1, 0}, kWhite}};
-    r.drawQuad(picture.get(), quad, BlendMode::Alpha);
+    for (const SDL_FRect& at : places) {
+      const Vertex quad[4] = {{design(at.x, at.y + at.h), {0, 1}, kWhite},
+                              {design(at.x + at.w, at.y + at.h), {1, 1}, kWhite},
+                              {design(at.x, at.y), {0, 0}, kWhite},
+                              {design(at.x + at.w, at.y), {1, 0}, kWhite}};
+      r.drawQuad(picture.get(), quad, BlendMode::Alpha);
+    }
     r.endFrame();
     return Surface(r.readPixels());
   };
   auto same = [](const Surface& a, const Surface& b) {
     return a && b && std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h) == 0;
   };
+  auto freshDrawing = [&](std::initializer_list<SDL_FRect> places) {
+    std::unique_ptr<RenderSurface> fresh = RenderSurface::createHeadless(kWidth, kHeight);
+    return drawAt(fresh->renderer(), places);
+  };
   std::unique_ptr<RenderSurface> canvas = RenderSurface::createHeadless(kWidth, kHeight);
   Renderer& r = canvas->renderer();
   const SDL_FRect first{-80, -230, 800, 1420}, second{20, 100, 500, 600};
-  const Surface once = drawAt(r, first);
+  const Surface once = drawAt(r, {first});
   EXPECT_EQ(r.stats().keptStretches, 0u);
-  const Surface again = drawAt(r, first);
+  const Surface again = drawAt(r, {first});
   EXPECT_EQ(r.stats().keptStretches, 1u) << "the second frame copies the first frame's stretch";
   EXPECT_TRUE(same(once, again));
-  const Surface resized = drawAt(r, second);
+  const Surface resized = drawAt(r, {second});
   EXPECT_EQ(r.stats().keptStretches, 0u);
-  std::unique_ptr<RenderSurface> fresh = RenderSurface::createHeadless(kWidth, kHeight);
-  EXPECT_TRUE(same(resized, drawAt(fresh->renderer(), second))) << "a new size is stretched anew";
+  EXPECT_TRUE(same(resized, freshDrawing({second}))) << "a new size is stretched anew";
+
+  drawAt(r, {first, second});
+  const Surface withCard = drawAt(r, {first, second});
+  EXPECT_EQ(r.stats().keptStretches, 1u) << "the background stays kept under the card";
+  EXPECT_TRUE(same(withCard, freshDrawing({first, second})));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -159,12 +159,12 @@ class Renderer {
     RefPtr<Texture> texture;
     std::array<int, 12> key{};
     std::vector<uint32_t> pixels;
-    uint64_t lastUsed = 0;
+    uint64_t lastFrame = 0;  // the frame that last showed it
   };
-  // Stretches showing at least this share (1/n) of the canvas are kept: a background and a popup's card.
+  // Stretches showing at least this share (1/n) of the canvas are kept: a screen's background.
   static constexpr int kKeptStretchShare = 4;
-  std::array<KeptStretch, 2> m_keptStretches;
-  uint64_t m_stretchUses = 0;
+  KeptStretch m_keptStretch;
+  uint64_t m_frames = 0;  // frames begun
 };
 
 }  // namespace engine

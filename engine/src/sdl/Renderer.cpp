@@ -52,6 +52,9 @@ Renderer::~Renderer() {
 
 void Renderer::beginFrame() {
   m_stats = {};
+  // A kept stretch the last frame did not show is let go, with its picture.
+  if (m_keptStretch.texture && m_keptStretch.lastFrame < m_frames) m_keptStretch = {};
+  ++m_frames;
   SDL_SetRenderTarget(m_sdl, nullptr);
   m_targets.clear();
   m_clipStack.clear();
@@ -277,8 +280,10 @@ void stretchPixels(const SDL_Surface* pixels, const SDL_Rect& src, const SDL_Rec
 
 // The texture's own pixels stretched straight onto the canvas, only where the picture shows: a
 // background larger than the screen is not stretched whole first. A large stretch (a screen's
-// background, a popup's card) is kept and copied again on the frames after, until its picture, its
-// place, its size or the clip changes.
+// background) is kept and copied again on the frames after, until its picture, its place, its size
+// or the clip changes. One is kept, so its memory is one canvas at most: the first large stretch of a
+// frame takes the place (the next screen's background), a later one in the same frame (a popup's
+// card over the background) is done afresh on each frame.
 bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
   const SDL_Surface* pixels = texture->pixels();
   // Bytes R, G, B, A (the CPU's order) are turned into the canvas's; the canvas's own order is copied.
@@ -298,24 +303,23 @@ bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SD
     return true;
   }
   const std::array<int, 12> key{src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h, shown.x, shown.y, shown.w, shown.h};
-  KeptStretch* kept = nullptr;
-  for (KeptStretch& k : m_keptStretches)
-    if (k.texture.get() == texture && k.key == key) kept = &k;
-  if (kept) {
+  KeptStretch& kept = m_keptStretch;
+  if (kept.texture.get() == texture && kept.key == key) {
     ++m_stats.keptStretches;
+  } else if (kept.texture && kept.lastFrame == m_frames) {
+    // The kept one shows in this frame (a popup's card over the background): this one is stretched each time.
+    stretchPixels(pixels, src, dst, shown, at, pitch);
+    return true;
   } else {
-    // The one used longest ago makes room.
-    kept = &*std::min_element(m_keptStretches.begin(), m_keptStretches.end(),
-                              [](const KeptStretch& a, const KeptStretch& b) { return a.lastUsed < b.lastUsed; });
-    kept->texture = texture;
-    kept->key = key;
-    kept->pixels.resize(static_cast<size_t>(shown.w) * shown.h);
-    stretchPixels(pixels, src, dst, shown, reinterpret_cast<uint8_t*>(kept->pixels.data()),
+    kept.texture = texture;
+    kept.key = key;
+    kept.pixels.resize(static_cast<size_t>(shown.w) * shown.h);
+    stretchPixels(pixels, src, dst, shown, reinterpret_cast<uint8_t*>(kept.pixels.data()),
                   static_cast<size_t>(shown.w) * 4);
   }
-  kept->lastUsed = ++m_stretchUses;
+  kept.lastFrame = m_frames;
   for (int row = 0; row < shown.h; ++row)
-    std::memcpy(at + row * pitch, kept->pixels.data() + static_cast<size_t>(row) * shown.w,
+    std::memcpy(at + row * pitch, kept.pixels.data() + static_cast<size_t>(row) * shown.w,
                 static_cast<size_t>(shown.w) * 4);
   return true;
 }
