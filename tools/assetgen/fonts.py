@@ -165,14 +165,6 @@ def pack(sizes):
     return places, pages
 
 
-def page_size(used):
-    """The smallest power of two that holds what a page uses."""
-    side = 16
-    while side < used:
-        side *= 2
-    return side
-
-
 def language_groups(tables, keys):
     """The characters of a font in groups that get pages of their own: printable ASCII with the first
     text file's characters, then each further file's characters not in an earlier group. A screen in
@@ -223,7 +215,9 @@ def build_font(style, groups, assets):
         if old.startswith(stem + "_") and old.endswith(".png") and old[len(stem) + 1:-4].isdigit():
             os.remove(os.path.join(folder, old))
 
-    canvases = [Image.new("RGBA", (page_size(w), page_size(h)), (0, 0, 0, 0)) for w, h in pages]
+    # Each page is as large as what it holds (its glyphs and the gap around them), not rounded up to
+    # a power of two: the renderers take any size, and a page takes memory and decoding time by its area.
+    canvases = [Image.new("RGBA", (w, h), (0, 0, 0, 0)) for w, h in pages]
     where = {}
     for (ch, image, xoff, yoff, advance), (page, x, y) in zip(inked, places):
         canvases[page].paste(image, (x, y))
