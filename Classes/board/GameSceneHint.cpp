@@ -183,6 +183,43 @@ std::vector<int> lineThrough(const RestingTypes& types, int x, int y) {
   return cells;
 }
 
+// Whether a line of three or more runs through (x, y) once the pieces of cells `a` and `b` trade
+// places: lineThrough's rule read straight off the board, with no copy of it and no list of cells,
+// since the bot and the hint ask this for every pair of neighbours after every move.
+class SwappedBoard {
+ public:
+  SwappedBoard(const GameScene& s, int a, int b) : m_scene(s), m_a(a), m_b(b) {}
+
+  bool lineThrough(int x, int y) const {
+    const int t = typeAt(x, y);
+    if (!PieceCodes::isColour(t)) return false;
+    return run(x, y, -1, 0, t) + run(x, y, 1, 0, t) >= 2 || run(x, y, 0, -1, t) + run(x, y, 0, 1, t) >= 2;
+  }
+
+ private:
+  // As restingTypes gives it, with the two cells traded.
+  int typeAt(int x, int y) const {
+    if (!GameScene::isValidXY(x, y)) return -1;
+    int idx = GameScene::cellIndex(x, y);
+    if (idx == m_a) {
+      idx = m_b;
+    } else if (idx == m_b) {
+      idx = m_a;
+    }
+    const Candy* c = m_scene.cells.board[idx];
+    return c && !c->busy ? c->type : -1;
+  }
+  // How many cells next to (x, y) in direction (dx, dy) show colour t in a row (two are enough).
+  int run(int x, int y, int dx, int dy, int t) const {
+    int n = 0;
+    for (int i = 1; n < 2 && typeAt(x + i * dx, y + i * dy) == t; ++i) ++n;
+    return n;
+  }
+
+  const GameScene& m_scene;
+  int m_a, m_b;
+};
+
 }  // namespace
 
 bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
@@ -195,9 +232,8 @@ bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
   if ((a->power == Power::kColourBomb && b->isBasicType()) || (b->power == Power::kColourBomb && a->isBasicType())) {
     return true;
   }
-  RestingTypes types = restingTypes(*this);
-  std::swap(types[cellIndex(ax, ay)], types[cellIndex(bx, by)]);
-  return lineThrough(types, ax, ay).size() >= 3 || lineThrough(types, bx, by).size() >= 3;
+  const SwappedBoard swapped(*this, cellIndex(ax, ay), cellIndex(bx, by));
+  return swapped.lineThrough(ax, ay) || swapped.lineThrough(bx, by);
 }
 
 bool GameScene::hintAnyResolvingSwap() {
