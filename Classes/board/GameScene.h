@@ -231,6 +231,8 @@ class GameScene : public engine::Layer,
   // --- refill and cascade (GameSceneRefill.cpp) ---
   // One refill pass over the board; true when the board was still and the settle step ran.
   bool clearResult(int combo);
+  // Sets pieces falling, dropping in and sliding into the empty cells; true when something moved.
+  bool fillEmptyCells(int combo);
   // Refills one column segment; true when something was set in motion.
   bool clearResult(int x, int top, int bottom, int combo);
   // The nearest cell above y (up to top) holding a piece, or -1.

@@ -32,6 +32,14 @@ bool isSegmentBottom(int role) {
   return role == GameScene::kRoleEnd || role == GameScene::kRoleFruitEnd || role == GameScene::kRolePortalIn;
 }
 
+// Whether some cell that can hold a piece holds none.
+bool hasEmptyCell(const BoardCells& cells) {
+  for (int i = 0; i < BoardCells::kCellCount; ++i) {
+    if (cells.cellMask[i] > CellMask::kHole && !cells.board[i]) return true;
+  }
+  return false;
+}
+
 // Seconds for a piece on the board to fall dy points: five cells a second, faster for longer falls.
 double fallSeconds(double dy) {
   const double f = 1 + 0.1 * dy / GameScene::kCellSize;
@@ -72,6 +80,14 @@ bool GameScene::clearResult(int combo) {
       for (int y = 0; y < kBoardSize; ++y) removeXR(x, y);
     }
   }
+  // Most landings find every cell taken (a falling piece holds its cell from the moment it starts), and
+  // then nothing can fall, drop in or slide: the passes over the columns are skipped.
+  const bool moved = hasEmptyCell(cells) && fillEmptyCells(combo);
+  if (moved) return false;
+  return onClearEndFinish(combo);
+}
+
+bool GameScene::fillEmptyCells(int combo) {
   bool moved = false;
   for (int x = 0; x < kBoardSize; ++x) {
     int top = -1, bottom = -1;
@@ -96,8 +112,7 @@ bool GameScene::clearResult(int combo) {
     if (lowest >= 0) moved = clearResult(x, highest, lowest, combo) || moved;
   }
   if (checkMove()) moved = true;
-  if (moved) return false;
-  return onClearEndFinish(combo);
+  return moved;
 }
 
 bool GameScene::clearResult(int x, int top, int bottom, int combo) {
@@ -311,8 +326,10 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
 }
 
 bool GameScene::removeXR(int x, int y) {
+  // The exit is looked at first: every landing on a fruit level asks this of every cell.
+  if (!isValidXY(x, y) || cells.cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
   Candy* candy = candyAt(x, y);
-  if (!candy || !candy->isTransportType() || candy->busy || cells.cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
+  if (!candy || !candy->isTransportType() || candy->busy) return false;
   const int kind = candy->type == PieceType::kFruitA ? 0 : 1;
   removeCandy(x, y);
   --goals.inMapFruitCount;
