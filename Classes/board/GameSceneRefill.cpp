@@ -77,7 +77,9 @@ void GameScene::startFall(Candy* candy, int x, int y, int combo) {
 bool GameScene::clearResult(int combo) {
   if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassFruit) {
     for (int x = 0; x < kBoardSize; ++x) {
-      for (int y = 0; y < kBoardSize; ++y) removeXR(x, y);
+      for (int y = 0; y < kBoardSize; ++y) {
+        if (cells.cellRole[cellIndex(x, y)] == kRoleFruitEnd) removeXR(x, y);  // only an exit lets a fruit out
+      }
     }
   }
   // Most landings find every cell taken (a falling piece holds its cell from the moment it starts), and
@@ -326,7 +328,6 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
 }
 
 bool GameScene::removeXR(int x, int y) {
-  // The exit is looked at first: every landing on a fruit level asks this of every cell.
   if (!isValidXY(x, y) || cells.cellRole[cellIndex(x, y)] != kRoleFruitEnd) return false;
   Candy* candy = candyAt(x, y);
   if (!candy || !candy->isTransportType() || candy->busy) return false;
