@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FrameStats.h"
@@ -69,6 +70,31 @@ void countFrames(engine::Application& app, host::FrameStats& frameStats) {
   });
 }
 
+// Reads the command line; the exit status when the program ends here (a bad argument, --help).
+std::optional<int> readOptions(int argc, char** argv, host::HostOptions& options) {
+  std::string error;
+  if (!host::parseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "lumora: %s (lumora --help lists the options)\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(host::hostUsage(), stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// Runs the game, timing its frames when --frame-stats names a file; the run's exit status (1 when
+// the figures cannot be written).
+int runCountingFrames(engine::Application& app, const host::HostOptions& options) {
+  host::FrameStats frameStats;
+  if (!options.frameStats.empty()) countFrames(app, frameStats);
+  frameStats.start();
+  int code = app.run(options.run);
+  if (!options.frameStats.empty() && !frameStats.write(options.frameStats) && code == 0) code = 1;
+  return code;
+}
+
 // The exit status of a run that ended by itself: the script's verdict, then the sessions'.
 int endOfRun(int code, const host::ScriptPlayer* script, host::Sessions& sessions, const host::HostOptions& options) {
   if (script && !script->isFinished()) LOG_ERROR("lumora: the run ended before the script did");
@@ -82,15 +108,7 @@ int endOfRun(int code, const host::ScriptPlayer* script, host::Sessions& session
 
 int main(int argc, char** argv) {
   host::HostOptions options;
-  std::string error;
-  if (!host::parseHostOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "lumora: %s (lumora --help lists the options)\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(host::hostUsage(), stdout);
-    return 0;
-  }
+  if (const std::optional<int> exitCode = readOptions(argc, argv, options)) return *exitCode;
   // Headless runs are silent: no audio device is opened (nor waited for at the exit); the record of
   // what the game asked to hear is kept all the same.
   if (options.run.headless) {
@@ -99,6 +117,7 @@ int main(int argc, char** argv) {
   }
   host::Sessions sessions;
   if (const int code = sessions.prepare(options); code >= 0) return code;
+  std::string error;
   if (!useAssetRoot(options, argv[0], error)) {
     std::fprintf(stderr, "lumora: %s\n", error.c_str());
     return 2;
@@ -125,11 +144,7 @@ int main(int argc, char** argv) {
   } else if (options.run.headless && options.run.frames < 0 && options.replay.empty()) {
     options.run.frames = 1;  // a headless run without a script or replay draws one frame unless told more
   }
-  host::FrameStats frameStats;
-  if (!options.frameStats.empty()) countFrames(app, frameStats);
-  frameStats.start();
-  int code = app.run(options.run);
-  if (!options.frameStats.empty() && !frameStats.write(options.frameStats) && code == 0) code = 1;
+  const int code = runCountingFrames(app, options);
   if (const int signal = engine::Application::stopSignal()) {
     LOG_INFO("lumora: stopped by signal %d", signal);
     sessions.finish(0, options);  // a recording in progress still ends on disk

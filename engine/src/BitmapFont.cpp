@@ -98,6 +98,27 @@ bool optionalField(const Tag& tag, const char* key, int& out) {
 
 uint64_t kerningKey(char32_t first, char32_t second) { return (static_cast<uint64_t>(first) << 32) | second; }
 
+// A "char" line: the character and its glyph; false when a field is missing, not numeric or out of range.
+bool readGlyph(const Tag& tag, char32_t& character, BitmapGlyph& g) {
+  int id = -1;
+  const bool ok = field(tag, "id", id) && id >= 0 && id <= 0x10FFFF && optionalField(tag, "x", g.x) &&
+                  optionalField(tag, "y", g.y) && optionalField(tag, "width", g.width) &&
+                  optionalField(tag, "height", g.height) && optionalField(tag, "xoffset", g.xOffset) &&
+                  optionalField(tag, "yoffset", g.yOffset) && optionalField(tag, "xadvance", g.xAdvance) &&
+                  optionalField(tag, "page", g.page) && g.x >= 0 && g.y >= 0 && g.width >= 0 && g.height >= 0;
+  character = static_cast<char32_t>(id);
+  return ok;
+}
+
+// A "kerning" line: the pair's key and its amount; false when a field is missing or a character negative.
+bool readKerning(const Tag& tag, uint64_t& pair, int& amount) {
+  int first = -1, second = -1;
+  const bool ok = field(tag, "first", first) && field(tag, "second", second) && field(tag, "amount", amount) &&
+                  first >= 0 && second >= 0;
+  pair = kerningKey(static_cast<char32_t>(first), static_cast<char32_t>(second));
+  return ok;
+}
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -154,19 +175,15 @@ bool BitmapFont::parseText(const std::string& text) {
       ok = field(tag, "id", id) && id >= 0 && id < kMaxPages && file && !file->empty();
       if (ok) m_pageFiles[id] = std::string(*file);
     } else if (tag.name == "char") {
-      int id = -1;
+      char32_t id = 0;
       BitmapGlyph g;
-      ok = field(tag, "id", id) && id >= 0 && id <= 0x10FFFF && optionalField(tag, "x", g.x) &&
-           optionalField(tag, "y", g.y) && optionalField(tag, "width", g.width) &&
-           optionalField(tag, "height", g.height) && optionalField(tag, "xoffset", g.xOffset) &&
-           optionalField(tag, "yoffset", g.yOffset) && optionalField(tag, "xadvance", g.xAdvance) &&
-           optionalField(tag, "page", g.page) && g.x >= 0 && g.y >= 0 && g.width >= 0 && g.height >= 0;
-      if (ok) m_glyphs[static_cast<char32_t>(id)] = g;
+      ok = readGlyph(tag, id, g);
+      if (ok) m_glyphs[id] = g;
     } else if (tag.name == "kerning") {
-      int first = -1, second = -1, amount = 0;
-      ok = field(tag, "first", first) && field(tag, "second", second) && field(tag, "amount", amount) &&
-           first >= 0 && second >= 0;
-      if (ok) m_kerning[kerningKey(static_cast<char32_t>(first), static_cast<char32_t>(second))] = amount;
+      uint64_t pair = 0;
+      int amount = 0;
+      ok = readKerning(tag, pair, amount);
+      if (ok) m_kerning[pair] = amount;
     }
     if (!ok) {
       LOG_WARN("bitmap font '%s' line %d: malformed '%s' line skipped", m_path.c_str(), lineNumber,

@@ -125,12 +125,18 @@ void ParticleSystem::emitParticle() {
   p.timeToLive = timeToLive;
   p.pos = {c.posVar.x * nextSigned(), c.posVar.y * nextSigned()};
   p.origin = emitterOrigin();
+  const float life = std::max(p.timeToLive, 1e-6f);
+  startLooks(p, life);
+  startMotion(p, life);
+  m_particles.push_back(p);
+}
 
+void ParticleSystem::startLooks(Particle& p, float life) {
+  const ParticleConfig& c = m_config;
   const float r1 = nextSigned(), r2 = nextSigned(), r3 = nextSigned(), r4 = nextSigned();
   const float r5 = nextSigned(), r6 = nextSigned(), r7 = nextSigned(), r8 = nextSigned();
   const Color4F start = varied(c.startColor, c.startColorVar, r1, r2, r3, r4);
   const Color4F end = varied(c.endColor, c.endColorVar, r5, r6, r7, r8);
-  const float life = std::max(p.timeToLive, 1e-6f);
   p.color = start;
   p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
                   (end.a - start.a) / life};
@@ -143,7 +149,10 @@ void ParticleSystem::emitParticle() {
   p.rotation = c.startSpin + c.startSpinVar * nextSigned();
   const float endSpin = c.endSpin + c.endSpinVar * nextSigned();
   p.deltaRotation = (endSpin - p.rotation) / life;
+}
 
+void ParticleSystem::startMotion(Particle& p, float life) {
+  const ParticleConfig& c = m_config;
   const float angle = (c.angle + c.angleVar * nextSigned()) * kDegToRad;
   if (c.emitter == ParticleConfig::Emitter::Gravity) {
     const float speed = c.speed + c.speedVar * nextSigned();
@@ -160,7 +169,6 @@ void ParticleSystem::emitParticle() {
     p.dir = p.pos;
     p.pos = p.dir + Vec2{-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
   }
-  m_particles.push_back(p);
 }
 
 void ParticleSystem::stepParticle(Particle& p, float dt) const {

@@ -2,6 +2,7 @@
 #include "engine/SpriteFrame.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -74,6 +75,30 @@ RefPtr<SpriteFrame> frameFromEntry(Texture* texture, const PlistValue& entry, in
                              source);
 }
 
+// The sheet's image: the name its metadata gives (beside the sheet unless the name holds a folder),
+// else the sheet's own name with ".png"; none for a name that leaves the sheet's folder.
+std::optional<std::string> sheetImage(const PlistValue& meta, const std::string& plistName) {
+  std::string image = meta["textureFileName"].asString();
+  if (image.empty()) image = meta["realTextureFileName"].asString();
+  if (!image.empty() && !FileUtils::isContainedName(image, plistName, "texture file name")) return std::nullopt;
+  if (image.empty()) {
+    const size_t dot = plistName.find_last_of('.');
+    return (dot == std::string::npos ? plistName : plistName.substr(0, dot)) + ".png";
+  }
+  if (image.find('/') == std::string::npos) return directoryOf(plistName) + image;
+  return image;
+}
+
+// Whether a frame's rectangle (a turned frame's measured turned back) lies within its image.
+bool liesInside(const SpriteFrame& frame, const Texture& texture) {
+  const Rect& r = frame.getRectInPixels();
+  const float w = frame.isRotated() ? r.size.height : r.size.width;
+  const float h = frame.isRotated() ? r.size.width : r.size.height;
+  // Written as "inside" so a NaN anywhere (no comparison holds) counts as outside.
+  return r.minX() >= 0 && r.minY() >= 0 && w >= 0 && h >= 0 && r.minX() + w <= texture.getPixelsWide() + 0.5f &&
+         r.minY() + h <= texture.getPixelsHigh() + 0.5f;
+}
+
 }  // namespace
 
 size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
@@ -91,31 +116,17 @@ size_t SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
               meta["format"].asString().c_str(), kFirstFormat, kLastFormat);
     return 0;
   }
-  std::string image = meta["textureFileName"].asString();
-  if (image.empty()) image = meta["realTextureFileName"].asString();
-  if (!image.empty() && !FileUtils::isContainedName(image, plistName, "texture file name")) return 0;
-  if (image.empty()) {
-    image = plistName;
-    const size_t dot = image.find_last_of('.');
-    image = (dot == std::string::npos ? image : image.substr(0, dot)) + ".png";
-  } else if (image.find('/') == std::string::npos) {
-    image = directoryOf(plistName) + image;
-  }
-  RefPtr<Texture> texture = TextureCache::getInstance().addImage(image);
+  const std::optional<std::string> image = sheetImage(meta, plistName);
+  if (!image) return 0;
+  RefPtr<Texture> texture = TextureCache::getInstance().addImage(*image);
   if (!texture) {
-    LOG_ERROR("sprite sheet '%s': image '%s' not found", plistName.c_str(), image.c_str());
+    LOG_ERROR("sprite sheet '%s': image '%s' not found", plistName.c_str(), image->c_str());
     return 0;
   }
   size_t added = 0;
   for (const auto& [name, entry] : sheet["frames"].dict()) {
     RefPtr<SpriteFrame> frame = frameFromEntry(texture.get(), entry, static_cast<int>(format));
-    const Rect& r = frame->getRectInPixels();
-    const float w = frame->isRotated() ? r.size.height : r.size.width;
-    const float h = frame->isRotated() ? r.size.width : r.size.height;
-    // Written as "inside" so a NaN anywhere (no comparison holds) counts as outside.
-    const bool inside = r.minX() >= 0 && r.minY() >= 0 && w >= 0 && h >= 0 &&
-                        r.minX() + w <= texture->getPixelsWide() + 0.5f && r.minY() + h <= texture->getPixelsHigh() + 0.5f;
-    if (!inside || !isPlausible(*frame)) {
+    if (!liesInside(*frame, *texture) || !isPlausible(*frame)) {
       LOG_ERROR("sprite sheet '%s': frame '%s' lies outside its image", plistName.c_str(), name.c_str());
       continue;
     }

@@ -156,6 +156,10 @@ class ParticleSystem : public Node {
   float nextSigned();  // uniform in [-1, 1]
   void simulate(float dt);
   void emitParticle();
+  // A new particle's colours, size and spin, start to end over its life (the draws in a fixed order).
+  void startLooks(Particle& p, float life);
+  // A new particle's direction and, by emitter, its speed and accelerations or its circle.
+  void startMotion(Particle& p, float life);
   // How many random numbers one emitted particle takes.
   int drawsPerParticle() const;
   void stepParticle(Particle& p, float dt) const;

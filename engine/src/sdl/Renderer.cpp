@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <optional>
 
 #include "CanvasQuads.h"
 #include "engine/Log.h"
@@ -121,49 +122,71 @@ void Renderer::drawQuad(Texture* texture, const Vertex quad[4], BlendMode blend)
   drawTriangles(texture, quad, 4, kQuadIndices, 6, blend);
 }
 
-// Straight and quarter-turned quads showing an upright rectangle of the texture become one
-// copy: every texel lands whole, where the software renderer's triangles sample a texel off.
-bool Renderer::copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend) {
-  if (!sameColor(quad, 4)) return false;
+namespace {
+
+// One copy of a texture rectangle that draws a quad: the source texels, the whole-pixel screen
+// bounds, and how SDL turns and flips the picture to fit.
+struct QuadCopy {
+  SDL_Rect src;
+  int x0, y0, x1, y1;
+  bool turned;  // a quarter turn
+  int flip;     // SDL_RendererFlip bits, applied before the turn
+};
+
+// The copy that draws a straight or quarter-turned quad showing an upright rectangle of a texture
+// `tw` x `th` texels; none when the quad is anything else.
+std::optional<QuadCopy> planCopy(const Vertex quad[4], const Vec2 px[4], int tw, int th) {
   const bool straight = nearly(px[0].y, px[1].y) && nearly(px[2].y, px[3].y) && nearly(px[0].x, px[2].x) &&
                         nearly(px[1].x, px[3].x);
   const bool quarter = nearly(px[0].x, px[1].x) && nearly(px[2].x, px[3].x) && nearly(px[0].y, px[2].y) &&
                        nearly(px[1].y, px[3].y);
-  if (!straight && !quarter) return false;
+  if (!straight && !quarter) return std::nullopt;
   // The uv corners must form a rectangle whose sides run along u and v.
   const Vec2 alongA = quad[1].uv - quad[0].uv, alongB = quad[2].uv - quad[0].uv;
   const Vec2 farCorner = quad[3].uv - quad[0].uv;
-  if (!nearly(farCorner.x, alongA.x + alongB.x) || !nearly(farCorner.y, alongA.y + alongB.y)) return false;
+  if (!nearly(farCorner.x, alongA.x + alongB.x) || !nearly(farCorner.y, alongA.y + alongB.y)) return std::nullopt;
   const bool uAlongA = nearly(alongA.y, 0) && nearly(alongB.x, 0) && !nearly(alongA.x, 0) && !nearly(alongB.y, 0);
   const bool uAlongB = nearly(alongA.x, 0) && nearly(alongB.y, 0) && !nearly(alongB.x, 0) && !nearly(alongA.y, 0);
-  if (!uAlongA && !uAlongB) return false;
+  if (!uAlongA && !uAlongB) return std::nullopt;
   // The screen directions in which u and v grow.
   const Vec2 edgeA = px[1] - px[0], edgeB = px[2] - px[0];
   const Vec2 dirU = uAlongA ? edgeA * (alongA.x > 0 ? 1.0f : -1.0f) : edgeB * (alongB.x > 0 ? 1.0f : -1.0f);
   const Vec2 dirV = uAlongA ? edgeB * (alongB.y > 0 ? 1.0f : -1.0f) : edgeA * (alongA.y > 0 ? 1.0f : -1.0f);
+  QuadCopy copy{};
   // SDL flips first, then turns clockwise: unturned, u runs right and v down; a quarter turn
   // makes u run down and v left.
-  const bool turned = std::fabs(dirU.y) > std::fabs(dirU.x);
-  int flip = SDL_FLIP_NONE;
-  if (!turned) {
-    if (dirU.x < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if (dirV.y < 0) flip |= SDL_FLIP_VERTICAL;
+  copy.turned = std::fabs(dirU.y) > std::fabs(dirU.x);
+  copy.flip = SDL_FLIP_NONE;
+  if (!copy.turned) {
+    if (dirU.x < 0) copy.flip |= SDL_FLIP_HORIZONTAL;
+    if (dirV.y < 0) copy.flip |= SDL_FLIP_VERTICAL;
   } else {
-    if (dirU.y < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if (dirV.x > 0) flip |= SDL_FLIP_VERTICAL;
+    if (dirU.y < 0) copy.flip |= SDL_FLIP_HORIZONTAL;
+    if (dirV.x > 0) copy.flip |= SDL_FLIP_VERTICAL;
   }
   const float u0 = std::min({quad[0].uv.x, quad[1].uv.x, quad[2].uv.x}),
               u1 = std::max({quad[0].uv.x, quad[1].uv.x, quad[2].uv.x});
   const float v0 = std::min({quad[0].uv.y, quad[1].uv.y, quad[2].uv.y}),
               v1 = std::max({quad[0].uv.y, quad[1].uv.y, quad[2].uv.y});
-  const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
-  const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                     static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+  copy.src = {static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+              static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
   // Whole pixels, edges rounded: a width of 69.99 must not lose a column to truncation.
-  const int x0 = static_cast<int>(std::lround(std::min({px[0].x, px[1].x, px[2].x, px[3].x})));
-  const int x1 = static_cast<int>(std::lround(std::max({px[0].x, px[1].x, px[2].x, px[3].x})));
-  const int y0 = static_cast<int>(std::lround(std::min({px[0].y, px[1].y, px[2].y, px[3].y})));
-  const int y1 = static_cast<int>(std::lround(std::max({px[0].y, px[1].y, px[2].y, px[3].y})));
+  copy.x0 = static_cast<int>(std::lround(std::min({px[0].x, px[1].x, px[2].x, px[3].x})));
+  copy.x1 = static_cast<int>(std::lround(std::max({px[0].x, px[1].x, px[2].x, px[3].x})));
+  copy.y0 = static_cast<int>(std::lround(std::min({px[0].y, px[1].y, px[2].y, px[3].y})));
+  copy.y1 = static_cast<int>(std::lround(std::max({px[0].y, px[1].y, px[2].y, px[3].y})));
+  return copy;
+}
+
+}  // namespace
+
+// Straight and quarter-turned quads showing an upright rectangle of the texture become one
+// copy: every texel lands whole, where the software renderer's triangles sample a texel off.
+bool Renderer::copyQuad(Texture* texture, SDL_Texture* gpu, const Vertex quad[4], const Vec2 px[4], BlendMode blend) {
+  if (!sameColor(quad, 4)) return false;
+  const std::optional<QuadCopy> copy = planCopy(quad, px, texture->getPixelsWide(), texture->getPixelsHigh());
+  if (!copy) return false;
+  const auto [src, x0, y0, x1, y1, turned, flip] = *copy;
   ++m_stats.fastCopies;
   if (x1 <= x0 || y1 <= y0) return true;
   const Color4B c = quad[0].color;
