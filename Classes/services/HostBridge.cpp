@@ -61,16 +61,8 @@ bool HostBridge::encodeEnvelope(const HostMessage& message, std::string& out, st
 }
 
 bool HostBridge::decodeEnvelope(const std::string& json, HostMessage& out, std::string& error) {
-  json_error_t parseError;
-  engine::JsonPtr root(json_loadb(json.data(), json.size(), JSON_REJECT_DUPLICATES, &parseError));
-  if (!root) {
-    error = std::string("not JSON: ") + parseError.text;
-    return false;
-  }
-  if (!json_is_object(root.get())) {
-    error = "not a JSON object";
-    return false;
-  }
+  const engine::JsonPtr root = engine::parseJsonObject(json, JSON_REJECT_DUPLICATES, error);
+  if (!root) return false;
   json_t* name = json_object_get(root.get(), kNameKey);
   if (!json_is_string(name) || json_string_length(name) == 0) {
     error = std::string("\"") + kNameKey + "\" is missing, empty or not a string";

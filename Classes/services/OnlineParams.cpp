@@ -16,6 +16,7 @@
 namespace {
 
 using engine::JsonPtr;
+using engine::parseJsonObject;
 
 struct State {
   std::optional<std::map<std::string, std::string>> values;
@@ -79,16 +80,8 @@ void onReply(const engine::HttpResponse& response) {
 }  // namespace
 
 bool OnlineParams::parse(const std::string& json, std::map<std::string, std::string>& out, std::string& error) {
-  json_error_t parseError;
-  JsonPtr root(json_loadb(json.data(), json.size(), 0, &parseError));
-  if (!root) {
-    error = std::string("not JSON: ") + parseError.text;
-    return false;
-  }
-  if (!json_is_object(root.get())) {
-    error = "not a JSON object";
-    return false;
-  }
+  const JsonPtr root = parseJsonObject(json, 0, error);
+  if (!root) return false;
   out.clear();
   error.clear();
   const char* key;

@@ -24,6 +24,7 @@
 #include "services/LocalizedText.h"
 #include "services/TextFormat.h"
 #include "services/Toast.h"
+#include "support/StarLook.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -237,11 +238,7 @@ TEST_F(ChallengeMap, DetailStarsAreThoseOfTheDrawnLevelUnderTheChallengeLevel) {
   RefPtr<LevelDetailUpLayer> detail = LevelDetailUpLayer::getLayer(7);
   ASSERT_TRUE(detail);
   int lit = 0;
-  for (int i = 0; i < 3; ++i) {
-    auto* star = dynamic_cast<engine::Sprite*>(detail->getStarLayer()->getChildByTag(i));
-    ASSERT_NE(star, nullptr);
-    if (star->getTexture() && star->getTexture()->getPath().find("dxx2") != std::string::npos) ++lit;
-  }
+  ASSERT_NO_FATAL_FAILURE(testsupport::countLitStars(detail->getStarLayer(), lit));
   EXPECT_EQ(lit, 3);
   EXPECT_EQ(detail->getLevelLabel()->getString(), formatText(LocalizedText("up_win_level"), 9));
 }

@@ -16,6 +16,7 @@
 #include "services/LocalizedText.h"
 #include "services/ShareCallback.h"
 #include "services/TextFormat.h"
+#include "support/StarLook.h"
 
 using engine::RefPtr;
 
@@ -35,10 +36,7 @@ class ChallengePopups : public challengetest::ChallengeFixture {
   }
   static int litStars(engine::Node* starLayer) {
     int lit = 0;
-    for (int i = 0; i < 3; ++i) {
-      auto* star = dynamic_cast<engine::Sprite*>(starLayer->getChildByTag(i));
-      if (star && star->getTexture() && star->getTexture()->getPath().find("dxx2") != std::string::npos) ++lit;
-    }
+    for (int i = 0; i < 3; ++i) lit += testsupport::showsLitStar(testsupport::starAt(starLayer, i));
     return lit;
   }
 };

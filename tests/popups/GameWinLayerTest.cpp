@@ -13,6 +13,7 @@
 #include "services/HostBridge.h"
 #include "services/LocalizedText.h"
 #include "services/ShareCallback.h"
+#include "support/StarLook.h"
 
 using engine::RefPtr;
 
@@ -29,12 +30,7 @@ class GameWinLayerTest : public popuptest::GameResultFixture {
     return popup;
   }
   bool lit(GameWinLayer* popup, int tag) const {
-    auto* star = dynamic_cast<engine::Sprite*>(popup->getStarLayer()->getChildByTag(tag));
-    if (!star) return false;
-    // The lit picture is a frame of the loaded sheet when there is one, else its own file.
-    if (engine::SpriteFrameCache::getInstance().hasFrame("images/dxx2.png"))
-      return star->getSpriteFrame() == engine::SpriteFrameCache::getInstance().getSpriteFrameByName("images/dxx2.png");
-    return star->getTexture() && star->getTexture()->getPath().find("dxx2") != std::string::npos;
+    return testsupport::showsLitStar(testsupport::starAt(popup->getStarLayer(), tag));
   }
   int sparkles(GameWinLayer* popup) const {
     int n = 0;

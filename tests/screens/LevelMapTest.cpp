@@ -21,6 +21,7 @@
 #include "services/OnlineParams.h"
 #include "services/Toast.h"
 #include "support/GameFolderFixture.h"
+#include "support/StarLook.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -243,11 +244,7 @@ TEST_P(LevelDetailStars, LightTheStarsOfTheBestScore) {
   RefPtr<LevelDetailLayer> detail = LevelDetailLayer::getLayer(7);
   ASSERT_TRUE(detail);
   int lit = 0;
-  for (int i = 0; i < 3; ++i) {
-    auto* star = dynamic_cast<engine::Sprite*>(detail->getStarLayer()->getChildByTag(i));
-    ASSERT_NE(star, nullptr);
-    if (star->getTexture() && star->getTexture()->getPath().find("dxx2") != std::string::npos) ++lit;
-  }
+  ASSERT_NO_FATAL_FAILURE(testsupport::countLitStars(detail->getStarLayer(), lit));
   EXPECT_EQ(lit, GetParam().litStars);
 }
 
