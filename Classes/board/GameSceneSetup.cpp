@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "board/GameScene.h"
+#include "board/GameScreenAssets.h"
 #include "board/RandomSource.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -72,10 +73,8 @@ bool GameScene::setupLevel() {
   showLevelRecord();
   showGoalPanel();
 
-  SpriteFrameCache& frames = SpriteFrameCache::getInstance();
-  for (const char* sheet : {"share/candy.plist", "share/lj.plist", "share/tileTip.plist"}) {
-    frames.addSpriteFramesWithFile(sheet);
-  }
+  // The board's sheets, effects and banners and the level-end popups, loaded before the first frame.
+  preloadGameScreen(GameData::getInstance()->getCurrentMode() != 0);
   if (!loadLevelMap(m_level)) return false;
 
   placeBoardNodes();

@@ -34,8 +34,10 @@ class PopupLayer : public engine::Layer,
   // (logged) when the document is missing or its root is not a T.
   template <typename T>
   static engine::RefPtr<T> readPopup(const std::string& registrationName) {
-    return engine::readLayoutRoot<T>(registrationName, registrationName + ".ccbi");
+    return engine::readLayoutRoot<T>(registrationName, layoutFile(registrationName));
   }
+  // The layout document of the popup registered under that name.
+  static std::string layoutFile(const std::string& registrationName) { return registrationName + ".ccbi"; }
 
   void onEnter() override;
   void onExit() override;

@@ -39,6 +39,9 @@ json_t* toJson(const AnalyticsValue& value) {
 JsonLinesAnalytics::JsonLinesAnalytics(std::string path, long maxFileBytes, Flush flush)
     : m_path(std::move(path)), m_maxFileBytes(maxFileBytes), m_flush(flush) {
   if (m_path.empty()) m_path = engine::FileUtils::getInstance().getWritablePath() + kFileName;
+  // Opened (made on a first launch) with the backend, so the first report does not wait on it; a file
+  // that cannot be opened now is tried again, and reported, by the first report.
+  m_file = std::fopen(m_path.c_str(), "ab");
 }
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {

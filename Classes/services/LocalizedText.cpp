@@ -10,3 +10,11 @@ std::string LocalizedText(const std::string& key) {
   const std::string* text = table.find(key);
   return text && !text->empty() ? *text : key;
 }
+
+std::string AllLocalizedTexts() {
+  LocalizedTextTable& table = LocalizedTextTable::shared();
+  table.ensureLoaded(engine::Application::getInstance().getCurrentLanguage());
+  std::string all;
+  for (const auto& [key, text] : table.entries()) all += text;
+  return all;
+}

@@ -7,3 +7,6 @@
 // the device language is Chinese, else "share/local/Localized_en"), or the key itself when the table
 // has no text for it, so a screen shows the key rather than nothing.
 std::string LocalizedText(const std::string& key);
+
+// Every text of the device language's table, one after another: the characters its screens may show.
+std::string AllLocalizedTexts();

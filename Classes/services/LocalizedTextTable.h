@@ -34,6 +34,7 @@ class LocalizedTextTable {
   bool ensureLoaded(const std::string& language);
   // The text under key, or null when there is none.
   const std::string* find(const std::string& key) const;
+  const Table& entries() const { return m_table; }
   bool empty() const { return m_table.empty(); }
   size_t size() const { return m_table.size(); }
   // Forgets the table so the next lookup loads again (tests and tools; the game never clears it).

@@ -59,6 +59,11 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
   return createResolved(text, fontFile, fontSize, dimensions, hAlign, vAlign);
 }
 
+bool Label::preloadFont(const std::string& fontName, float fontSize) {
+  const std::string path = ttf::resolveFontPath(fontName);
+  return !path.empty() && ttf::openFont(path, toPixels(fontSize));
+}
+
 RefPtr<Label> Label::createResolved(const std::string& text, const std::string& fontName, float fontSize,
                                     Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
   const std::string path = ttf::resolveFontPath(fontName);

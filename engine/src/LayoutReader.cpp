@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "engine/Actions.h"
+#include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/JsonPtr.h"
+#include "engine/Preload.h"
 
 namespace engine {
 
@@ -121,7 +123,7 @@ void LayoutReader::logWrongRoot(const std::string& className, const std::string&
   LOG_ERROR("layout '%s': the root is not a %s", fileName.c_str(), className.c_str());
 }
 
-RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
+JsonPtr LayoutReader::parsedDocument(const std::string& fileName) {
   std::string text;
   if (!FileUtils::getInstance().getContents(fileName, text)) {
     LOG_ERROR("layout '%s': file not found", fileName.c_str());
@@ -141,9 +143,13 @@ RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
     known.doc = std::move(doc);
     known.text = std::move(text);
   }
-  // Held while reading, whatever a nested read does to the cache.
-  const JsonPtr doc(json_incref(known.doc.get()));
-  return readDocument(doc.get(), fileName);
+  // Held by the caller, whatever a nested read does to the cache.
+  return JsonPtr(json_incref(known.doc.get()));
+}
+
+RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
+  const JsonPtr doc = parsedDocument(fileName);
+  return doc ? readDocument(doc.get(), fileName) : nullptr;
 }
 
 RefPtr<Node> LayoutReader::readNodeGraphFromString(const std::string& json, const std::string& nameForErrors) {
@@ -218,6 +224,73 @@ bool LayoutReader::namesStayInAssets(json_t* properties) const {
     }
   }
   return true;
+}
+
+namespace {
+
+void addString(std::vector<std::string>& to, json_t* value) {
+  if (json_is_string(value) && *json_string_value(value)) to.emplace_back(json_string_value(value));
+}
+
+float numberOr(json_t* properties, const char* key, float fallback) {
+  json_t* v = json_object_get(properties, key);
+  return json_is_number(v) ? static_cast<float>(json_number_value(v)) : fallback;
+}
+
+// What one node's properties name, read as the node's class reads them when it is built.
+void addNamedAssets(json_t* object, AssetList& assets) {
+  const char* className = stringOf(object, "class");
+  json_t* p = json_object_get(object, "properties");
+  if (!className || !json_is_object(p)) return;
+  const std::string cls = className;
+  addString(assets.spriteSheets, json_object_get(p, "sheet"));
+  if (cls == "Sprite" || cls == "Scale9Sprite" || cls == "LabelAtlas") {
+    if (!json_object_get(p, "frame")) addString(assets.pictures, json_object_get(p, "image"));
+  } else if (cls == "LabelBMFont") {
+    addString(assets.bitmapFonts, json_object_get(p, "fntFile"));
+  } else if (cls == "Label") {
+    assets.trueTypeFonts.push_back({stringOf(p, "font") ? stringOf(p, "font") : "Arial", numberOr(p, "fontSize", 12)});
+  } else if (cls == "ParticleSystem") {
+    addString(assets.particleFiles, json_object_get(p, "file"));
+  } else if (cls == "MenuItemImage") {
+    if (!json_is_true(json_object_get(p, "frames")))
+      for (const char* key : {"normal", "selected", "disabled"}) addString(assets.pictures, json_object_get(p, key));
+  } else if (cls == "ControlButton") {
+    const char* font = stringOf(p, "titleFont");
+    assets.trueTypeFonts.push_back({font ? font : ControlButton::kDefaultFontName,
+                                    numberOr(p, "titleFontSize", ControlButton::kDefaultFontSize)});
+    // A background is a frame of a loaded sheet or a picture: one for every state, or one per state.
+    json_t* background = json_object_get(p, "background");
+    const auto addBackground = [&assets](json_t* v) {
+      addString(assets.pictures, json_is_object(v) ? json_object_get(v, "frame") : v);
+    };
+    if (json_is_object(background) && !json_object_get(background, "frame")) {
+      const char* state;
+      json_t* named;
+      json_object_foreach(background, state, named) addBackground(named);
+    } else {
+      addBackground(background);
+    }
+  }
+}
+
+void addNamedAssetsOfTree(json_t* object, AssetList& assets) {
+  addNamedAssets(object, assets);
+  size_t i;
+  json_t* child;
+  json_array_foreach(json_object_get(object, "children"), i, child) {
+    if (json_is_object(child)) addNamedAssetsOfTree(child, assets);
+  }
+}
+
+}  // namespace
+
+AssetList assetsNamedByLayout(const std::string& fileName) {
+  AssetList assets;
+  const JsonPtr doc = LayoutReader::parsedDocument(fileName);
+  if (json_t* root = doc ? json_object_get(doc.get(), "root") : nullptr; json_is_object(root))
+    addNamedAssetsOfTree(root, assets);
+  return assets;
 }
 
 RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSize) {

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "FileVersion.h"
 #include "Inflate.h"
 #include "TMXDecode.h"
 #include "engine/FileUtils.h"
@@ -187,21 +190,53 @@ void readParticleConfig(const PlistValue& d, ParticleConfig& c, Vec2& sourcePosi
                              static_cast<int>(f.number("blendFuncDestination", 771, kBlendFactorRange)));
 }
 
-RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
+namespace {
+
+// A particle file as it was last read. A cascade sets off dozens of bursts of a few files, and a
+// screen reads the effects it shows before its first frame: each file is parsed once while it stays
+// the same on disk.
+struct ParticleDescription {
+  FileVersion version;
+  ParticleConfig config;
+  Vec2 sourcePosition;
+  RefPtr<Texture> texture;
+};
+
+// The description of a plist, kept from before or read now; null (logged) when the plist is missing
+// or malformed or its texture cannot be had. A file that fails is not kept, so it is reported each time.
+const ParticleDescription* describe(const std::string& plistFile) {
+  static std::unordered_map<std::string, ParticleDescription> kept;  // by full path
+  const std::string path = FileUtils::getInstance().findFile(plistFile);
+  FileVersion version;
+  if (path.empty() || !versionOf(path, version)) {
+    LOG_ERROR("plist '%s': file not found", plistFile.c_str());
+    return nullptr;
+  }
+  if (auto it = kept.find(path); it != kept.end() && it->second.version == version) return &it->second;
   const PlistValue dict = readPlistFile(plistFile);
   if (!dict.isDict()) {
     if (!dict.isNull()) LOG_ERROR("particle '%s': the plist root is not a dictionary", plistFile.c_str());
     return nullptr;
   }
-  ParticleConfig config;
-  Vec2 sourcePosition;
-  readParticleConfig(dict, config, sourcePosition, plistFile);
-  RefPtr<Texture> texture = loadParticleTexture(dict, plistFile);
-  if (!texture) return nullptr;
-  RefPtr<ParticleSystem> system = createWithConfig(config, texture.get());
+  ParticleDescription description;
+  description.version = version;
+  readParticleConfig(dict, description.config, description.sourcePosition, plistFile);
+  description.texture = loadParticleTexture(dict, plistFile);
+  if (!description.texture) return nullptr;
+  return &(kept[path] = std::move(description));
+}
+
+}  // namespace
+
+RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
+  const ParticleDescription* description = describe(plistFile);
+  if (!description) return nullptr;
+  RefPtr<ParticleSystem> system = createWithConfig(description->config, description->texture.get());
   // Where the designer placed the emitter; callers normally move it to where the effect belongs.
-  system->setPosition(sourcePosition);
+  system->setPosition(description->sourcePosition);
   return system;
 }
+
+bool ParticleSystem::preloadFile(const std::string& plistFile) { return describe(plistFile) != nullptr; }
 
 }  // namespace engine

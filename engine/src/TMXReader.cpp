@@ -1,5 +1,4 @@
 // TMXReader: reads a .tmx map and its external .tsx tile sets into a TMXMap, checking every part.
-#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "FileVersion.h"
 #include "TMXDecode.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -41,28 +41,6 @@ std::string resolveAgainst(const std::string& directory, const std::string& rela
 const char* attributeOr(const XMLElement& e, const char* name, const char* fallback) {
   const char* value = e.Attribute(name);
   return value ? value : fallback;
-}
-
-// What tells one version of a file on disk from another without reading it: a file replaced,
-// rewritten or touched has another inode, size or change time.
-struct FileVersion {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{}, changed{};
-
-  bool operator==(const FileVersion& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
-bool versionOf(const std::string& path, FileVersion& version) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  version = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-  return true;
 }
 
 // An external tile set file as it was last read, for every map that names it: 400 level maps share

@@ -3,10 +3,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <utility>
+
+#if __has_include(<sys/mman.h>)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define LUMORA_MAPPED_FONTS 1
+#endif
 
 #include "Utf8.h"
 #include "engine/FileUtils.h"
@@ -203,6 +212,41 @@ std::vector<std::vector<char32_t>> splitParagraphs(const std::vector<char32_t>& 
   return paragraphs;
 }
 
+#ifdef LUMORA_MAPPED_FONTS
+// A font file's bytes mapped once for the process and shared by every size opened from it. Through
+// a file, FreeType seeks and reads for each table and each glyph it loads: two system calls a glyph.
+struct MappedFile {
+  const void* bytes = nullptr;
+  size_t size = 0;
+};
+
+const MappedFile& mappedFontFile(const std::string& path) {
+  static std::map<std::string, MappedFile> files;
+  if (auto it = files.find(path); it != files.end()) return it->second;
+  MappedFile mapped;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0) {
+    void* bytes = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (bytes != MAP_FAILED) mapped = {bytes, static_cast<size_t>(info.st_size)};
+  }
+  if (fd >= 0) ::close(fd);
+  return files.emplace(path, mapped).first->second;
+}
+#endif
+
+// Opens the font from its mapped bytes where the platform maps files, else from the file.
+TTF_Font* openFontFile(const std::string& path, int pixelSize) {
+#ifdef LUMORA_MAPPED_FONTS
+  const MappedFile& file = mappedFontFile(path);
+  if (file.bytes && file.size <= static_cast<size_t>(INT_MAX)) {
+    if (SDL_RWops* bytes = SDL_RWFromConstMem(file.bytes, static_cast<int>(file.size)))
+      return TTF_OpenFontRW(bytes, 1, pixelSize);
+  }
+#endif
+  return TTF_OpenFont(path.c_str(), pixelSize);
+}
+
 }  // namespace
 
 std::string resolveFontPath(const std::string& fontName) {
@@ -227,11 +271,15 @@ TTF_Font* openFont(const std::string& path, int pixelSize) {
   static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
   const auto key = std::make_pair(path, pixelSize);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  TTF_Font* font = openFontFile(path, pixelSize);
   if (!font) {
     LOG_ERROR("font: cannot open '%s' at %d px: %s", path.c_str(), pixelSize, TTF_GetError());
     return nullptr;
   }
+  // The first text measured in a font builds its shaping plan (the font's layout tables looked
+  // through); build it with the font, so the first label does not wait on it.
+  int width = 0, height = 0;
+  TTF_SizeUTF8(font, "0", &width, &height);
   fonts.emplace(key, font);
   return font;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Control.h"
+#include "engine/JsonPtr.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
@@ -112,6 +113,9 @@ class LayoutReader : public Ref {
   // The document's root, or null and a logged error naming the file and the fault.
   RefPtr<Node> readNodeGraphFromFile(const std::string& fileName);
   RefPtr<Node> readNodeGraphFromString(const std::string& json, const std::string& nameForErrors);
+  // A layout file's parsed JSON, shared with every reader (parsed once, again when its text changes);
+  // null and a logged error when the file is missing or not JSON.
+  static JsonPtr parsedDocument(const std::string& fileName);
   // The manager of the last document read (its root is that document's root).
   LayoutAnimationManager* getAnimationManager() const { return m_animations.get(); }
 

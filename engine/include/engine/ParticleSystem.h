@@ -84,7 +84,11 @@ class ParticleSystem : public Node {
   // From a particle-designer plist (found through the search paths; its texture beside it,
   // by its own name, or embedded). Null and a logged error naming the file when the plist is
   // missing or malformed or its texture cannot be had.
+  // A file's description is parsed once and kept while the file stays the same on disk.
   static RefPtr<ParticleSystem> create(const std::string& plistFile);
+  // Reads a plist's description and texture ahead of its first burst, as create() would; false
+  // (logged) when create() would fail.
+  static bool preloadFile(const std::string& plistFile);
   // From a configuration and a texture (null: flat-coloured squares).
   static RefPtr<ParticleSystem> createWithConfig(const ParticleConfig& config, Texture* texture);
 

@@ -17,6 +17,8 @@ class TextureCache {
   // Replaces what a name shows (e.g. a picture written at run time).
   void addTexture(const std::string& key, Texture* texture);
   Texture* find(const std::string& key) const;
+  // How many textures are kept.
+  size_t size() const { return m_textures.size(); }
   void removeAll() {
     m_textures.clear();
     m_pathOfName.clear();

@@ -1,0 +1,39 @@
+// GameScreenAssets: the game screen's preload list. A file the board's code names (an effect, a
+// banner) belongs here too, or its first use reads it in the middle of play.
+#include "board/GameScreenAssets.h"
+
+#include "challenge/GameFailUpLayer.h"
+#include "challenge/GameWinUpLayer.h"
+#include "popups/GameBackLayer.h"
+#include "popups/GameFailLayer.h"
+#include "popups/GameWinLayer.h"
+#include "services/LocalizedText.h"
+#include "services/OnlineParams.h"
+
+engine::AssetList gameScreenAssets(bool challengeMode) {
+  engine::AssetList assets;
+  assets.spriteSheets = {"share/candy.plist", "share/lj.plist", "share/tileTip.plist"};
+  assets.particleFiles = {
+      "share/particle/bzbase.plist",           "share/particle/hengbaozha.plist",
+      "share/particle/shubaozha.plist",        "share/particle/hengbaozha2.plist",
+      "share/particle/shubaozha2.plist",       "share/particle/baozhuangbaozha1.plist",
+      "share/particle/baozhuangbaozha2.plist", "share/particle/caiseguanghuan.plist",
+      "share/particle/shengyukuang.plist",     "share/particle/shanliang.plist",
+  };
+  // The finish and end-bonus banners, the won popup's lit star and the continue offer's met goal.
+  assets.pictures = {"images/bg_banner_win.png", "images/bg_banner_fail.png", "images/bg_banner_award.png",
+                     "images/dxx2.png", "images/icon_checked.png"};
+  assets.bitmapFonts = {"font_banner_finish.fnt", "font/font_banner_small.fnt"};
+  assets.layouts = {
+      PopupLayer::layoutFile(GameBackLayer::kRegistrationName),
+      PopupLayer::layoutFile(challengeMode ? GameWinUpLayer::kRegistrationName : GameWinLayer::kRegistrationName),
+      PopupLayer::layoutFile(challengeMode ? GameFailUpLayer::kRegistrationName : GameFailLayer::kRegistrationName),
+  };
+  assets.characters = AllLocalizedTexts() + "0123456789";
+  return assets;
+}
+
+void preloadGameScreen(bool challengeMode) {
+  engine::preload(gameScreenAssets(challengeMode));
+  OnlineParams::values();
+}

@@ -1,0 +1,39 @@
+// Preload: what a screen will show, loaded before its first frame so that nothing is read or
+// decoded in the middle of play — pictures, sprite sheets, bitmap fonts with the pages its
+// language's texts use, TrueType fonts at their sizes, particle effects, and layout documents
+// (a popup the screen opens) together with everything they name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AssetList {
+  struct TrueTypeFont {
+    std::string name;  // a system font name or a font file, as a label names it
+    float size = 0;    // design units
+  };
+
+  std::vector<std::string> layouts;        // documents: parsed, and what they name loaded too
+  std::vector<std::string> pictures;       // images into the texture cache (a name a loaded sheet holds as a frame is skipped)
+  std::vector<std::string> spriteSheets;   // sheet plists and their pictures
+  std::vector<std::string> bitmapFonts;    // .fnt files, with the pages that hold `characters` decoded
+  std::vector<std::string> particleFiles;  // effect plists and their textures
+  std::vector<TrueTypeFont> trueTypeFonts;
+  // UTF-8 text the screen may show in its bitmap fonts: the pages holding these characters are decoded.
+  std::string characters;
+
+  // Adds another list's entries after this one's.
+  void append(const AssetList& other);
+};
+
+// What a layout document names: its pictures, sheets, bitmap and TrueType fonts and effects, in
+// document order. Empty (the fault logged) when the document cannot be read.
+AssetList assetsNamedByLayout(const std::string& fileName);
+
+// Loads everything on the list, layouts first and then what they name, sheets before pictures.
+// Returns how many entries could not be had; each is logged by the loader that failed.
+int preload(const AssetList& assets);
+
+}  // namespace engine
