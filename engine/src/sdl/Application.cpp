@@ -11,8 +11,11 @@
 
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/LabelBMFont.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/SpriteFrame.h"
+#include "engine/TextureCache.h"
 
 namespace engine {
 namespace {
@@ -99,6 +102,11 @@ void Application::shutdown() {
   Director& director = Director::getInstance();
   director.reset();
   director.setRenderer(nullptr);
+  // The pictures nobody shows any more go with the renderer that holds their pixels: a renderer that
+  // goes away copies back the pixels of every picture still held, which an ending run has no use for.
+  SpriteFrameCache::getInstance().removeAll();
+  TextureCache::getInstance().removeAll();
+  BitmapFont::purgeCache();
   m_surface.reset();
 }
 

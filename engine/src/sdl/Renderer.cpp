@@ -46,6 +46,7 @@ Renderer::Renderer(SDL_Renderer* renderer, int widthPx, int heightPx, float scal
     : m_sdl(renderer), m_width(widthPx), m_height(heightPx), m_scale(scale) {}
 
 Renderer::~Renderer() {
+  m_keptStretch = {};  // its picture, if nobody else holds it, is freed rather than copied back
   if (m_upload) SDL_DestroyTexture(m_upload);
   if (m_stretch) SDL_DestroyTexture(m_stretch);
   Texture::forgetRenderer(m_sdl);
