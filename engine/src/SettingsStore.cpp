@@ -285,18 +285,38 @@ SettingsStore::Outcome SettingsStore::prepareConnection(bool readOnly) {
   return Outcome::Ready;
 }
 
-// A new (empty) file holds nothing to lose until its first value is stored, so it is set up unsynced
-// and made durable by one checkpoint at the end: a first launch then waits for a few syncs, not the
-// dozen that switching a new file to the log through a rollback journal costs. The checkpoint comes
-// before any value: a log beside a database file that lost its header is thrown away when opened.
+// A new (empty) file holds nothing to lose until its first value is stored, so it is set up unsynced,
+// and its first commit is unsynced too and made durable by one checkpoint straight after: a first
+// launch waits for three syncs, not the dozen that switching a new file to the log through a rollback
+// journal costs, nor the two more of a first commit of its own. Until that checkpoint the database
+// file may have no page on the disk, and a log beside such a file is thrown away when it is opened:
+// a write is only reported stored once the checkpoint is done.
 SettingsStore::Outcome SettingsStore::prepareFreshFile() {
-  for (const char* sql : {"PRAGMA synchronous=OFF", kJournalSql, kCreateTableSql, kSynchronousSql,
-                          "PRAGMA wal_checkpoint(TRUNCATE)"}) {
+  for (const char* sql : {"PRAGMA synchronous=OFF", kJournalSql, kCreateTableSql}) {
     if (const int rc = runStatement(m_db, sql); rc != SQLITE_OK) {
       return fail(rc, sql == kCreateTableSql ? "making the table" : "setting up the journal");
     }
   }
-  return Outcome::Ready;
+  m_freshUnsynced = !m_inMemory;
+  if (!m_inMemory) return Outcome::Ready;
+  const int rc = runStatement(m_db, kSynchronousSql);
+  return rc == SQLITE_OK ? Outcome::Ready : fail(rc, "setting up the journal");
+}
+
+// The checkpoint that makes a new file's first commit durable: the log is synced, copied into the
+// database file, which is synced, and emptied. False (with the reason kept) while it cannot be done
+// whole, e.g. another connection reading; the next write tries again.
+bool SettingsStore::makeFreshFileDurable() {
+  if (!m_freshUnsynced) return true;
+  std::string busy;
+  int rc = runStatement(m_db, kSynchronousSql);
+  if (rc == SQLITE_OK) rc = runStatement(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", &busy);
+  if (rc != SQLITE_OK || busy != "0") {
+    m_lastError = rc != SQLITE_OK ? sqlite3_errmsg(m_db) : "the log is in use by another connection";
+    return false;
+  }
+  m_freshUnsynced = false;
+  return true;
 }
 
 bool SettingsStore::isEmptyFile() {
@@ -305,6 +325,9 @@ bool SettingsStore::isEmptyFile() {
 }
 
 void SettingsStore::closeConnection() {
+  // A new file nothing was stored in is still left whole: closing checkpoints it with syncs.
+  if (m_db && m_freshUnsynced) runStatement(m_db, kSynchronousSql);
+  m_freshUnsynced = false;
   for (sqlite3_stmt** statement :
        {&m_select, &m_upsert, &m_delete, &m_begin, &m_commit, &m_rollback, &m_dataVersion}) {
     sqlite3_finalize(*statement);
@@ -368,6 +391,9 @@ void SettingsStore::restoreLastGood() {
   if (const int rc = runTransaction(saved); rc != SQLITE_DONE) {
     LOG_ERROR("settings '%s': the values seen before the damage cannot be carried over: %s", m_path.c_str(),
               sqlite3_errmsg(m_db));
+  } else if (!makeFreshFileDurable()) {
+    LOG_ERROR("settings '%s': the values seen before the damage are not durable yet: %s", m_path.c_str(),
+              m_lastError.c_str());
   }
 }
 
@@ -478,6 +504,11 @@ bool SettingsStore::writeChanges(const Changes& changes) {
   if (!prepareWrite(keys)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int rc = runTransaction(changes);
+    if (rc == SQLITE_DONE && !makeFreshFileDurable()) {
+      LOG_ERROR("settings '%s': cannot make %s durable in the new file: %s", m_path.c_str(), keys.c_str(),
+                m_lastError.c_str());
+      break;
+    }
     if (rc == SQLITE_DONE) {
       for (const auto& [key, value] : changes) {
         if (value) {

@@ -60,6 +60,34 @@ TEST_F(FilesSettings, FreshStoreAnswersEveryDefault) {
   EXPECT_FALSE(store.hasKey("life"));
 }
 
+// A new file's set-up and first value are written unsynced and made durable by one checkpoint: once
+// the value is reported stored it is in the database file itself, which a log needs beside it (a log
+// next to a database file with no page is thrown away when the file is next opened).
+TEST_F(FilesSettings, ANewFilesFirstValueIsInTheDatabaseFileOnceStored) {
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(storePath()));
+    ASSERT_TRUE(store.setIntegerForKey("coins", 25));
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(storePath() + "-wal", ec), 0u) << "the log was copied into the file and emptied";
+    // Read past the log: only what the database file holds.
+    sqlite3* alone = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(("file:" + storePath() + "?immutable=1").c_str(), &alone,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(alone, "SELECT value FROM settings WHERE key='coins'", -1, &read, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(read, 0), 25);
+    sqlite3_finalize(read);
+    sqlite3_close(alone);
+    ASSERT_TRUE(store.setIntegerForKey("coins", 30)) << "later values go through the log as before";
+  }
+  SettingsStore reopened;
+  ASSERT_TRUE(reopened.open(storePath()));
+  EXPECT_EQ(reopened.getIntegerForKey("coins"), 30);
+}
+
 TEST_F(FilesSettings, EachTypeReadsBackAsWrittenAndSurvivesReopening) {
   struct IntCase {
     std::string key;

@@ -86,11 +86,13 @@ class ErrorLog {
 
 // A disk with room for `room` more bytes of the store's write-ahead log (none by default): the file
 // size limit makes every write past it fail as a full disk does, until the scope ends. The log only
-// grows while a test runs (it is emptied at a checkpoint, after far more writes than a test makes), so
-// `room` decides exactly how many commits still land; one commit of a few small values is one page.
+// grows while a test runs (it is emptied at a checkpoint: a new file's first commit, then only after
+// far more writes than a test makes), so `room` decides exactly how many commits still land; one
+// commit of a few small values is one page. An empty log gets its header first, which is given too.
 class ScopedFullDisk {
  public:
   static constexpr size_t kOneCommit = 4096 + 24;  // a page and its frame header
+  static constexpr size_t kLogHeader = 32;         // what an empty log starts with
 
   explicit ScopedFullDisk(const std::string& storePath, size_t room = 0) {
     std::error_code ec;
@@ -98,7 +100,8 @@ class ScopedFullDisk {
     ::getrlimit(RLIMIT_FSIZE, &m_before);
     m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = m_before;
-    limit.rlim_cur = static_cast<rlim_t>((ec ? 0 : logSize) + room);
+    const uintmax_t header = ec || logSize == 0 ? kLogHeader : 0;
+    limit.rlim_cur = static_cast<rlim_t>((ec ? 0 : logSize) + (room > 0 ? header + room : 0));
     m_applied = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
   ~ScopedFullDisk() {

@@ -116,8 +116,10 @@ class SettingsStore {
   bool openReadOnly();
   Outcome connect(int flags, const std::string& target);
   Outcome prepareConnection(bool readOnly);
-  // Makes a new file's table and puts it in its journal mode, quickly.
+  // Makes a new file's table and puts it in its journal mode, quickly; durable with its first commit.
   Outcome prepareFreshFile();
+  // Checkpoints a new file after its first commit, which makes both durable; true when done (or not needed).
+  bool makeFreshFileDurable();
   // Whether the connection's file holds no page yet (new, or left empty).
   bool isEmptyFile();
   Outcome fail(int rc, const char* step);
@@ -156,6 +158,7 @@ class SettingsStore {
   std::map<std::string, std::optional<Value>, std::less<>> m_known;
   int64_t m_seenDataVersion = -1;
   bool m_inMemory = false;
+  bool m_freshUnsynced = false;  // a new file whose set-up and first commit wait for one checkpoint
   // Changes made in this session that the file refused; they answer reads and go out with the next write.
   Changes m_unsaved;
 };
