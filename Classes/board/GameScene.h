@@ -111,10 +111,12 @@ class GameScene : public engine::Layer,
   ~GameScene() override;
 
   // --- geometry ---
+  // The centre of cell (x, y) in the board's own space (35 points a cell, from the bottom left).
   static engine::Vec2 xyToBoxPos(int x, int y);
   static int tileCoorYToPosY(int row) { return 8 - row; }
   static int posYToTileCoorY(int row) { return 8 - row; }
   static bool isValidXY(int x, int y) { return x >= 0 && x <= 8 && y >= 0 && y <= 8; }
+  // The index of cell (x, y) in every per-cell array of `cells`.
   static int cellIndex(int x, int y) { return x * kBoardSize + y; }
   bool isValidCandyXY(int x, int y) const { return isValidXY(x, y) && cells.cellMask[cellIndex(x, y)] > CellMask::kHole; }
 
@@ -133,9 +135,13 @@ class GameScene : public engine::Layer,
   void markCellShape(int x, int y);
 
   // --- display (GameSceneDisplay.cpp) ---
+  // Shows the score and lights the score bar's stars for it.
   void updateScore();
+  // Shows the coin balance.
   void updateCoins();
+  // Shows the goal panel's counts: the score goal, ice broken, fruit and collect targets left.
   void updateTargetShow();
+  // Makes the floating score label of every cell (one per cell, reused by showScore).
   void initScoreLabels();
   void onShowIn(engine::Node* banner);
   // The one-second clock of a time level: counts down and shows the time left.
@@ -225,7 +231,10 @@ class GameScene : public engine::Layer,
   void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
   // Swaps two adjacent pieces; recover animates a swap back. Refuses pieces gone, busy or unmovable.
   void swapCandy(Candy* a, Candy* b, bool recover);
+  // The swap has arrived: a pair of specials, a colour bomb with a colour, or the lines of both
+  // pieces (the move counted, the refill started); nothing of these swaps back.
   void onSwapEnd(Candy* a, Candy* b);
+  // The swap back has arrived: the search runs again (or the end of turn, when the clock ran out).
   void onSwapRecoverEnd(Candy* a, Candy* b);
 
   // --- refill and cascade (GameSceneRefill.cpp) ---
@@ -247,9 +256,14 @@ class GameScene : public engine::Layer,
   void onClearEnd(Candy* candy, int combo);
   // The settle step: waiting bombs, praise, end of turn; only once nothing moves and no timed effect waits.
   bool onClearEndFinish(int combo);
+  // Slides a piece diagonally into an empty cell; its landing runs onClearEnd.
   void moveCandy(int fromX, int fromY, int toX, int toY, int combo);
+  // Slides one resting piece diagonally down into an empty cell nothing can fill from above; true
+  // when one was set sliding.
   bool checkMove();
+  // Whether a producer or a portal exit above the cell (with nothing fixed between) can fill it.
   bool isUpperCanProduce(int x, int y) const;
+  // A fruit resting on a fruit exit leaves the board and counts; true when one left.
   bool removeXR(int x, int y);
   // Takes one move after a resolved swap or colour-bomb effect.
   void removeStep();
@@ -275,10 +289,17 @@ class GameScene : public engine::Layer,
   int turnCombo() const { return m_turnCombo; }
 
   // --- special effects (GameSceneEffects.cpp) ---
+  // The chain rule: an effect from (originX, originY) reaches the piece at (x, y): a removable piece
+  // (or the origin's own) is removed, a special fires (a colour bomb on a colour drawn at random), a
+  // bomb that fired in this chain already waits for the settle.
   void popChain(int originX, int originY, int x, int y);
+  // A row stripe at the cell goes off: every piece of its row is struck.
   void popH(int x, int y);
+  // A column stripe at the cell goes off: every piece of its column is struck.
   void popS(int x, int y);
+  // A bomb at the cell goes off: the 3 x 3 square is struck and the bomb waits for its second blast.
   void popBZ(int x, int y);
+  // A colour bomb at the cell strikes every piece of `colour`, each after its glow has flown there.
   void popCS(int x, int y, int colour);
   // A colour bomb's strike: a glow of the struck colour flies from `from` (in effectLayer) to the cell.
   void sendStrikeGlow(engine::Vec2 from, int toX, int toY, int colour);
@@ -466,28 +487,51 @@ class GameScene : public engine::Layer,
   // --- set-up (GameSceneSetup.cpp) ---
   // Builds the level; false (logged) when its record or map is missing and the screen stays empty.
   bool setupLevel();
+  // The level to build: the preset's, or GameData's current level (the challenge level in challenge mode).
   int chooseLevel() const;
+  // The level's record into goals (moves, colours, fruit and collect targets); false (logged) without one.
   bool loadLevelRecord(int level);
+  // The level's map (the preset's or "share/map/N.tmx") into `map`; false (logged) without one or its title layer.
   bool loadLevelMap(int level);
+  // The map on the board's frame, the clipping of the pieces, and the effect, score and top layers.
   void placeBoardNodes();
+  // Every cell a hole with no piece, role or portal, before the cells are read.
   void resetCells();
+  // Reads every cell of the map (readCell), column by column.
   void fillBoardFromMap();
+  // One cell of the map (x, tile row): its role, shape, ice, blocker or lock, portal and piece.
   void readCell(int x, int row);
+  // The "start" layer's role of the cell: producer, segment end, fruit exit or segment top.
   void applyStartRole(int x, int row);
+  // The "ice" layer's ice under the cell (one or two layers), counted in goals.
   void applyIce(int x, int row);
+  // The "block" layer's blocker (placed) or lock; the lock's power for the cell's piece, else kPlain.
   int applyBlock(int x, int row);
+  // The "trans" layer's portal entrance or exit: the pair's end, the cell's role and its mark.
   void applyPortal(int x, int row);
+  // The "candy" layer's fixed piece (a colour, a special, a fruit, a time bomb); true when the tile
+  // decided the cell (a random piece is then not placed).
   bool placeFixedCandy(int x, int row);
+  // A piece of a random colour (avoiding the colour of two like pieces in a row beside the cell),
+  // locked with `lockPower` when the cell has a lock.
   void placeRandomCandy(int x, int row, int lockPower);
+  // The board's outline: a border tile at every corner where cells and holes meet.
   void drawBorder();
+  // Centres the used columns on the screen (the board, the clipping and the overlay layers move together).
   void centreColumns();
+  // The goals' totals from what the set-up placed: ice layers, fruit asked for, fruit on the board at once.
   void setGoalTotals();
 
   // --- display (GameSceneDisplay.cpp) ---
+  // The screen takes touches and the back key, the captions are translated, the banner ad is asked for.
   void prepareScreen();
+  // The moves (or the clock) and, on the first six levels, the booster bar hidden.
   void showLevelRecord();
+  // Shows the goal panel of the level's goal type and hides the others.
   void showGoalPanel();
+  // Drops the goal banner into topLayer; its end runs onShowIn.
   void showGoalBanner();
+  // The board and its clipping slide in from the right.
   void slideBoardIn();
   static void setLabelText(engine::Node* label, const std::string& text);
 
@@ -509,8 +553,11 @@ class GameScene : public engine::Layer,
   void addMoving(Candy* candy);
   void dropMoving(const Candy* candy);
   void startFall(Candy* candy, int x, int y, int combo);
+  // A producer at the top of column x drops a new piece (k-th of this pass) towards the empty cell y:
+  // a colour, a fruit while the level wants more on the board, or a waiting time bomb.
   bool produceCandy(int x, int y, int top, int k, int combo);
   void blastWaitingBombs(std::list<engine::WeakPtr<Candy>>& bombs, int half, const char* particle);
+  // The praise banner of a cascade `combo` deep (and its voice in Chinese); its end runs onHintHide.
   void showPraise(int combo);
   void showParticle(const std::string& file, int x, int y, int colour);
   // The centre of cell (x, y) in an overlay layer's own space (through the board's frame on screen).
