@@ -533,6 +533,7 @@ class GameScene : public engine::Layer,
   void showGoalBanner();
   // The board and its clipping slide in from the right.
   void slideBoardIn();
+  // Sets the text of a label of any of the three kinds (TTF, bitmap font, atlas); other nodes are left.
   static void setLabelText(engine::Node* label, const std::string& text);
 
   LevelPreset m_preset;

@@ -42,16 +42,6 @@ bool isTimeLevel(const LevelItem* item) { return item && item->getPassType() == 
 
 std::string decimal(int value) { return std::to_string(value); }
 
-void setText(Node* label, const std::string& text) {
-  if (auto* ttf = dynamic_cast<Label*>(label)) {
-    ttf->setString(text);
-  } else if (auto* bm = dynamic_cast<LabelBMFont*>(label)) {
-    bm->setString(text);
-  } else if (auto* atlas = dynamic_cast<LabelAtlas*>(label)) {
-    atlas->setString(text);
-  }
-}
-
 std::string clockText(int seconds) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
@@ -125,7 +115,7 @@ void GameScene::removeStep() {
   } else {
     if (goals.leftStep < 1) return;
     --goals.leftStep;
-    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(goals.leftStep));
+    if (display.lbLeftStep) setLabelText(display.lbLeftStep, decimal(goals.leftStep));
     ++goals.stepsUsed;
     warn = goals.leftStep <= kWarnMovesLeft;
   }
@@ -149,10 +139,10 @@ void GameScene::addStep(int n) {
     goals.lefttime += GameBackLayer::kExtraSeconds;
     outcome.clockRanOut = false;
     if (!isScheduled(kClockKey)) schedule([this](float dt) { onUpdate(dt); }, 1.0f, kClockKey);
-    if (display.lbLeftStep) setText(display.lbLeftStep, clockText(goals.lefttime));
+    if (display.lbLeftStep) setLabelText(display.lbLeftStep, clockText(goals.lefttime));
   } else {
     goals.leftStep += n;
-    if (display.lbLeftStep) setText(display.lbLeftStep, decimal(goals.leftStep));
+    if (display.lbLeftStep) setLabelText(display.lbLeftStep, decimal(goals.leftStep));
   }
   LOG_INFO("GameScene::addStep n: %d, extraCount: %d", n, goals.extraCount);
   findSolutionRetry();
@@ -161,7 +151,7 @@ void GameScene::addStep(int n) {
 void GameScene::onUpdate(float) {
   if (outcome.clockRanOut) return;
   goals.lefttime = std::max(goals.lefttime - 1, 0);
-  if (display.lbLeftStep) setText(display.lbLeftStep, clockText(goals.lefttime));
+  if (display.lbLeftStep) setLabelText(display.lbLeftStep, clockText(goals.lefttime));
   if (goals.lefttime > 0) return;
   // Remembered: a move still being resolved runs the end of turn when it settles or is undone.
   outcome.clockRanOut = true;
