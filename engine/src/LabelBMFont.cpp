@@ -27,11 +27,13 @@ struct PlacedLine {
 
 std::vector<PlacedLine> placeLines(const BitmapFont& font, const std::vector<char32_t>& text) {
   std::vector<PlacedLine> lines(1);
+  lines.back().glyphs.reserve(text.size());
   char32_t previous = 0;
   int pen = 0;
   for (const char32_t c : text) {
     if (c == U'\n') {
       lines.emplace_back();
+      lines.back().glyphs.reserve(text.size());
       previous = 0;
       pen = 0;
       continue;
@@ -103,11 +105,23 @@ bool LabelBMFont::setFntFile(const std::string& fntFile) {
 }
 
 void LabelBMFont::layout() {
+  // A score label is laid out again on every change of the score: the page batches of the last
+  // layout keep their room for this one.
+  for (PageBatch& batch : m_batches) {
+    batch.vertices.clear();
+    batch.indices.clear();
+    m_spareBatches.push_back(std::move(batch));
+  }
   m_batches.clear();
   m_quadCount = 0;
   const std::vector<PlacedLine> lines = placeLines(*m_font, utf8::decode(m_text));
   int widest = 0;
-  for (const PlacedLine& line : lines) widest = std::max(widest, line.width);
+  size_t glyphs = 0;
+  for (const PlacedLine& line : lines) {
+    widest = std::max(widest, line.width);
+    glyphs += line.glyphs.size();
+  }
+  m_glyphsLaidOut = glyphs;
   const int lineHeight = m_font->getLineHeight();
   const int height = m_text.empty() ? 0 : static_cast<int>(lines.size()) * lineHeight;
   const float share = alignmentShare(m_alignment);
@@ -125,7 +139,7 @@ void LabelBMFont::addQuad(const BitmapGlyph& glyph, float left, float top) {
   Texture* texture = m_font->page(glyph.page);
   if (!texture) return;  // its page failed to decode (logged): the glyph shows nothing
   auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const PageBatch& b) { return b.texture == texture; });
-  if (batch == m_batches.end()) batch = m_batches.insert(m_batches.end(), PageBatch{texture, {}, {}});
+  if (batch == m_batches.end()) batch = addBatch(texture);
   const float scale = Director::getInstance().getContentScaleFactor();
   const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
   const float x0 = left / scale, x1 = (left + glyph.width) / scale;
@@ -140,6 +154,19 @@ void LabelBMFont::addQuad(const BitmapGlyph& glyph, float left, float top) {
   batch->vertices.push_back({{x1, y1}, {u1, v0}, white});
   for (const int k : {0, 1, 2, 1, 3, 2}) batch->indices.push_back(base + k);
   ++m_quadCount;
+}
+
+std::vector<LabelBMFont::PageBatch>::iterator LabelBMFont::addBatch(Texture* texture) {
+  PageBatch batch;
+  if (!m_spareBatches.empty()) {
+    batch = std::move(m_spareBatches.back());
+    m_spareBatches.pop_back();
+  }
+  batch.texture = texture;
+  // Room for every glyph of the text, so a batch grows at most once.
+  batch.vertices.reserve(m_glyphsLaidOut * 4);
+  batch.indices.reserve(m_glyphsLaidOut * 6);
+  return m_batches.insert(m_batches.end(), std::move(batch));
 }
 
 void LabelBMFont::draw(Renderer& renderer, const DrawContext& self) {

@@ -100,11 +100,15 @@ class LabelBMFont : public Node {
   };
   void layout();
   void addQuad(const BitmapGlyph& glyph, float left, float top);
+  // A batch for a page the text has not used yet, appended after the others.
+  std::vector<PageBatch>::iterator addBatch(Texture* texture);
 
   RefPtr<BitmapFont> m_font;
   std::string m_text;
   TextHAlignment m_alignment = TextHAlignment::Left;
   std::vector<PageBatch> m_batches;
+  std::vector<PageBatch> m_spareBatches;  // emptied batches of earlier layouts, kept for their room
+  size_t m_glyphsLaidOut = 0;            // glyphs of the text being laid out (all pages)
   size_t m_quadCount = 0;
 };
 
