@@ -5,6 +5,7 @@
 // action's last step lands exactly on its end state.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 
 #include "engine/Ref.h"
@@ -41,6 +42,12 @@ class Action : public Ref {
   Node* getTarget() const { return m_target; }
   int getTag() const { return m_tag; }
   void setTag(int tag) { m_tag = tag; }
+
+  // A move makes and drops actions by the hundred: the memory of dropped ones is kept, by size, for
+  // the next (under the address sanitizer every action is a plain allocation, so a use after free
+  // is still caught).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
 
  protected:
   Action() = default;
