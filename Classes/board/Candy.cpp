@@ -1,7 +1,7 @@
 // Candy: pictures by type and power, overlays for locks and the bonus mark, the time-bomb count.
 #include "board/Candy.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/Actions.h"
 #include "engine/Log.h"
@@ -11,9 +11,11 @@ using namespace engine;
 
 namespace {
 
-std::string formatted(const char* format, int code) {
-  char name[32];
-  std::snprintf(name, sizeof name, format, code);
+// The picture name `pattern` with its "%d" replaced by the type: built without printf, since every
+// piece that drops in asks for it.
+std::string candyPicture(const char* pattern, int type) {
+  std::string name = pattern;
+  name.replace(name.find("%d"), 2, std::to_string(type));
   return name;
 }
 
@@ -51,12 +53,12 @@ std::string Candy::getSpriteName(int type, int power) {
     case Power::kLockFirstKind:
     case Power::kLockSecondKind:
     case Power::kBothLocks:
-    case Power::kBonusTime: return formatted("candy%d.png", type);
-    case Power::kTimeBomb: return formatted("candy%d_dl.png", type);
-    case Power::kBomb: return formatted("candy%d_bz.png", type);
+    case Power::kBonusTime: return candyPicture("candy%d.png", type);
+    case Power::kTimeBomb: return candyPicture("candy%d_dl.png", type);
+    case Power::kBomb: return candyPicture("candy%d_bz.png", type);
     case Power::kColourBomb: return "candy8.png";
-    case Power::kColumnStripe: return formatted("candy%d_s.png", type);
-    case Power::kRowStripe: return formatted("candy%d_h.png", type);
+    case Power::kColumnStripe: return candyPicture("candy%d_s.png", type);
+    case Power::kRowStripe: return candyPicture("candy%d_h.png", type);
     case Power::kAwardMarker: return "zhenzi.png";
     case Power::kObstacle: return obstacleName(type);
     default: return "";

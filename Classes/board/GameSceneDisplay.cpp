@@ -32,11 +32,8 @@ std::string localized(const std::string& key) { return LocalizedText(key); }
 
 std::string decimal(int value) { return std::to_string(value); }
 
-std::string formatted(const char* format, int a, int b) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
+// "done/total", built without printf: the goal counters are written again after every piece taken.
+std::string fraction(int done, int total) { return decimal(done) + "/" + decimal(total); }
 
 std::string labelText(Node* label) {
   if (auto* ttf = dynamic_cast<Label*>(label)) return ttf->getString();
@@ -182,7 +179,7 @@ void GameScene::updateTargetShow() {
     case LevelItem::kPassIce:
       if (display.layerTargetIce) {
         setLabelText(display.layerTargetIce->getChildByTag(0),
-                     formatted("%d/%d", goals.iceTotal - goals.leftJelly, goals.iceTotal));
+                     fraction(goals.iceTotal - goals.leftJelly, goals.iceTotal));
       }
       break;
     case LevelItem::kPassFruit:
@@ -190,7 +187,7 @@ void GameScene::updateTargetShow() {
         for (int kind = 0; kind < 2; ++kind) {
           setLabelText(
               display.layerTargetFruit->getChildByTag(1 + 2 * kind),
-              formatted("%d/%d", goals.fruitTotal[kind] - goals.leftFruit[kind], goals.fruitTotal[kind]));
+              fraction(goals.fruitTotal[kind] - goals.leftFruit[kind], goals.fruitTotal[kind]));
         }
       }
       break;
