@@ -108,10 +108,10 @@ int ParticleSystem::drawsPerParticle() const {
   return 1 + 2 + 8 + 1 + (m_config.endSize != ParticleConfig::kSameAsStart ? 1 : 0) + 2 + 1 + 3;
 }
 
-void ParticleSystem::emitParticle() {
+void ParticleSystem::emitParticle(bool drawn) {
   const ParticleConfig& c = m_config;
   const float timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
-  if (Director::getInstance().neverDraws()) {
+  if (!drawn) {
     // Only the life counts when nothing will draw; the random sequence moves on as if every draw was
     // taken, so the next particle's life is the one it would have had.
     m_random += kSplitMixStep * static_cast<uint64_t>(drawsPerParticle() - 1);
@@ -205,13 +205,14 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::simulate(float dt) {
   const size_t capacity = static_cast<size_t>(m_config.totalParticles);
+  const bool drawn = !Director::getInstance().neverDraws();
   if (m_active) {
     const float rate = m_config.effectiveEmissionRate();
     if (rate > 0) {
       const float interval = 1.0f / rate;
       if (m_particles.size() + m_lives.size() < capacity) m_emitCounter += dt;
       while (m_particles.size() + m_lives.size() < capacity && m_emitCounter > interval) {
-        emitParticle();
+        emitParticle(drawn);
         m_emitCounter -= interval;
       }
     }
@@ -219,7 +220,6 @@ void ParticleSystem::simulate(float dt) {
     if (m_config.duration != ParticleConfig::kForever && m_elapsed > m_config.duration) stopSystem();
   }
 
-  const bool drawn = !Director::getInstance().neverDraws();
   for (size_t i = 0; i < m_particles.size();) {
     Particle& p = m_particles[i];
     p.timeToLive -= dt;

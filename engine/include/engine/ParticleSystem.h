@@ -159,7 +159,7 @@ class ParticleSystem : public Node {
  private:
   float nextSigned();  // uniform in [-1, 1]
   void simulate(float dt);
-  void emitParticle();
+  void emitParticle(bool drawn);
   // A new particle's colours, size and spin, start to end over its life (the draws in a fixed order).
   void startLooks(Particle& p, float life);
   // A new particle's direction and, by emitter, its speed and accelerations or its circle.
