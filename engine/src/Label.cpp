@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -59,9 +60,18 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
   return createResolved(text, fontFile, fontSize, dimensions, hAlign, vAlign);
 }
 
-bool Label::preloadFont(const std::string& fontName, float fontSize) {
+bool Label::preloadFont(const std::string& fontName, float fontSize, const std::string& characters) {
   const std::string path = ttf::resolveFontPath(fontName);
-  return !path.empty() && ttf::openFont(path, toPixels(fontSize));
+  const int pixelSize = toPixels(fontSize);
+  TTF_Font* primary = path.empty() ? nullptr : ttf::openFont(path, pixelSize);
+  if (!primary) return false;
+  // Measuring each character once loads its glyph; a glyph is loaded once per font and size.
+  std::vector<char32_t> distinct = utf8::decode(characters);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::erase_if(distinct, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\t'; });
+  if (!distinct.empty()) ttf::layoutText(distinct, primary, ttf::fallbackFontFor(distinct, primary, pixelSize), 0);
+  return true;
 }
 
 RefPtr<Label> Label::createResolved(const std::string& text, const std::string& fontName, float fontSize,

@@ -66,7 +66,8 @@ int preload(const AssetList& assets) {
     if (!frames.hasFrame(picture) && !TextureCache::getInstance().addImage(picture)) ++missing;
   std::set<std::pair<std::string, float>> fonts;
   for (const AssetList::TrueTypeFont& font : all.trueTypeFonts)
-    if (fonts.emplace(font.name, font.size).second && !Label::preloadFont(font.name, font.size)) ++missing;
+    if (fonts.emplace(font.name, font.size).second && !Label::preloadFont(font.name, font.size, all.characters))
+      ++missing;
   const std::vector<char32_t> characters = utf8::decode(all.characters);
   for (const std::string& name : distinct(all.bitmapFonts)) {
     const RefPtr<BitmapFont> font = BitmapFont::load(name);

@@ -68,10 +68,12 @@ TEST_F(Preloading, LoadsTheListAndCountsWhatCannotBeHad) {
   list.pictures = {"spark.png", "no-such-picture.png", "spark.png"};
   list.particleFiles = {"gravity.plist"};
   list.layouts = {"no-such-popup.ccbi"};
-  list.trueTypeFonts = {{"Arial", 14}};
+  list.trueTypeFonts = {{"Arial", 14}, {"no-such-font.ttf", 14}};
+  list.characters = "Play \xe5\xbc\x80\xe5\xa7\x8b\n";  // "Play 开始": the fallback font's glyphs too
   const effects_test::LogCapture log;
-  EXPECT_EQ(preload(list), 2);
+  EXPECT_EQ(preload(list), 3);
   EXPECT_TRUE(log.has("no-such-picture.png"));
+  EXPECT_TRUE(log.has("no-such-font.ttf"));
   EXPECT_TRUE(log.has("no-such-popup.ccbi"));
   EXPECT_TRUE(TextureCache::getInstance().find(FileUtils::getInstance().fullPathForFilename("spark.png")));
 }

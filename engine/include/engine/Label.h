@@ -37,9 +37,10 @@ class Label : public Node {
                                      Size dimensions = {}, TextHAlignment hAlign = TextHAlignment::Left,
                                      TextVAlignment vAlign = TextVAlignment::Top);
 
-  // Opens a font (a system font name or a font file) at a size ahead of its first label; false (and
-  // a logged error) when it cannot be found or opened.
-  static bool preloadFont(const std::string& fontName, float fontSize);
+  // Opens a font (a system font name or a font file) at a size ahead of its first label and loads
+  // the glyphs of `characters` (UTF-8; the fallback font's too where the font lacks one), so labels
+  // of those characters find them loaded; false (and a logged error) when it cannot be found or opened.
+  static bool preloadFont(const std::string& fontName, float fontSize, const std::string& characters = "");
 
   // Replaces the text; the same text again does not render anything.
   void setString(const std::string& text);

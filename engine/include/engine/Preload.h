@@ -21,7 +21,8 @@ struct AssetList {
   std::vector<std::string> bitmapFonts;    // .fnt files, with the pages that hold `characters` decoded
   std::vector<std::string> particleFiles;  // effect plists and their textures
   std::vector<TrueTypeFont> trueTypeFonts;
-  // UTF-8 text the screen may show in its bitmap fonts: the pages holding these characters are decoded.
+  // UTF-8 text the screen may show: the bitmap-font pages holding these characters are decoded, and
+  // their glyphs loaded in every TrueType font and size on the list.
   std::string characters;
 
   // Adds another list's entries after this one's.
