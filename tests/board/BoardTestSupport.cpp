@@ -53,6 +53,15 @@ bool playScenarioFile(const std::string& folder, const std::string& name, std::v
   return run.run(*scenario, [&](const std::string& line) { lines.push_back(line); }, error) == ScenarioRun::kOk;
 }
 
+GameScene* playScenarioText(ScenarioRun& run, const std::string& text) {
+  std::string error;
+  std::optional<BoardScenario> scenario = BoardScenario::parse(text, error);
+  EXPECT_TRUE(scenario) << error;
+  if (!scenario) return nullptr;
+  EXPECT_EQ(run.run(*scenario, [](const std::string&) {}, error), ScenarioRun::kOk) << error;
+  return run.screen();
+}
+
 std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves) {
   auto level = std::make_shared<LevelItem>();
   level->data[LevelItem::kStageId] = stageId;

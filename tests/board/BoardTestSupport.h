@@ -12,6 +12,7 @@
 #include "board/GameScene.h"
 #include "engine/JsonPtr.h"
 #include "progress/LevelItem.h"
+#include "runners/BoardScenario.h"
 #include "services/AnalyticsBackend.h"
 #include "services/RecordingTransport.h"
 #include "support/HeadlessFixture.h"
@@ -32,6 +33,10 @@ std::string boardRowsJson(const std::vector<std::string>& rowsFromBottom);
 // lines; false, with the reason in `error`, when it cannot be read or does not run through.
 bool playScenarioFile(const std::string& folder, const std::string& name, std::vector<std::string>& lines,
                       std::string& error);
+
+// Reads a scenario from its text and plays it through `run` (its report lines dropped); the screen,
+// or null with the reason reported as a test failure.
+GameScene* playScenarioText(ScenarioRun& run, const std::string& text);
 
 // A level record with the given goal type and the usual thresholds (1000 / 2000 / 3000).
 std::shared_ptr<LevelItem> makeLevel(int stageId, int passType, int colours, int moves = 20);

@@ -24,12 +24,7 @@ class EffectSafetyTest : public boardtest::BoardFixture {
         R"({"level": {"stageid": 50, "move": 20, "onestar": 1000, "twostar": 2000, "threestar": 3000,
             "passtype": 1, "fruit": "0,0", "candy": "0", "candynum": 6}, "seed": 3, "board": )" +
         board + "}";
-    std::string error;
-    std::optional<BoardScenario> scenario = BoardScenario::parse(text, error);
-    EXPECT_TRUE(scenario) << error;
-    if (!scenario) return nullptr;
-    EXPECT_EQ(run.run(*scenario, [](const std::string&) {}, error), ScenarioRun::kOk) << error;
-    return run.screen();
+    return boardtest::playScenarioText(run, text);
   }
 
   // Sets a piece moving as a fall does: busy, listed, with a long fall action under the fall tag.

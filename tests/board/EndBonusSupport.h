@@ -67,12 +67,7 @@ class EndBonusTest : public boardtest::BoardFixture {
                              std::to_string(rules.passtype) + R"(, "fruit": ")" + rules.fruit +
                              R"(", "candy": ")" + rules.candy + R"(", "candynum": 6}, "seed": 5, "board": )" +
                              board + "}";
-    std::string error;
-    std::optional<BoardScenario> scenario = BoardScenario::parse(text, error);
-    EXPECT_TRUE(scenario) << error;
-    if (!scenario) return nullptr;
-    EXPECT_EQ(run.run(*scenario, [](const std::string&) {}, error), ScenarioRun::kOk) << error;
-    return run.screen();
+    return boardtest::playScenarioText(run, text);
   }
 
   // The player's swap through the game's own swap; then time passes, `watch` seeing every frame,
