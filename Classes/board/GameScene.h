@@ -462,6 +462,11 @@ class GameScene : public engine::Layer,
   // Whether swapping the resting pieces of two neighbouring cells is a move the game resolves (a pair
   // of specials, a colour bomb with a colour, a line through either piece) rather than swaps back.
   bool swapResolves(int ax, int ay, int bx, int by) const;
+  // The colour of each cell's resting piece, -1 for an empty cell or a moving piece (which makes no line).
+  using RestingColours = std::array<int, kCellCount>;
+  RestingColours restingColours() const;
+  // swapResolves on the colours as read once, for a search over every pair of neighbours.
+  bool swapResolves(const RestingColours& colours, int ax, int ay, int bx, int by) const;
   // After the patterns: the first resolving swap of all, column by column, hinted; false when none.
   bool hintAnyResolvingSwap();
   // Starts the idle hint (5 s wait, two blinks over 2 s, forever, tag 101) on three pieces; nothing

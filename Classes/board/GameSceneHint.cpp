@@ -154,17 +154,7 @@ bool GameScene::findSolution() {
 
 namespace {
 
-using RestingTypes = std::array<int, GameScene::kCellCount>;
-
-// The colour of each resting piece, -1 for empty cells and moving pieces (a moving piece makes no line).
-RestingTypes restingTypes(const GameScene& s) {
-  RestingTypes types{};
-  for (int idx = 0; idx < GameScene::kCellCount; ++idx) {
-    const Candy* c = s.cells.board[idx];
-    types[idx] = c && !c->busy ? c->type : -1;
-  }
-  return types;
-}
+using RestingTypes = GameScene::RestingColours;
 
 // The cells of the line of three or more through (x, y) on `types`, the cell itself first; just the
 // cell when there is no line.
@@ -184,11 +174,11 @@ std::vector<int> lineThrough(const RestingTypes& types, int x, int y) {
 }
 
 // Whether a line of three or more runs through (x, y) once the pieces of cells `a` and `b` trade
-// places: lineThrough's rule read straight off the board, with no copy of it and no list of cells,
-// since the bot and the hint ask this for every pair of neighbours after every move.
+// places: lineThrough's rule with no copy of the colours and no list of cells, since the bot and the
+// hint ask this for every pair of neighbours after every move.
 class SwappedBoard {
  public:
-  SwappedBoard(const GameScene& s, int a, int b) : m_scene(s), m_a(a), m_b(b) {}
+  SwappedBoard(const RestingTypes& types, int a, int b) : m_types(types), m_a(a), m_b(b) {}
 
   bool lineThrough(int x, int y) const {
     const int t = typeAt(x, y);
@@ -197,7 +187,7 @@ class SwappedBoard {
   }
 
  private:
-  // As restingTypes gives it, with the two cells traded.
+  // The colour at (x, y) with the two cells traded.
   int typeAt(int x, int y) const {
     if (!GameScene::isValidXY(x, y)) return -1;
     int idx = GameScene::cellIndex(x, y);
@@ -206,8 +196,7 @@ class SwappedBoard {
     } else if (idx == m_b) {
       idx = m_a;
     }
-    const Candy* c = m_scene.cells.board[idx];
-    return c && !c->busy ? c->type : -1;
+    return m_types[idx];
   }
   // How many cells next to (x, y) in direction (dx, dy) show colour t in a row (two are enough).
   int run(int x, int y, int dx, int dy, int t) const {
@@ -216,13 +205,26 @@ class SwappedBoard {
     return n;
   }
 
-  const GameScene& m_scene;
+  const RestingTypes& m_types;
   int m_a, m_b;
 };
 
 }  // namespace
 
+GameScene::RestingColours GameScene::restingColours() const {
+  RestingColours colours{};
+  for (int idx = 0; idx < kCellCount; ++idx) {
+    const Candy* c = cells.board[idx];
+    colours[idx] = c && !c->busy ? c->type : -1;
+  }
+  return colours;
+}
+
 bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
+  return swapResolves(restingColours(), ax, ay, bx, by);
+}
+
+bool GameScene::swapResolves(const RestingColours& colours, int ax, int ay, int bx, int by) const {
   if (!isValidXY(ax, ay) || !isValidXY(bx, by)) return false;
   const Candy* a = candyAt(ax, ay);
   const Candy* b = candyAt(bx, by);
@@ -232,20 +234,21 @@ bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
   if ((a->power == Power::kColourBomb && b->isBasicType()) || (b->power == Power::kColourBomb && a->isBasicType())) {
     return true;
   }
-  const SwappedBoard swapped(*this, cellIndex(ax, ay), cellIndex(bx, by));
+  const SwappedBoard swapped(colours, cellIndex(ax, ay), cellIndex(bx, by));
   return swapped.lineThrough(ax, ay) || swapped.lineThrough(bx, by);
 }
 
 bool GameScene::hintAnyResolvingSwap() {
+  const RestingColours colours = restingColours();
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const int neighbours[2][2] = {{x + 1, y}, {x, y + 1}};
       for (const auto& n : neighbours) {
-        if (!swapResolves(x, y, n[0], n[1])) continue;
+        if (!swapResolves(colours, x, y, n[0], n[1])) continue;
         Candy* a = candyAt(x, y);
         Candy* b = candyAt(n[0], n[1]);
         // The two swapped pieces, and for a line one more piece of it; a pair of specials is two.
-        RestingTypes types = restingTypes(*this);
+        RestingTypes types = colours;
         std::swap(types[cellIndex(x, y)], types[cellIndex(n[0], n[1])]);
         std::vector<int> line = lineThrough(types, n[0], n[1]);
         if (line.size() < 3) line = lineThrough(types, x, y);

@@ -13,10 +13,11 @@ bool swapWorks(const GameScene& s, int ax, int ay, int bx, int by) { return s.sw
 
 std::vector<Swap> validSwaps(const GameScene& s) {
   std::vector<Swap> swaps;
+  const GameScene::RestingColours colours = s.restingColours();  // read once for all 144 pairs
   for (int x = 0; x < GameScene::kBoardSize; ++x) {
     for (int y = 0; y < GameScene::kBoardSize; ++y) {
-      if (x + 1 < GameScene::kBoardSize && s.swapResolves(x, y, x + 1, y)) swaps.push_back({x, y, x + 1, y});
-      if (y + 1 < GameScene::kBoardSize && s.swapResolves(x, y, x, y + 1)) swaps.push_back({x, y, x, y + 1});
+      if (x + 1 < GameScene::kBoardSize && s.swapResolves(colours, x, y, x + 1, y)) swaps.push_back({x, y, x + 1, y});
+      if (y + 1 < GameScene::kBoardSize && s.swapResolves(colours, x, y, x, y + 1)) swaps.push_back({x, y, x, y + 1});
     }
   }
   return swaps;
