@@ -168,17 +168,24 @@ Texture::AlphaSummary Texture::alphaSummary(int x, int y, int w, int h) const {
   const uint64_t key = static_cast<uint64_t>(x0) << 48 | static_cast<uint64_t>(y0) << 32 |
                        static_cast<uint64_t>(x1) << 16 | static_cast<uint64_t>(y1);
   if (auto found = m_alphaSummaries.find(key); found != m_alphaSummaries.end()) return found->second;
+  // Row by row: the row's lowest and highest alpha in one tight pass, then, only in a row that shows
+  // something, its first and last pixel that does, looked for from either end.
   uint8_t lowest = 255, highest = 0;
   int minX = x1, minY = y1, maxX = x0 - 1, maxY = y0 - 1;
   for (int row = y0; row < y1; ++row) {
-    const auto* px = static_cast<const uint8_t*>(held->pixels) + static_cast<size_t>(row) * held->pitch;
+    const uint8_t* alphas = static_cast<const uint8_t*>(held->pixels) + static_cast<size_t>(row) * held->pitch + 3;
+    uint8_t rowLowest = 255, rowHighest = 0;
     for (int col = x0; col < x1; ++col) {
-      const uint8_t alpha = px[col * 4 + 3];
-      lowest = std::min(lowest, alpha), highest = std::max(highest, alpha);
-      if (alpha == 0) continue;
-      minX = std::min(minX, col), maxX = std::max(maxX, col);
-      minY = std::min(minY, row), maxY = std::max(maxY, row);
+      const uint8_t alpha = alphas[col * 4];
+      rowLowest = std::min(rowLowest, alpha), rowHighest = std::max(rowHighest, alpha);
     }
+    lowest = std::min(lowest, rowLowest), highest = std::max(highest, rowHighest);
+    if (rowHighest == 0) continue;
+    int first = x0, last = x1 - 1;
+    while (alphas[first * 4] == 0) ++first;
+    while (alphas[last * 4] == 0) --last;
+    minX = std::min(minX, first), maxX = std::max(maxX, last);
+    minY = std::min(minY, row), maxY = row;
   }
   const bool opaque = lowest == 255;
   AlphaSummary summary{opaque, 0, 0, 0, 0, lowest, highest};

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,9 @@ class Renderer {
   struct KeptStretch {
     RefPtr<Texture> texture;
     std::array<int, 12> key{};
-    std::vector<uint32_t> pixels;
+    // Left unset until stretched into, so the picture is written once rather than zeroed first.
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t capacity = 0;  // pixels held
     uint64_t lastFrame = 0;  // the frame that last showed it
   };
   // Stretches showing at least this share (1/n) of the canvas are kept: a screen's background.

@@ -337,13 +337,17 @@ bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SD
   } else {
     kept.texture = texture;
     kept.key = key;
-    kept.pixels.resize(static_cast<size_t>(shown.w) * shown.h);
-    stretchPixels(pixels, src, dst, shown, reinterpret_cast<uint8_t*>(kept.pixels.data()),
+    const size_t needed = static_cast<size_t>(shown.w) * shown.h;
+    if (kept.capacity < needed) {
+      kept.pixels = std::make_unique_for_overwrite<uint32_t[]>(needed);
+      kept.capacity = needed;
+    }
+    stretchPixels(pixels, src, dst, shown, reinterpret_cast<uint8_t*>(kept.pixels.get()),
                   static_cast<size_t>(shown.w) * 4);
   }
   kept.lastFrame = m_frames;
   for (int row = 0; row < shown.h; ++row)
-    std::memcpy(at + row * pitch, kept.pixels.data() + static_cast<size_t>(row) * shown.w,
+    std::memcpy(at + row * pitch, kept.pixels.get() + static_cast<size_t>(row) * shown.w,
                 static_cast<size_t>(shown.w) * 4);
   return true;
 }
