@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/JsonPtr.h"
 #include "engine/Log.h"
@@ -63,6 +65,23 @@ bool readText(json_t* value, size_t most, std::string& out) {
   if (!json_is_string(value) || json_string_length(value) > most) return false;
   out.assign(json_string_value(value), json_string_length(value));
   return true;
+}
+
+// A key of the file as a message shows it: control characters (a decoded "\n" among them) as \xNN,
+// so a refusal stays the one line it promises to be.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 // Reads the lines of one file, keeping the first fault as the one line a refusal prints.
@@ -175,7 +194,7 @@ bool Reader::readSettings(json_t* settings) {
     } else if (readText(value, kMostTextBytes, text)) {
       m_recording.header.settings.emplace(key, std::move(text));
     } else {
-      return fail(std::string("setting \"") + key + "\" must be an integer or a text");
+      return fail(std::string("setting \"") + shown(key) + "\" must be an integer or a text");
     }
   }
   return true;
@@ -208,19 +227,19 @@ bool Reader::readEvent(int64_t frame, const char* key, json_t* value) {
   for (const KindName& k : kKindNames) {
     if (std::string_view(key) == k.name) kind = &k;
   }
-  if (!kind) return fail(std::string("unknown event \"") + key + "\"");
+  if (!kind) return fail(std::string("unknown event \"") + shown(key) + "\"");
   event.kind = kind->kind;
   if (isTouch(event.kind)) {
     int64_t finger = 0;
     if (!json_is_array(value) || json_array_size(value) != 3 ||
         !readInteger(json_array_get(value, 0), 0, kMostFingers - 1, finger)) {
-      return fail(std::string("\"") + key + "\" must be [finger, x, y]");
+      return fail(std::string("\"") + shown(key) + "\" must be [finger, x, y]");
     }
     double xy[2];
     for (size_t k = 0; k < 2; ++k) {
       json_t* n = json_array_get(value, k + 1);
       xy[k] = json_is_number(n) ? json_number_value(n) : NAN;
-      if (!std::isfinite(xy[k]) || std::fabs(xy[k]) > kMostCoordinate) return fail(std::string("\"") + key + "\" has a bad point");
+      if (!std::isfinite(xy[k]) || std::fabs(xy[k]) > kMostCoordinate) return fail(std::string("\"") + shown(key) + "\" has a bad point");
     }
     event.finger = static_cast<int>(finger);
     event.point = {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
@@ -231,7 +250,7 @@ bool Reader::readEvent(int64_t frame, const char* key, json_t* value) {
   } else if (event.kind == Event::Kind::Clock) {
     if (!readInteger(value, 0, INT64_MAX, event.value)) return fail("\"clock\" must be seconds >= 0");
   } else if (!json_is_true(value)) {
-    return fail(std::string("\"") + key + "\" must be true");
+    return fail(std::string("\"") + shown(key) + "\" must be true");
   }
   m_recording.events.push_back(std::move(event));
   return true;

@@ -108,6 +108,7 @@ TEST(ReplayFile, DamagedForeignAndNewerFilesAreRefusedNamingTheLine) {
       {"steps going back", kHeader + R"({"f":4,"back":true})" "\n" R"({"f":3,"back":true})" "\n", "line 3: step 3 comes after step 4"},
       {"step too far", kHeader + R"({"f":99999999999,"back":true})" "\n", "line 2: \"f\" must be a step number"},
       {"unknown event", kHeader + R"({"f":1,"jump":true})" "\n", "line 2: unknown event \"jump\""},
+      {"line end inside a key", kHeader + R"({"f":1,"do\nwn":[0,1,1]})" "\n", "line 2: unknown event \"do\\x0awn\""},
       {"two events", kHeader + R"({"f":1,"back":true,"up":[0,1,1]})" "\n", "line 2: an event holds one entry"},
       {"bad finger", kHeader + R"({"f":1,"down":[99,1,1]})" "\n", "line 2: \"down\" must be [finger, x, y]"},
       {"far point", kHeader + R"({"f":1,"down":[0,1e300,1]})" "\n", "line 2: \"down\" has a bad point"},
