@@ -339,7 +339,9 @@ bool Renderer::stretchOntoCanvas(Texture* texture, const SDL_Rect& src, const SD
     kept.key = key;
     const size_t needed = static_cast<size_t>(shown.w) * shown.h;
     if (kept.capacity < needed) {
-      kept.pixels = std::make_unique_for_overwrite<uint32_t[]>(needed);
+      // new[] without an initialiser leaves the pixels unset, as the stretch writes each of them (the
+      // browser build's library lacks make_unique_for_overwrite).
+      kept.pixels.reset(new uint32_t[needed]);
       kept.capacity = needed;
     }
     stretchPixels(pixels, src, dst, shown, reinterpret_cast<uint8_t*>(kept.pixels.get()),
