@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "PixelOrder.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -55,6 +56,21 @@ SDL_Surface* decodeFile(const std::string& fullPath) {
   SDL_FreeSurface(loaded);
   if (!rgba) LOG_ERROR("texture: cannot convert '%s': %s", fullPath.c_str(), SDL_GetError());
   return rgba;
+}
+
+// The CPU's pixels written in the canvas's ARGB order to `to` (rows `toPitch` bytes apart). Its own
+// RGBA order is swapped word by word here, which costs a fraction of SDL's general conversion.
+bool copyAsArgb(const SDL_Surface* from, void* to, int toPitch) {
+  if (from->format->format != SDL_PIXELFORMAT_ABGR8888) {
+    return SDL_ConvertPixels(from->w, from->h, from->format->format, from->pixels, from->pitch,
+                             SDL_PIXELFORMAT_ARGB8888, to, toPitch) == 0;
+  }
+  for (int row = 0; row < from->h; ++row) {
+    abgrRowToArgb(
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from->pixels) + static_cast<size_t>(row) * from->pitch),
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to) + static_cast<size_t>(row) * toPitch), from->w);
+  }
+  return true;
 }
 
 }  // namespace
@@ -217,8 +233,7 @@ void Texture::upload(SDL_Renderer* renderer) {
     void* held = nullptr;
     int pitch = 0;
     if (m_gpu && SDL_LockTexture(m_gpu, nullptr, &held, &pitch) == 0) {
-      const bool copied = SDL_ConvertPixels(m_width, m_height, m_surface->format->format, m_surface->pixels,
-                                            m_surface->pitch, SDL_PIXELFORMAT_ARGB8888, held, pitch) == 0;
+      const bool copied = copyAsArgb(m_surface, held, pitch);
       SDL_UnlockTexture(m_gpu);
       if (copied) m_gpuPixels = SDL_CreateRGBSurfaceWithFormatFrom(held, m_width, m_height, 32, pitch,
                                                                    SDL_PIXELFORMAT_ARGB8888);

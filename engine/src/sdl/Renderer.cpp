@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "CanvasQuads.h"
+#include "../PixelOrder.h"
 #include "engine/Log.h"
 #include "engine/PngWriter.h"
 
@@ -290,10 +291,7 @@ void stretchPixels(const SDL_Surface* pixels, const SDL_Rect& src, const SDL_Rec
     if (canvasOrder) {
       for (int i = 0; i < shown.w; ++i) to[i] = from[cols[i]];
     } else {
-      for (int i = 0; i < shown.w; ++i) {
-        const uint32_t v = from[cols[i]];
-        to[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
-      }
+      for (int i = 0; i < shown.w; ++i) to[i] = abgrToArgb(from[cols[i]]);
     }
     lastRow = sy;
     lastOut = to;
