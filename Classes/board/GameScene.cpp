@@ -49,9 +49,12 @@ void GameScene::enterWhenAssetsArrived() {
 }
 
 RefPtr<Scene> GameScene::createScene(int level) {
-  GameData* data = GameData::getInstance();
-  data->setCurrentMode(0);
-  data->setCurrentLevel(level);
+  {
+    const GameData::WriteBatch choice;
+    GameData* data = GameData::getInstance();
+    data->setCurrentMode(0);
+    data->setCurrentLevel(level);
+  }
   return scene();
 }
 

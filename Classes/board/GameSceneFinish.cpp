@@ -195,6 +195,8 @@ void GameScene::reportFinishScore(int stage, bool won) {
 
 void GameScene::bookWin(int stage) {
   GameData* data = GameData::getInstance();
+  // The result is one commit: the frame waits for the disk once, and a kill keeps all of it or none.
+  const GameData::WriteBatch result;
   // Only a life the first swap took is given back (none when "noLife" spared it).
   if (outcome.lifeTaken) {
     data->addLifeCount(1);
@@ -274,10 +276,14 @@ void GameScene::showFinishBar(bool win) {
 
 void GameScene::onShowFinishBar(Node* banner, bool win) {
   if (banner) banner->removeFromParent();
-  if (win) {
-    stageWin();
-  } else {
-    stageFail();
+  {
+    // The coins or the ladder's loss, with whatever the popup stores as it opens, in one commit.
+    const GameData::WriteBatch bookkeeping;
+    if (win) {
+      stageWin();
+    } else {
+      stageFail();
+    }
   }
   const std::string freq = OnlineParams::getConfigParams("ad_cp_freq");
   LOG_INFO("ad_cp_freq: %s", freq.c_str());
@@ -335,6 +341,7 @@ void GameScene::applyLossBookkeeping() {
   Analytics::Mission::onFailed(Analytics::Mission::levelName(stage), "fail");
   if (!inChallengeMode()) return;
   GameData* data = GameData::getInstance();
+  const GameData::WriteBatch loss;
   if (data->getUpLevel() != 1) {
     data->setUpLevel(data->getUpLevel() - 1);
     data->setUpStatus(2);

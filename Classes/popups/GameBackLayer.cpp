@@ -162,9 +162,13 @@ void GameBackLayer::onButtonTag(int tag, Node*) {
   }
   switch (tag) {
     case kLeave:
-      // Leaving the offer is the loss: its bookkeeping is done before the map replaces the screen.
-      if (screen) screen->applyLossBookkeeping();
-      if (GameData::getInstance()->getCurrentMode() != 0) GameData::getInstance()->setUpCurrentLevelTmp(-1);
+      // Leaving the offer is the loss: its bookkeeping is done, in one commit, before the map replaces
+      // the screen.
+      {
+        const GameData::WriteBatch loss;
+        if (screen) screen->applyLossBookkeeping();
+        if (GameData::getInstance()->getCurrentMode() != 0) GameData::getInstance()->setUpCurrentLevelTmp(-1);
+      }
       close();
       engine::Director::getInstance().replaceScene(LevelLayer::scene());
       break;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <variant>
 
 #include "engine/SettingsStore.h"
 #include "progress/WallClock.h"
@@ -49,13 +51,51 @@ GameData* GameData::getInstance() {
 
 GameData::~GameData() { clearLevels(); }
 
-int GameData::getInt(const std::string& key) const { return store().getIntegerForKey(key, 0); }
+GameData::WriteBatch::WriteBatch() {
+  GameData* data = getInstance();
+  m_joined = data->m_openBatch != nullptr;
+  if (!m_joined) data->m_openBatch = &m_changes;
+}
 
-void GameData::setInt(const std::string& key, int value) { store().setIntegerForKey(key, value); }
+GameData::WriteBatch::~WriteBatch() {
+  if (m_joined) return;
+  getInstance()->m_openBatch = nullptr;
+  if (!m_changes.empty()) store().commit(m_changes);
+}
 
-int GameData::getLifeCount() const { return store().getIntegerForKey(kLife, kMaxLives); }
+// Answers as SettingsStore's getters do: a removed key or a value of the other kind gives the default.
+int GameData::readInt(const std::string& key, int defaultValue) const {
+  if (const std::optional<engine::SettingsStore::Value>* change = m_openBatch ? m_openBatch->find(key) : nullptr) {
+    const int64_t* number = *change ? std::get_if<int64_t>(&**change) : nullptr;
+    return number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : defaultValue;
+  }
+  return store().getIntegerForKey(key, defaultValue);
+}
+
+bool GameData::readBool(const std::string& key, bool defaultValue) const {
+  if (const std::optional<engine::SettingsStore::Value>* change = m_openBatch ? m_openBatch->find(key) : nullptr) {
+    const int64_t* number = *change ? std::get_if<int64_t>(&**change) : nullptr;
+    return number ? *number != 0 : defaultValue;
+  }
+  return store().getBoolForKey(key, defaultValue);
+}
+
+void GameData::write(const engine::SettingsStore::Batch& changes) {
+  if (m_openBatch) {
+    m_openBatch->append(changes);
+  } else {
+    store().commit(changes);
+  }
+}
+
+int GameData::getInt(const std::string& key) const { return readInt(key, 0); }
+
+void GameData::setInt(const std::string& key, int value) { write(engine::SettingsStore::Batch().setInteger(key, value)); }
+
+int GameData::getLifeCount() const { return readInt(kLife, kMaxLives); }
 
 void GameData::setLifeCount(int count) {
+  const WriteBatch together;  // the count and the clock it starts
   const int clamped = std::clamp(count, 0, kMaxLives);
   if (getLifeCount() == kMaxLives && clamped < kMaxLives) setLifeShortageTime(static_cast<int>(WallClock::now()));
   setInt(kLife, clamped);
@@ -65,6 +105,7 @@ void GameData::addLifeCount(int delta) { setLifeCount(saturate(int64_t{getLifeCo
 
 void GameData::updateLifeCount() {
   if (getLifeCount() >= kMaxLives) return;
+  const WriteBatch together;  // the lives credited and the clock moved on
   const int64_t now = WallClock::now();
   const int64_t elapsed = now - getLifeShortageTime();
   if (elapsed < 0) {
@@ -82,7 +123,7 @@ int GameData::getLifeShortageTime() const { return getInt(kShortageTime); }
 
 void GameData::setLifeShortageTime(int seconds) { setInt(kShortageTime, seconds); }
 
-int GameData::getCoinsCount() const { return store().getIntegerForKey(kCoins, 50); }
+int GameData::getCoinsCount() const { return readInt(kCoins, 50); }
 
 void GameData::setCoinsCount(int coins) { setInt(kCoins, coins); }
 
@@ -90,14 +131,14 @@ void GameData::addCoinsCount(int delta) { addCoinsCount(delta, {}); }
 
 void GameData::addCoinsCount(int delta, engine::SettingsStore::Batch record) {
   record.setInteger(kCoins, saturate(int64_t{getCoinsCount()} + delta));
-  store().commit(record);
+  write(record);
 }
 
-int GameData::getCurrentLevel() const { return store().getIntegerForKey(kLevel, 1); }
+int GameData::getCurrentLevel() const { return readInt(kLevel, 1); }
 
 void GameData::setCurrentLevel(int level) { setInt(kLevel, level); }
 
-int GameData::getMaxLevel() const { return store().getIntegerForKey(kMaxLevel, 1); }
+int GameData::getMaxLevel() const { return readInt(kMaxLevel, 1); }
 
 void GameData::setMaxLevel(int level) { setInt(kMaxLevel, level); }
 
@@ -113,17 +154,17 @@ int GameData::getCurrentMode() const { return getInt(kMode); }
 
 void GameData::setCurrentMode(int mode) { setInt(kMode, mode); }
 
-int GameData::getUpLevel() const { return store().getIntegerForKey(kUpLevel, 1); }
+int GameData::getUpLevel() const { return readInt(kUpLevel, 1); }
 
 void GameData::setUpLevel(int level) {
   if (level >= 1) setInt(kUpLevel, level);
 }
 
-int GameData::getUpCurrentLevelTmp() const { return store().getIntegerForKey(kUpLevelTmp, -1); }
+int GameData::getUpCurrentLevelTmp() const { return readInt(kUpLevelTmp, -1); }
 
 void GameData::setUpCurrentLevelTmp(int level) { setInt(kUpLevelTmp, level); }
 
-int GameData::getUpStatus() const { return store().getIntegerForKey(kUpStatus, 1); }
+int GameData::getUpStatus() const { return readInt(kUpStatus, 1); }
 
 void GameData::setUpStatus(int status) { setInt(kUpStatus, status); }
 
@@ -131,27 +172,27 @@ int GameData::getPopFruitCount() const { return getInt(kPopFruit); }
 
 void GameData::setPopFruitCount(int count) { setInt(kPopFruit, count); }
 
-bool GameData::isLevelShared(int level) const { return store().getBoolForKey(levelSharedKey(level), false); }
+bool GameData::isLevelShared(int level) const { return readBool(levelSharedKey(level), false); }
 
-void GameData::setIsLevelShared(int level, bool flag) { store().setBoolForKey(levelSharedKey(level), flag); }
+void GameData::setIsLevelShared(int level, bool flag) { write(engine::SettingsStore::Batch().setBool(levelSharedKey(level), flag)); }
 
 std::string GameData::levelSharedKey(int level) { return numbered("lvs_", level); }
 
-bool GameData::isMusicOn() const { return store().getBoolForKey(kMusic, true); }
+bool GameData::isMusicOn() const { return readBool(kMusic, true); }
 
-void GameData::setMusicOn(bool on) { store().setBoolForKey(kMusic, on); }
+void GameData::setMusicOn(bool on) { write(engine::SettingsStore::Batch().setBool(kMusic, on)); }
 
-bool GameData::isSoundOn() const { return store().getBoolForKey(kSound, true); }
+bool GameData::isSoundOn() const { return readBool(kSound, true); }
 
-void GameData::setSoundOn(bool on) { store().setBoolForKey(kSound, on); }
+void GameData::setSoundOn(bool on) { write(engine::SettingsStore::Batch().setBool(kSound, on)); }
 
-bool GameData::isNotify() const { return store().getBoolForKey(kNotify, true); }
+bool GameData::isNotify() const { return readBool(kNotify, true); }
 
-void GameData::setNotify(bool on) { store().setBoolForKey(kNotify, on); }
+void GameData::setNotify(bool on) { write(engine::SettingsStore::Batch().setBool(kNotify, on)); }
 
-bool GameData::isPropIntroed(int id) const { return store().getBoolForKey(numbered("prop_intro_", id), false); }
+bool GameData::isPropIntroed(int id) const { return readBool(numbered("prop_intro_", id), false); }
 
-void GameData::setPropIntroed(int id, bool flag) { store().setBoolForKey(numbered("prop_intro_", id), flag); }
+void GameData::setPropIntroed(int id, bool flag) { write(engine::SettingsStore::Batch().setBool(numbered("prop_intro_", id), flag)); }
 
 const LevelItem* GameData::getLevelItem(int level) const {
   return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[level] : nullptr;

@@ -7,12 +7,28 @@
 #include "engine/SettingsStore.h"
 #include "progress/LevelItem.h"
 
-// Every getter reads the stored settings afresh and every setter writes at once; nothing is cached.
-// Used from the main thread only.
+// Every getter reads the stored settings afresh and every setter writes at once (or into the open
+// write batch); nothing is cached. Used from the main thread only.
 class GameData {
  public:
   static constexpr int kMaxLives = 5;
   static constexpr int kLifePeriodSeconds = 1500;
+
+  // Gathers what the setters write while it lives and stores it in one commit at its end, so a piece
+  // of bookkeeping (a level's result) waits for the disk once and a kill leaves all of it or none.
+  // Meanwhile the getters answer the gathered values. A refused commit is held and written again by
+  // the store, as any refused write is. A batch opened while another lives joins it.
+  class WriteBatch {
+   public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+   private:
+    engine::SettingsStore::Batch m_changes;
+    bool m_joined = false;
+  };
 
   // The single instance, created with both lists empty on the first call and never destroyed.
   static GameData* getInstance();
@@ -108,4 +124,11 @@ class GameData {
 
  private:
   GameData() = default;
+  // The stored integer or boolean under key, the open batch's change first.
+  int readInt(const std::string& key, int defaultValue) const;
+  bool readBool(const std::string& key, bool defaultValue) const;
+  // Stores the changes, into the open batch when there is one.
+  void write(const engine::SettingsStore::Batch& changes);
+
+  engine::SettingsStore::Batch* m_openBatch = nullptr;
 };

@@ -146,6 +146,18 @@ SettingsStore::Batch& SettingsStore::Batch::remove(const std::string& key) {
   return *this;
 }
 
+SettingsStore::Batch& SettingsStore::Batch::append(const Batch& other) {
+  m_changes.insert(m_changes.end(), other.m_changes.begin(), other.m_changes.end());
+  return *this;
+}
+
+const std::optional<SettingsStore::Value>* SettingsStore::Batch::find(const std::string& key) const {
+  for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+    if (change->first == key) return &change->second;
+  }
+  return nullptr;
+}
+
 bool SettingsStore::open(const std::string& path) {
   closeConnection();
   if (path != m_path) forgetFile();
@@ -518,6 +530,7 @@ bool SettingsStore::writeChanges(const Changes& changes) {
         }
         m_known.insert_or_assign(key, value);
       }
+      ++m_commits;
       syncWritableFolder();
       return true;
     }

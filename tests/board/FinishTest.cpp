@@ -18,7 +18,10 @@
 #include "popups/GameBackLayer.h"
 #include "popups/GameFailLayer.h"
 #include "popups/GameWinLayer.h"
+#include "engine/SettingsStore.h"
 #include "progress/GameData.h"
+#include "progress/WallClock.h"
+#include "services/Analytics.h"
 #include "services/OnlineParams.h"
 #include "services/RecordingTransport.h"
 
@@ -26,6 +29,12 @@ namespace {
 
 using engine::Director;
 using Strings = std::vector<std::string>;
+
+// The wall clock stands still while it lives, so lives regenerate by the seconds a test sets.
+struct FixedClock {
+  FixedClock() { WallClock::setNow(1'800'000'000); }
+  ~FixedClock() { WallClock::clearNow(); }
+};
 
 class FinishTest : public finishtest::FinishFixture {
  protected:
@@ -184,6 +193,71 @@ TEST_F(FinishTest, WinOnTheHighestLevelWritesProgressGivesTheTakenLifeBackAndOpe
   Strings got = reports();
   got.resize(std::min(got.size(), expected.size()));
   EXPECT_EQ(got, expected);
+}
+
+// Each frame of a level's end waits for the disk once at most: the decision's frame stores the
+// result (lives, the ladder, the best score) in one commit, the banner's end the coins or the
+// challenge's loss in one more.
+TEST_F(FinishTest, EachFrameOfALevelsEndStoresItsBookkeepingInOneCommit) {
+  struct Case {
+    const char* name;
+    int mode;
+    int upLevel;
+    int stage;
+    int score;
+    uint64_t decisionCommits;
+    uint64_t bannerCommits;
+  };
+  const Case cases[] = {
+      {"won, a new level opened", 0, 1, 12, 2500, 1, 1},
+      {"won a challenge", 1, 4, 12, 1500, 1, 1},
+      {"lost an early level", 0, 1, 3, 100, 0, 0},
+      {"lost a challenge, one rung down", 1, 4, 3, 100, 0, 1},
+  };
+  engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  const FixedClock clock;
+  Analytics::GameAnalytics::getDeviceId();  // made at start-up, as the game's start does
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data->setCurrentMode(c.mode);
+    data->setUpLevel(c.upLevel);
+    data->setUpCurrentLevelTmp(c.stage);
+    data->setMaxLevel(c.stage);
+    data->setLifeCount(3);
+    data->setLifeShortageTime(static_cast<int>(WallClock::now()) - GameData::kLifePeriodSeconds - 10);
+    ASSERT_TRUE(play(c.stage, 1, 20));
+    screen->spendStartLife();
+    screen->goals.setScore(c.score);
+    screen->goals.setRemovedCount(350);
+    const uint64_t beforeDecision = store.commitCount();
+    ASSERT_TRUE(endOnLastMove());
+    EXPECT_EQ(store.commitCount() - beforeDecision, c.decisionCommits);
+    const uint64_t beforeBanner = store.commitCount();
+    runBanner();
+    EXPECT_EQ(store.commitCount() - beforeBanner, c.bannerCommits);
+  }
+  // What the last ending stored is on disk, as another process would read it.
+  engine::SettingsStore onDisk;
+  ASSERT_TRUE(onDisk.open(store.path()));
+  EXPECT_EQ(onDisk.getIntegerForKey("upl"), 3);
+  EXPECT_EQ(onDisk.getIntegerForKey("upstatus"), 2);
+}
+
+TEST_F(FinishTest, TheWinsResultIsStoredTogetherWithTheLivesItCredits) {
+  const FixedClock clock;
+  data->setMaxLevel(12);
+  data->setLevelMaxScore(12, 1200);
+  data->setLifeShortageTime(static_cast<int>(WallClock::now()) - GameData::kLifePeriodSeconds - 10);
+  ASSERT_TRUE(play(12, 1, 20));
+  screen->spendStartLife();
+  screen->goals.setScore(2500);
+  ASSERT_TRUE(endOnLastMove());
+  engine::SettingsStore onDisk;
+  ASSERT_TRUE(onDisk.open(engine::SettingsStore::getInstance().path()));
+  EXPECT_EQ(onDisk.getIntegerForKey("life"), 4) << "the life given back and the one regenerated";
+  EXPECT_EQ(onDisk.getIntegerForKey("lst"), static_cast<int>(WallClock::now()) - 10);
+  EXPECT_EQ(onDisk.getIntegerForKey("ml"), 13);
+  EXPECT_EQ(onDisk.getIntegerForKey("score12"), 2500);
 }
 
 TEST_F(FinishTest, WinGivesNoLifeBackWhenTheFirstSwapTookNone) {

@@ -183,6 +183,76 @@ TEST_F(GameDataTest, LosingALifeThenWaitingAPeriodRefillsIt) {
   EXPECT_EQ(data.getLifeCount(), 5);
 }
 
+// --- write batches ---
+
+// A batch's writes answer the getters at once, reach the file in one commit at its end, and a
+// batch opened inside it joins it; another connection sees none of them before that commit.
+TEST_F(GameDataTest, AWriteBatchIsOneCommitWhoseValuesTheGettersAnswerMeanwhile) {
+  data.setLifeCount(3);
+  data.setLifeShortageTime(static_cast<int>(kNow - GameData::kLifePeriodSeconds));
+  const uint64_t before = store().commitCount();
+  {
+    const GameData::WriteBatch batch;
+    data.addLifeCount(1);
+    data.updateLifeCount();  // a batch of its own, joined
+    data.setMaxLevel(13);
+    data.setIsLevelShared(12, true);
+    data.addCoinsCount(5, engine::SettingsStore::Batch().setBool("coupon_A1", true));
+    EXPECT_EQ(data.getLifeCount(), 5);
+    EXPECT_EQ(data.getLifeShortageTime(), kNow);
+    EXPECT_EQ(data.getMaxLevel(), 13);
+    EXPECT_TRUE(data.isLevelShared(12));
+    EXPECT_EQ(data.getCoinsCount(), 55);
+    engine::SettingsStore other;
+    ASSERT_TRUE(other.open(store().path()));
+    EXPECT_EQ(other.getIntegerForKey("life"), 3) << "nothing is written before the batch ends";
+    EXPECT_EQ(store().commitCount(), before);
+  }
+  EXPECT_EQ(store().commitCount(), before + 1);
+  engine::SettingsStore other;
+  ASSERT_TRUE(other.open(store().path()));
+  EXPECT_EQ(other.getIntegerForKey("life"), 5);
+  EXPECT_EQ(other.getIntegerForKey("lst"), kNow);
+  EXPECT_EQ(other.getIntegerForKey("ml"), 13);
+  EXPECT_TRUE(other.getBoolForKey("lvs_12"));
+  EXPECT_EQ(other.getIntegerForKey("coins"), 55);
+  EXPECT_TRUE(other.getBoolForKey("coupon_A1"));
+}
+
+// A setter that writes two keys (the lives and the clock they start) is one commit on its own.
+TEST_F(GameDataTest, LosingTheFirstLifeStoresTheCountAndItsClockInOneCommit) {
+  const uint64_t before = store().commitCount();
+  data.addLifeCount(-1);
+  EXPECT_EQ(store().commitCount(), before + 1);
+  EXPECT_EQ(store().getIntegerForKey("life"), 4);
+  EXPECT_EQ(store().getIntegerForKey("lst"), kNow);
+}
+
+// A batch the disk refuses is kept by the store, answers reads, and is written with the next write.
+TEST_F(GameDataTest, ARefusedBatchIsHeldAndWrittenLater) {
+  data.setMaxLevel(12);
+  {
+    files_test::ScopedFullDisk full(store().path());
+    ASSERT_TRUE(full.applied());
+    const progress_test::LogCapture errors;  // the refusal is logged, not shown
+    {
+      const GameData::WriteBatch batch;
+      data.setMaxLevel(13);
+      data.setLevelMaxScore(12, 2500);
+    }
+    EXPECT_TRUE(store().hasUnsavedChanges());
+    EXPECT_EQ(data.getMaxLevel(), 13);
+    EXPECT_EQ(data.getLevelMaxScore(12), 2500);
+  }
+  data.setCoinsCount(7);
+  EXPECT_FALSE(store().hasUnsavedChanges());
+  engine::SettingsStore other;
+  ASSERT_TRUE(other.open(store().path()));
+  EXPECT_EQ(other.getIntegerForKey("ml"), 13);
+  EXPECT_EQ(other.getIntegerForKey("score12"), 2500);
+  EXPECT_EQ(other.getIntegerForKey("coins"), 7);
+}
+
 // --- keys that outside input must not name ---
 
 TEST(GameDataKeys, TheGameOwnKeysAreRecognised) {

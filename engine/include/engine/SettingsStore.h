@@ -34,7 +34,11 @@ class SettingsStore {
     Batch& setBool(const std::string& key, bool value);
     Batch& setString(const std::string& key, const std::string& value);
     Batch& remove(const std::string& key);
+    // Adds every change of other after this batch's own.
+    Batch& append(const Batch& other);
     bool empty() const { return m_changes.empty(); }
+    // The last change this batch makes to key: null when it makes none, a held nullopt when it removes it.
+    const std::optional<Value>* find(const std::string& key) const;
 
    private:
     friend class SettingsStore;
@@ -100,6 +104,9 @@ class SettingsStore {
   bool flush();
   // Whether changes are held in memory that the file does not hold yet.
   bool hasUnsavedChanges() const;
+  // How many transactions this store has committed to its files (a write or a batch is one; each waits
+  // for the disk), so callers can check what a piece of bookkeeping costs.
+  uint64_t commitCount() const { return m_commits; }
 
  private:
   // Key -> new value, nullopt for a removal; ordered so a transaction writes in a stable order.
@@ -161,6 +168,7 @@ class SettingsStore {
   bool m_freshUnsynced = false;  // a new file whose set-up and first commit wait for one checkpoint
   // Changes made in this session that the file refused; they answer reads and go out with the next write.
   Changes m_unsaved;
+  uint64_t m_commits = 0;
 };
 
 }  // namespace engine
