@@ -265,7 +265,9 @@ int ScenarioRun::start(RefPtr<Scene> scene, const LineSink& sink, std::string& e
 }
 
 void ScenarioRun::markStepStart() {
-  m_audioMark = Audio::getInstance().record().size();
+  Audio& audio = Audio::getInstance();
+  audio.keepRecord(true);  // each report lists the sounds and music its step asked for
+  m_audioMark = audio.record().size();
   RecordingTransport* r = recorder();
   m_messageMark = r ? r->envelopes().size() : 0;
   RecordingAnalytics* a = analyticsRecorder();

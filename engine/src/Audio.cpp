@@ -148,7 +148,7 @@ bool Audio::preloadMusic(const std::string& file) {
 }
 
 void Audio::playMusic(const std::string& file, bool loop) {
-  m_record.push_back({AudioEventKind::PlayMusic, file, loop, 0});
+  note(AudioEventKind::PlayMusic, file, loop);
   const unsigned request = ++m_musicRequest;
   m_musicState = startMusic(file, loop) ? MusicState::Playing : MusicState::Stopped;
   // Music still on its way starts when it arrives, unless other music or silence was asked for since.
@@ -175,21 +175,21 @@ bool Audio::startMusic(const std::string& file, bool loop) {
 }
 
 void Audio::stopMusic() {
-  m_record.push_back({AudioEventKind::StopMusic, {}, false, 0});
+  note(AudioEventKind::StopMusic);
   ++m_musicRequest;
   if (m_state == State::Open) mix().haltMusic();
   m_musicState = MusicState::Stopped;
 }
 
 void Audio::pauseMusic() {
-  m_record.push_back({AudioEventKind::PauseMusic, {}, false, 0});
+  note(AudioEventKind::PauseMusic);
   if (m_musicState != MusicState::Playing) return;
   if (m_state == State::Open) mix().pauseMusic();
   m_musicState = MusicState::Paused;
 }
 
 void Audio::resumeMusic() {
-  m_record.push_back({AudioEventKind::ResumeMusic, {}, false, 0});
+  note(AudioEventKind::ResumeMusic);
   if (m_musicState != MusicState::Paused) return;
   if (m_state == State::Open) mix().resumeMusic();
   m_musicState = MusicState::Playing;
@@ -220,7 +220,7 @@ void Audio::unloadEffect(const std::string& file) {
 
 int Audio::playEffect(const std::string& file) {
   const int effectId = startEffect(file);
-  m_record.push_back({AudioEventKind::PlayEffect, file, false, effectId});
+  note(AudioEventKind::PlayEffect, file, false, effectId);
   return effectId;
 }
 
@@ -250,7 +250,7 @@ int Audio::channelOf(int effectId) const {
 }
 
 void Audio::stopEffect(int effectId) {
-  m_record.push_back({AudioEventKind::StopEffect, {}, false, effectId});
+  note(AudioEventKind::StopEffect, {}, false, effectId);
   const int channel = channelOf(effectId);
   if (channel >= 0) mix().haltChannel(channel);
 }
@@ -258,23 +258,32 @@ void Audio::stopEffect(int effectId) {
 bool Audio::isEffectPlaying(int effectId) const { return channelOf(effectId) >= 0; }
 
 void Audio::pauseAllEffects() {
-  m_record.push_back({AudioEventKind::PauseAllEffects, {}, false, 0});
+  note(AudioEventKind::PauseAllEffects);
   if (m_state == State::Open) mix().pause(-1);
 }
 
 void Audio::resumeAllEffects() {
-  m_record.push_back({AudioEventKind::ResumeAllEffects, {}, false, 0});
+  note(AudioEventKind::ResumeAllEffects);
   if (m_state == State::Open) mix().resume(-1);
 }
 
 void Audio::stopAllEffects() {
-  m_record.push_back({AudioEventKind::StopAllEffects, {}, false, 0});
+  note(AudioEventKind::StopAllEffects);
   if (m_state == State::Open) mix().haltChannel(-1);
 }
 
 void Audio::setEffectsVolume(float volume) {
   m_effectsVolume = clampVolume(volume);
   if (m_state == State::Open) applyVolumes();
+}
+
+void Audio::keepRecord(bool on) {
+  m_keepsRecord = on;
+  if (!on) m_record.clear();
+}
+
+void Audio::note(AudioEventKind kind, const std::string& file, bool loop, int effectId) {
+  if (m_keepsRecord) m_record.push_back({kind, file, loop, effectId});
 }
 
 std::vector<std::string> Audio::recordedEffects() const {

@@ -101,6 +101,21 @@ INSTANTIATE_TEST_SUITE_P(AudioModes, AudioModeTest,
                                            AudioMode{"silent", "lumora-no-such-driver", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A game or a tool keeps no record until a reader asks for one: every request still behaves.
+TEST_P(AudioModeTest, KeepsNoRecordUnlessAsked) {
+  audio().keepRecord(false);
+  audio().playMusic(kTune);
+  EXPECT_GT(audio().playEffect(kClick), 0);
+  audio().stopAllEffects();
+  EXPECT_TRUE(audio().record().empty());
+  audio().keepRecord(true);
+  audio().playEffect(kPop);
+  EXPECT_EQ(audio().recordedEffects(), (std::vector<std::string>{kPop}));
+  audio().keepRecord(false);
+  EXPECT_TRUE(audio().record().empty()) << "a record no one keeps is let go";
+  audio().keepRecord(true);
+}
+
 TEST_P(AudioModeTest, RecordsEveryRequestInOrder) {
   audio().playMusic(kTune);
   const int click = audio().playEffect(kClick);

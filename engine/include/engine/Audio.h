@@ -1,4 +1,4 @@
-// Audio: background music and sound effects over SDL2_mixer, with a record of every request.
+// Audio: background music and sound effects over SDL2_mixer, with a record of every request when asked.
 //
 // The device opens on first use, and with it the SDL2_mixer library, which a run that never
 // sounds never loads. When the library is missing, there is no audio device or the mixer cannot
@@ -7,7 +7,9 @@
 //
 // File names are resolved through FileUtils (file-name lookup, then the search paths). A file that cannot be found or
 // decoded is a logged error naming the file, never a crash, and the request is still
-// recorded as asked: the record says what the game wanted to hear, not what was audible.
+// recorded as asked: the record says what the game wanted to hear, not what was audible. The record
+// is kept only once something that reads it asks for it (tests, the scenario runner): a long session
+// or a bot run plays sounds without end, and nothing else reads them.
 // Call on the main thread only.
 #pragma once
 
@@ -89,7 +91,10 @@ class Audio {
   void setEffectsVolume(float volume);
   float effectsVolume() const { return m_effectsVolume; }
 
-  // Every request since the last clearRecord(), in order.
+  // Keeps a record of the requests from now on, or stops keeping it and empties it; not kept at first.
+  void keepRecord(bool on);
+  bool keepsRecord() const { return m_keepsRecord; }
+  // Every request since the last clearRecord(), in order, while the record is kept.
   const std::vector<AudioEvent>& record() const { return m_record; }
   // The effect file names of the record, in order.
   std::vector<std::string> recordedEffects() const;
@@ -128,7 +133,11 @@ class Audio {
   std::map<std::string, Mix_Chunk*> m_effects;  // by full path
   std::map<std::string, _Mix_Music*> m_music;   // by full path
   std::vector<int> m_channelEffectIds;          // the effect id last started on each channel
+  // Adds a request to the record when it is kept.
+  void note(AudioEventKind kind, const std::string& file = {}, bool loop = false, int effectId = 0);
+
   std::vector<AudioEvent> m_record;
+  bool m_keepsRecord = false;
   std::thread m_loader;  // prepareInBackground's load of the mixer library, joined by the first open
   // Files found before, so a sound played again costs no search; an entry counts only while the
   // asset root, the search paths and the file's lookup are what they were when it was found.
