@@ -337,37 +337,19 @@ RefPtr<Action> RepeatForever::clone() const { return create(m_inner->cloneFinite
 
 // --- instants ---
 
-RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
+RefPtr<CallFunc> CallFunc::make(Callback fn, void* data) {
   RefPtr<CallFunc> call(new CallFunc());
-  call->m_plain = std::move(fn);
-  return call;
-}
-RefPtr<CallFunc> CallFunc::create(std::function<void(Node*)> fn) {
-  RefPtr<CallFunc> call(new CallFunc());
-  call->m_withNode = std::move(fn);
-  return call;
-}
-RefPtr<CallFunc> CallFunc::create(std::function<void(Node*, void*)> fn, void* data) {
-  RefPtr<CallFunc> call(new CallFunc());
-  call->m_withData = std::move(fn);
+  call->m_call = std::move(fn);
   call->m_data = data;
   return call;
 }
 void CallFunc::update(double) {
+  if (!m_call) return;
   // Keep the node alive through the call: it may remove itself.
   RefPtr<Node> target(m_target);
-  if (m_plain) m_plain();
-  if (m_withNode) m_withNode(target.get());
-  if (m_withData) m_withData(target.get(), m_data);
+  m_call(target.get(), m_data);
 }
-RefPtr<Action> CallFunc::clone() const {
-  RefPtr<CallFunc> call(new CallFunc());
-  call->m_plain = m_plain;
-  call->m_withNode = m_withNode;
-  call->m_withData = m_withData;
-  call->m_data = m_data;
-  return call;
-}
+RefPtr<Action> CallFunc::clone() const { return make(m_call, m_data); }
 
 RefPtr<Show> Show::create() { return make<Show>(); }
 void Show::update(double) {

@@ -1,6 +1,8 @@
 // Actions on the virtual clock: positions and call-back times as a player would see them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Actions.h"
@@ -116,6 +118,23 @@ TEST_F(EngineActions, ANodeRunsActionsAgainAfterItsOwnEndedAndAfterAReset) {
   advance(0.5);
   EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
   EXPECT_NEAR(node->getRotation(), 0, 1e-3) << "the loop from before the reset is gone";
+}
+
+TEST_F(EngineActions, CallBacksOfEveryFormRunOnceWithTheirNodeAndData) {
+  std::string calls;
+  int data = 7;
+  const WeakPtr<Node> weak(node.get());
+  const std::function<void()> empty;
+  node->runAction(Sequence::create({
+      CallFunc::create([&calls, weak] { calls += weak ? "plain " : "gone "; }),
+      CallFunc::create([&calls, this](Node* n) { calls += n == node.get() ? "node " : "other "; }),
+      CallFunc::create([&calls](Node*, void* d) { calls += *static_cast<int*>(d) == 7 ? "data" : "?"; }, &data),
+      CallFunc::create(empty),
+  }));
+  RefPtr<Action> again = CallFunc::create([&calls] { calls += " clone"; })->clone();
+  node->runAction(again.get());
+  advance(Director::kFrameInterval);
+  EXPECT_EQ(calls, "plain node data clone");
 }
 
 TEST_F(EngineActions, FadesBlinkAndShowHide) {

@@ -3,9 +3,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/InlineFunction.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -215,18 +217,31 @@ class RepeatForever : public Action {
 // Calls a function once; the node form passes the target, the data form a value too.
 class CallFunc : public ActionInstant {
  public:
-  static RefPtr<CallFunc> create(std::function<void()> fn);
-  static RefPtr<CallFunc> create(std::function<void(Node*)> fn);
-  static RefPtr<CallFunc> create(std::function<void(Node*, void*)> fn, void* data);
+  // Every call back is kept as one call with the node and the data; the game's small lambdas
+  // live inside the action rather than on the heap.
+  using Callback = InlineFunction<void(Node*, void*)>;
+
+  // `fn` takes nothing or the node the action runs on. An empty std::function calls nothing.
+  template <class F>
+  static RefPtr<CallFunc> create(F fn) {
+    if (isEmptyCallable(fn)) return make(Callback(), nullptr);
+    if constexpr (std::is_invocable_v<F&, Node*>) {
+      return make(Callback([fn = std::move(fn)](Node* node, void*) mutable { fn(node); }), nullptr);
+    } else {
+      static_assert(std::is_invocable_v<F&>, "a call back takes nothing or the node");
+      return make(Callback([fn = std::move(fn)](Node*, void*) mutable { fn(); }), nullptr);
+    }
+  }
+  // `fn` takes the node and `data`.
+  static RefPtr<CallFunc> create(Callback fn, void* data) { return make(std::move(fn), data); }
   void update(double t) override;
   RefPtr<Action> clone() const override;
   bool callsBack() const override { return true; }
 
  private:
   CallFunc() = default;
-  std::function<void()> m_plain;
-  std::function<void(Node*)> m_withNode;
-  std::function<void(Node*, void*)> m_withData;
+  static RefPtr<CallFunc> make(Callback fn, void* data);
+  Callback m_call;
   void* m_data = nullptr;
 };
 
