@@ -104,7 +104,6 @@ bool GameScene::loadLevelRecord(int level) {
   if (m_preset.levelItem) {
     goals.levelItem = m_preset.levelItem.get();
   } else {
-    if (GameData::getInstance()->levels.empty()) LevelCatalog::loadOnce();
     goals.levelItem = GameData::getInstance()->getLevelItem(level);
   }
   if (!goals.levelItem) {

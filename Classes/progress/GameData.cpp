@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/SettingsStore.h"
+#include "progress/LevelCatalog.h"
 #include "progress/WallClock.h"
 
 namespace {
@@ -195,12 +196,23 @@ bool GameData::isPropIntroed(int id) const { return readBool(numbered("prop_intr
 void GameData::setPropIntroed(int id, bool flag) { write(engine::SettingsStore::Batch().setBool(numbered("prop_intro_", id), flag)); }
 
 const LevelItem* GameData::getLevelItem(int level) const {
-  return level >= 0 && static_cast<size_t>(level) < levels.size() ? levels[level] : nullptr;
+  const std::vector<LevelItem*>& held = levels();
+  return level >= 0 && static_cast<size_t>(level) < held.size() ? held[level] : nullptr;
 }
 
+const std::vector<LevelItem*>& GameData::levels() const {
+  // Read once: a stage file that cannot be read is reported once, not on every look-up.
+  if (!m_levelsRead && m_levels.empty()) LevelCatalog::load(LevelCatalog::kFileName, m_levels);
+  m_levelsRead = true;
+  return m_levels;
+}
+
+void GameData::addLevel(LevelItem* item) { m_levels.push_back(item); }
+
 void GameData::clearLevels() {
-  for (LevelItem* item : levels) delete item;
-  levels.clear();
+  for (LevelItem* item : m_levels) delete item;
+  m_levels.clear();
+  m_levelsRead = false;
 }
 
 bool GameData::isGameKey(const std::string& key) {

@@ -110,11 +110,14 @@ class GameData {
 
   // Level N's record, or null when the catalogue holds no such position.
   const LevelItem* getLevelItem(int level) const;
-  // Empties the catalogue (tests and tools; the game reads it once per process).
+  // The stage catalogue in file order; position N describes level N. It is read from the stage file
+  // when first asked for, so a screen that shows no level (the main menu) never waits for it; a list
+  // filled through addLevel is taken as it stands. The records belong to the list.
+  const std::vector<LevelItem*>& levels() const;
+  // Appends a record that the catalogue then owns, without reading the stage file (tests and tools).
+  void addLevel(LevelItem* item);
+  // Empties the catalogue; the next reader reads the stage file again (tests and tools).
   void clearLevels();
-
-  // The stage catalogue in file order; position N describes level N. The records belong to the list.
-  std::vector<LevelItem*> levels;
   // The texts offered when the player shares, one per line of the share text file.
   std::vector<std::string> shareTexts;
 
@@ -131,4 +134,8 @@ class GameData {
   void write(const engine::SettingsStore::Batch& changes);
 
   engine::SettingsStore::Batch* m_openBatch = nullptr;
+
+  // Filled by levels() on first use, hence mutable: reading the catalogue does not change what it says.
+  mutable std::vector<LevelItem*> m_levels;
+  mutable bool m_levelsRead = false;
 };

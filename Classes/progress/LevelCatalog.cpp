@@ -151,8 +151,4 @@ int LevelCatalog::load(const std::string& fileName, std::vector<LevelItem*>& out
   return parse(xml, out, fileName);
 }
 
-size_t LevelCatalog::loadOnce() {
-  std::vector<LevelItem*>& levels = GameData::getInstance()->levels;
-  if (levels.empty()) load(kFileName, levels);
-  return levels.size();
-}
+size_t LevelCatalog::loadOnce() { return GameData::getInstance()->levels().size(); }

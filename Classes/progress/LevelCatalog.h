@@ -21,8 +21,8 @@ class LevelCatalog {
   // Reads the named file through FileUtils and parses it; -1 (logged) when it cannot be read.
   static int load(const std::string& fileName, std::vector<LevelItem*>& out);
 
-  // Fills GameData's `levels` from "share/stage.xml" only while the list is empty, so the catalogue is
-  // read once per process. Returns the list's length afterwards.
+  // Has GameData's catalogue read now rather than at its first use (it is read once, see
+  // GameData::levels), for runs that want it in place before they start. Returns its length.
   static size_t loadOnce();
 
   // A decimal field by the C rules of atoi (leading blanks, optional sign, digits up to the first

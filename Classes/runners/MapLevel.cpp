@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "engine/TMXTiledMap.h"
 #include "progress/GameData.h"
-#include "progress/LevelCatalog.h"
 
 namespace {
 
@@ -143,7 +142,6 @@ const char* LevelFields::usage() {
 
 std::shared_ptr<LevelItem> MapLevel::makeRecord(int stage, const LevelFields& fields, std::string& error) {
   GameData* data = GameData::getInstance();
-  if (data->levels.empty()) LevelCatalog::loadOnce();
   auto item = std::make_shared<LevelItem>();
   if (const LevelItem* stored = data->getLevelItem(stage)) {
     *item = *stored;

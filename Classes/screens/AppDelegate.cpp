@@ -44,12 +44,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
   engine::FileUtils::getInstance().loadFilenameLookupFile("fileLookup.plist");
 
   if (m_firstScene) {
-    MainScene::initLevels();
     MainScene::initShares();
     director.runWithScene(m_firstScene().get());
   } else if (m_firstLevel > 0) {
-    // The catalogue is read by the main menu; a run that skips it reads it here.
-    MainScene::initLevels();
+    // The share texts are read by the main menu; a run that skips it reads them here (the catalogue
+    // is read when first asked for).
     MainScene::initShares();
     director.runWithScene(GameScene::createScene(m_firstLevel));
   } else {

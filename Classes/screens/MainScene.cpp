@@ -25,10 +25,7 @@ RefPtr<engine::Scene> MainScene::scene() {
   return scene;
 }
 
-void MainScene::initLevels() {
-  // Loads only while the catalogue is empty, so a menu built again adds nothing.
-  LevelCatalog::loadOnce();
-}
+void MainScene::initLevels() { LevelCatalog::loadOnce(); }
 
 void MainScene::initShares() { ShareTexts::loadOnce(); }
 
@@ -51,7 +48,7 @@ void MainScene::onNodeLoaded(Node* node) {
   if (node != this) return;
   engine::TouchDispatcher::getInstance().addBackKeyHandler([this] { return onBackKey(); }, this);
   playMusic("sounds/bg1.mp3", true);
-  initLevels();
+  // The menu shows no level: the catalogue is read by the first screen that does.
   initShares();
   if (lbStart) lbStart->setString(LocalizedText("START"));
   if (lbFeedback) lbFeedback->setString(LocalizedText("feedback"));

@@ -26,8 +26,9 @@ class MainScene : public engine::Layer,
   // The menu layer alone (null, logged, when its layout is missing).
   static engine::RefPtr<MainScene> create();
 
-  // Fills GameData's catalogue and share texts once per process.
+  // Has GameData's catalogue read now instead of at its first use (runs that want it in place).
   static void initLevels();
+  // Fills GameData's share texts once per process; the menu does this as it loads.
   static void initShares();
 
   void onMenuClicked(engine::Node* item);

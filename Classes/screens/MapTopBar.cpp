@@ -46,7 +46,7 @@ void MapTopBar::showLives(engine::Node* hearts) {
 
 int MapTopBar::totalStars() {
   GameData* data = GameData::getInstance();
-  const int last = std::min(static_cast<int>(data->levels.size()) - 1, 400);
+  const int last = std::min(static_cast<int>(data->levels().size()) - 1, 400);
   int total = 0;
   for (int i = 1; i <= last; ++i) total += LevelItem::starsFor(data->getLevelItem(i), data->getLevelMaxScore(i));
   return total;

@@ -289,7 +289,7 @@ TEST_F(BoardSetupTest, ChallengeModeTakesTheDrawnLevel) {
     record->data[LevelItem::kMoves] = 10 + n;
     record->data[LevelItem::kPassType] = 1;
     record->data[LevelItem::kCandyNum] = 5;
-    data->levels.push_back(record);
+    data->addLevel(record);
   }
   data->setCurrentMode(1);
   data->setCurrentLevel(3);
@@ -299,7 +299,7 @@ TEST_F(BoardSetupTest, ChallengeModeTakesTheDrawnLevel) {
   screen = dynamic_cast<GameScene*>(scene->getChildren()[0].get());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->getLevel(), 12);
-  EXPECT_EQ(screen->goals.levelItem, data->levels[12]);
+  EXPECT_EQ(screen->goals.levelItem, data->levels()[12]);
   EXPECT_EQ(screen->goals.leftStep, 22);
   ASSERT_TRUE(screen->map.tileMap);
   EXPECT_NE(screen->map.tileMap->getMap()->path().find("share/map/12.tmx"), std::string::npos);
@@ -309,7 +309,7 @@ TEST_F(BoardSetupTest, ChallengeModeTakesTheDrawnLevel) {
 TEST_F(BoardSetupTest, MissingLevelOrMapLeavesAnEmptyScreenNotACrash) {
   GameData* data = GameData::getInstance();
   data->clearLevels();
-  data->levels.push_back(new LevelItem());
+  data->addLevel(new LevelItem());
   data->setCurrentMode(0);
   data->setCurrentLevel(5);
   scene = GameScene::scene();

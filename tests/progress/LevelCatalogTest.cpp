@@ -186,7 +186,7 @@ TEST(Catalogue, TheShippedCatalogueLoadsOnceWithLevelsOneToFourHundred) {
   EXPECT_TRUE(errors.lines.empty()) << errors.all();
   ASSERT_GE(first, 401u);
   EXPECT_EQ(LevelCatalog::loadOnce(), first);  // a second visit to the main menu
-  EXPECT_EQ(data->levels.size(), first);
+  EXPECT_EQ(data->levels().size(), first);
   for (int level = 1; level <= 400; ++level) {
     const LevelItem* item = data->getLevelItem(level);
     ASSERT_NE(item, nullptr) << level;

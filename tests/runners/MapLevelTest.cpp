@@ -73,7 +73,7 @@ TEST_F(MapLevelTest, TheCatalogueRecordTakesTheFieldsGiven) {
 
 TEST_F(MapLevelTest, ANewStageNeedsItsFieldsAndThenScoresByDefault) {
   std::string error;
-  const int stage = static_cast<int>(GameData::getInstance()->levels.size()) + 1000;
+  const int stage = static_cast<int>(GameData::getInstance()->levels().size()) + 1000;
   EXPECT_FALSE(MapLevel::makeRecord(stage, {}, error));
   EXPECT_NE(error.find("--moves, --colours and --stars"), std::string::npos) << error;
   LevelFields fields;

@@ -163,13 +163,13 @@ TEST_F(Startup, MenuLoadsTheListsOnceAndLocalizesItsCaptions) {
   RefPtr<MainScene> first = showMenu();
   ASSERT_TRUE(first);
   GameData* data = GameData::getInstance();
-  const size_t levels = data->levels.size(), shares = data->shareTexts.size();
+  const size_t levels = data->levels().size(), shares = data->shareTexts.size();
   EXPECT_GE(levels, 401u);
   EXPECT_GT(shares, 0u);
   first->removeFromParent();
   RefPtr<MainScene> again = showMenu();
   ASSERT_TRUE(again);
-  EXPECT_EQ(data->levels.size(), levels) << "a menu built again adds no levels";
+  EXPECT_EQ(data->levels().size(), levels) << "a menu built again adds no levels";
   EXPECT_EQ(data->shareTexts.size(), shares);
   EXPECT_NE(again->getMoreLabel()->getString(), "more") << "the caption is the text, not its key";
 }

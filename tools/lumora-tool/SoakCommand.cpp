@@ -71,7 +71,7 @@ bool parseArgs(int argc, char** argv, SoakArgs& args) {
 
 // Levels A..B of the catalogue, every Nth from A on; B defaults to the catalogue's last level.
 std::vector<int> chosenLevels(const SoakArgs& args) {
-  const long stored = static_cast<long>(GameData::getInstance()->levels.size()) - 1;
+  const long stored = static_cast<long>(GameData::getInstance()->levels().size()) - 1;
   const long last = args.last > 0 ? std::min(args.last, stored) : stored;
   std::vector<int> levels;
   for (long level = args.first; level <= last; level += args.every) levels.push_back(static_cast<int>(level));
