@@ -112,6 +112,13 @@ bool GameScene::isObjectValid(const Candy* candy) const {
   return false;
 }
 
+bool GameScene::holdsItsCell(const Candy& alive) const {
+  const int x = alive.getX();
+  const int y = alive.getY();
+  if (isValidXY(x, y) && cells.board[cellIndex(x, y)] == &alive) return alive.getParent() != nullptr;
+  return isObjectValid(&alive);
+}
+
 bool GameScene::isObjectValid(const WeakPtr<Candy>& candy) const {
   const Candy* alive = candy.get();
   if (!alive || !alive->getParent()) return false;

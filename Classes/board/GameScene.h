@@ -131,6 +131,9 @@ class GameScene : public engine::Layer,
   bool isObjectValid(const engine::WeakPtr<Candy>& candy) const;
   // The same for a plain pointer: only compared against the board's cells, never read unless found there.
   bool isObjectValid(const Candy* candy) const;
+  // isObjectValid for a piece known to be alive (just taken from a weak pointer): its own cell is read
+  // first, and only a piece not found there is looked for over the whole board.
+  bool holdsItsCell(const Candy& alive) const;
   // A cell of the board's shape: clipped in, and counted for the centring (the set-up and presets).
   void markCellShape(int x, int y);
 
@@ -177,6 +180,8 @@ class GameScene : public engine::Layer,
   // Match check centred on a piece still on the board: removes its lines, makes the special the shape
   // earns and shows the points; true when a line of three or more was found.
   bool getResult(Candy* candy, int combo);
+  // getResult for a piece known to hold its cell.
+  bool resolveLinesThrough(Candy& candy, int combo);
   // Removes (or damages) the piece of a cell; the points it earned, its damaged neighbours' included.
   // With showScore each piece shows and adds its own points once.
   int removeCandy(int x, int y, bool showScore);
@@ -252,7 +257,8 @@ class GameScene : public engine::Layer,
   // The portal whose exit is (x, top) brings the piece at its entrance over; true when one came.
   bool bringThroughPortal(int x, int top, int combo);
   // A piece landed (or slid, or came through a portal): it slides on diagonally, or it rests and is
-  // tested for a line with the combo one higher, and the refill runs again.
+  // tested for a line with the combo one higher, and the refill runs again. `candy` is alive (its
+  // action's weak pointer was just read); whether it still holds its cell is asked here.
   void onClearEnd(Candy* candy, int combo);
   // The settle step: waiting bombs, praise, end of turn; only once nothing moves and no timed effect waits.
   bool onClearEndFinish(int combo);
@@ -463,10 +469,28 @@ class GameScene : public engine::Layer,
   // of specials, a colour bomb with a colour, a line through either piece) rather than swaps back.
   bool swapResolves(int ax, int ay, int bx, int by) const;
   // The colour of each cell's resting piece, -1 for an empty cell or a moving piece (which makes no line).
-  using RestingColours = std::array<int, kCellCount>;
+  // Two cells of -1 border the board, so a run of colour is followed with no test of the bounds.
+  class RestingColours {
+   public:
+    static constexpr int kBorder = 2;
+    static constexpr int kStride = kBoardSize + 2 * kBorder;
+    // Where cell (x, y), x and y from -2 to 10, sits; a step along a row is kStride, along a column 1.
+    static constexpr int slot(int x, int y) { return (x + kBorder) * kStride + y + kBorder; }
+
+    RestingColours() { m_colours.fill(-1); }
+    int at(int x, int y) const { return m_colours[slot(x, y)]; }
+    int operator[](int slot) const { return m_colours[slot]; }
+    void set(int x, int y, int colour) { m_colours[slot(x, y)] = colour; }
+    // Trades the colours of two cells (a swap tried, and undone by trading them again).
+    void trade(int slotA, int slotB) { std::swap(m_colours[slotA], m_colours[slotB]); }
+
+   private:
+    std::array<int, kStride * kStride> m_colours;
+  };
   RestingColours restingColours() const;
-  // swapResolves on the colours as read once, for a search over every pair of neighbours.
-  bool swapResolves(const RestingColours& colours, int ax, int ay, int bx, int by) const;
+  // swapResolves on the colours as read once, for a search over every pair of neighbours; the two cells
+  // are traded on `colours` for the test and traded back.
+  bool swapResolves(RestingColours& colours, int ax, int ay, int bx, int by) const;
   // After the patterns: the first resolving swap of all, column by column, hinted; false when none.
   bool hintAnyResolvingSwap();
   // Starts the idle hint (5 s wait, two blinks over 2 s, forever, tag 101) on three pieces; nothing
@@ -556,8 +580,12 @@ class GameScene : public engine::Layer,
   // Takes a special piece off the board before it fires (a moving one stops), so it fires once; with
   // showScore its removal shows its points.
   bool takeOffForEffect(int x, int y, bool showScore = true);
+  // Lists a piece as moving (once); dropMoving takes it off the list with every piece freed meanwhile.
   void addMoving(Candy* candy);
   void dropMoving(const Candy* candy);
+  // Whether a listed piece still lives (one freed while it moved never lands); when none does, the list
+  // is emptied.
+  bool anyPieceMoving();
   void startFall(Candy* candy, int x, int y, int combo);
   // A producer at the top of column x drops a new piece (k-th of this pass) towards the empty cell y:
   // a colour, a fruit while the level wants more on the board, or a waiting time bomb.

@@ -159,72 +159,55 @@ using RestingTypes = GameScene::RestingColours;
 // The cells of the line of three or more through (x, y) on `types`, the cell itself first; just the
 // cell when there is no line.
 std::vector<int> lineThrough(const RestingTypes& types, int x, int y) {
-  auto at = [&](int cx, int cy) { return GameScene::isValidXY(cx, cy) ? types[GameScene::cellIndex(cx, cy)] : -1; };
-  const int t = at(x, y);
+  const int t = types.at(x, y);
   std::vector<int> cells{GameScene::cellIndex(x, y)};
   if (!PieceCodes::isColour(t)) return cells;
   std::vector<int> across, down;
-  for (int i = x - 1; at(i, y) == t; --i) across.push_back(GameScene::cellIndex(i, y));
-  for (int i = x + 1; at(i, y) == t; ++i) across.push_back(GameScene::cellIndex(i, y));
-  for (int j = y - 1; at(x, j) == t; --j) down.push_back(GameScene::cellIndex(x, j));
-  for (int j = y + 1; at(x, j) == t; ++j) down.push_back(GameScene::cellIndex(x, j));
+  for (int i = x - 1; types.at(i, y) == t; --i) across.push_back(GameScene::cellIndex(i, y));
+  for (int i = x + 1; types.at(i, y) == t; ++i) across.push_back(GameScene::cellIndex(i, y));
+  for (int j = y - 1; types.at(x, j) == t; --j) down.push_back(GameScene::cellIndex(x, j));
+  for (int j = y + 1; types.at(x, j) == t; ++j) down.push_back(GameScene::cellIndex(x, j));
   if (across.size() >= 2) cells.insert(cells.end(), across.begin(), across.end());
   if (down.size() >= 2) cells.insert(cells.end(), down.begin(), down.end());
   return cells;
 }
 
-// Whether a line of three or more runs through (x, y) once the pieces of cells `a` and `b` trade
-// places: lineThrough's rule with no copy of the colours and no list of cells, since the bot and the
-// hint ask this for every pair of neighbours after every move.
-class SwappedBoard {
- public:
-  SwappedBoard(const RestingTypes& types, int a, int b) : m_types(types), m_a(a), m_b(b) {}
+// How many cells next to `slot`, `step` apart, show colour t in a row (two are enough); the border's
+// -1 ends every run inside the array.
+int runFrom(const RestingTypes& types, int slot, int step, int t) {
+  if (types[slot + step] != t) return 0;
+  return types[slot + 2 * step] == t ? 2 : 1;
+}
 
-  bool lineThrough(int x, int y) const {
-    const int t = typeAt(x, y);
-    if (!PieceCodes::isColour(t)) return false;
-    return run(x, y, -1, 0, t) + run(x, y, 1, 0, t) >= 2 || run(x, y, 0, -1, t) + run(x, y, 0, 1, t) >= 2;
-  }
-
- private:
-  // The colour at (x, y) with the two cells traded.
-  int typeAt(int x, int y) const {
-    if (!GameScene::isValidXY(x, y)) return -1;
-    int idx = GameScene::cellIndex(x, y);
-    if (idx == m_a) {
-      idx = m_b;
-    } else if (idx == m_b) {
-      idx = m_a;
-    }
-    return m_types[idx];
-  }
-  // How many cells next to (x, y) in direction (dx, dy) show colour t in a row (two are enough).
-  int run(int x, int y, int dx, int dy, int t) const {
-    int n = 0;
-    for (int i = 1; n < 2 && typeAt(x + i * dx, y + i * dy) == t; ++i) ++n;
-    return n;
-  }
-
-  const RestingTypes& m_types;
-  int m_a, m_b;
-};
+// Whether a line of three or more runs through the cell at `slot`: lineThrough's rule with no list of
+// cells, since the bot and the hint ask it for every pair of neighbours after every move.
+bool makesLine(const RestingTypes& types, int slot) {
+  const int t = types[slot];
+  if (!PieceCodes::isColour(t)) return false;
+  constexpr int kRow = RestingTypes::kStride;
+  return runFrom(types, slot, -kRow, t) + runFrom(types, slot, kRow, t) >= 2 ||
+         runFrom(types, slot, -1, t) + runFrom(types, slot, 1, t) >= 2;
+}
 
 }  // namespace
 
 GameScene::RestingColours GameScene::restingColours() const {
-  RestingColours colours{};
-  for (int idx = 0; idx < kCellCount; ++idx) {
-    const Candy* c = cells.board[idx];
-    colours[idx] = c && !c->busy ? c->type : -1;
+  RestingColours colours;
+  for (int x = 0; x < kBoardSize; ++x) {
+    for (int y = 0; y < kBoardSize; ++y) {
+      const Candy* c = cells.board[cellIndex(x, y)];
+      colours.set(x, y, c && !c->busy ? c->type : -1);
+    }
   }
   return colours;
 }
 
 bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
-  return swapResolves(restingColours(), ax, ay, bx, by);
+  RestingColours colours = restingColours();
+  return swapResolves(colours, ax, ay, bx, by);
 }
 
-bool GameScene::swapResolves(const RestingColours& colours, int ax, int ay, int bx, int by) const {
+bool GameScene::swapResolves(RestingColours& colours, int ax, int ay, int bx, int by) const {
   if (!isValidXY(ax, ay) || !isValidXY(bx, by)) return false;
   const Candy* a = candyAt(ax, ay);
   const Candy* b = candyAt(bx, by);
@@ -234,12 +217,16 @@ bool GameScene::swapResolves(const RestingColours& colours, int ax, int ay, int 
   if ((a->power == Power::kColourBomb && b->isBasicType()) || (b->power == Power::kColourBomb && a->isBasicType())) {
     return true;
   }
-  const SwappedBoard swapped(colours, cellIndex(ax, ay), cellIndex(bx, by));
-  return swapped.lineThrough(ax, ay) || swapped.lineThrough(bx, by);
+  const int slotA = RestingColours::slot(ax, ay);
+  const int slotB = RestingColours::slot(bx, by);
+  colours.trade(slotA, slotB);
+  const bool line = makesLine(colours, slotA) || makesLine(colours, slotB);
+  colours.trade(slotA, slotB);
+  return line;
 }
 
 bool GameScene::hintAnyResolvingSwap() {
-  const RestingColours colours = restingColours();
+  RestingColours colours = restingColours();
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const int neighbours[2][2] = {{x + 1, y}, {x, y + 1}};
@@ -249,7 +236,7 @@ bool GameScene::hintAnyResolvingSwap() {
         Candy* b = candyAt(n[0], n[1]);
         // The two swapped pieces, and for a line one more piece of it; a pair of specials is two.
         RestingTypes types = colours;
-        std::swap(types[cellIndex(x, y)], types[cellIndex(n[0], n[1])]);
+        types.trade(RestingColours::slot(x, y), RestingColours::slot(n[0], n[1]));
         std::vector<int> line = lineThrough(types, n[0], n[1]);
         if (line.size() < 3) line = lineThrough(types, x, y);
         Candy* pieces[3] = {a, b, nullptr};

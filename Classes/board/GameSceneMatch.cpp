@@ -1,7 +1,8 @@
 // GameScene, matching and scoring: the match check through one piece, the removal of a single piece
 // with its points, ice, neighbour damage and collect goal, the score popups and the pair codes.
 #include <algorithm>
-#include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "board/GameScene.h"
@@ -50,10 +51,14 @@ bool collectCodeMatches(int code, int type, int power, int state) {
 
 bool GameScene::getResult(Candy* candy, int combo) {
   // A piece already taken off by an effect must not find a line from its empty cell.
-  if (!isObjectValid(candy) || !candy->isBasicType()) return false;
-  const int x = candy->getX();
-  const int y = candy->getY();
-  const int t = candy->type;
+  return isObjectValid(candy) && resolveLinesThrough(*candy, combo);
+}
+
+bool GameScene::resolveLinesThrough(Candy& candy, int combo) {
+  if (!candy.isBasicType()) return false;
+  const int x = candy.getX();
+  const int y = candy.getY();
+  const int t = candy.type;
   const LineSpan span = lineSpanAt(x, y, t);
   if (span.width() < 3 && span.height() < 3) return false;
 
@@ -65,9 +70,10 @@ bool GameScene::getResult(Candy* candy, int combo) {
     playSoundEffect("sounds/teshu_candy.wav");
   }
   if (total > 0) showScore(x, y, t, total);
-  char sound[32];
-  std::snprintf(sound, sizeof sound, "sounds/pop%d.wav", std::min(combo, 5));
-  playSoundEffect(sound);
+  // The pop rises with the cascade's depth, up to its fifth step.
+  static const std::string kPops[] = {"sounds/pop1.wav", "sounds/pop2.wav", "sounds/pop3.wav", "sounds/pop4.wav",
+                                      "sounds/pop5.wav"};
+  playSoundEffect(kPops[std::clamp(combo, 1, 5) - 1]);
   return true;
 }
 
@@ -88,6 +94,7 @@ std::vector<GameScene::RunCell> GameScene::runCells(const LineSpan& span, int x,
   // Both runs (horizontal left to right, then vertical bottom to top), so every cell of them is hit
   // exactly once: neither twice through the crossing nor by a neighbour's damage.
   std::vector<RunCell> run;
+  run.reserve(span.width() + span.height());
   const bool row = span.width() >= 3;
   if (row) {
     for (int cx = span.left; cx <= span.right; ++cx) run.push_back({cx, y, candyAt(cx, y)});
@@ -295,9 +302,13 @@ void GameScene::showScore(int x, int y, int type, int points) {
   const int colour = std::clamp(type, 1, std::max(1, cells.colourCount));
   if (display.scoreLayer && isValidXY(x, y)) {
     if (auto* label = dynamic_cast<LabelAtlas*>(display.scoreLayer->getChildByTag(cellIndex(x, y)))) {
-      char picture[32];
-      std::snprintf(picture, sizeof picture, "share/score%d.png", colour);
-      if (TextureCache::getInstance().find(picture)) label->setImage(picture);
+      // The digits take the piece's colour; the pictures are named once, not per popup.
+      static const std::string kPictures[] = {"share/score1.png", "share/score2.png", "share/score3.png",
+                                              "share/score4.png", "share/score5.png", "share/score6.png"};
+      if (colour <= static_cast<int>(std::size(kPictures))) {
+        const std::string& picture = kPictures[colour - 1];
+        if (TextureCache::getInstance().find(picture)) label->setImage(picture);
+      }
       label->setString(std::to_string(points));
       label->setPosition(cellInLayer(display.scoreLayer, x, y));
       label->stopAllActions();

@@ -32,10 +32,11 @@ bool isSegmentBottom(int role) {
   return role == GameScene::kRoleEnd || role == GameScene::kRoleFruitEnd || role == GameScene::kRolePortalIn;
 }
 
-// Whether some cell that can hold a piece holds none.
+// Whether some cell that can hold a piece holds none. Asked on every landing and mostly answered no,
+// so the pieces are read first and a cell's shape only where no piece stands.
 bool hasEmptyCell(const BoardCells& cells) {
   for (int i = 0; i < BoardCells::kCellCount; ++i) {
-    if (cells.cellMask[i] > CellMask::kHole && !cells.board[i]) return true;
+    if (!cells.board[i] && cells.cellMask[i] > CellMask::kHole) return true;
   }
   return false;
 }
@@ -56,10 +57,19 @@ void GameScene::addMoving(Candy* candy) {
 }
 
 void GameScene::dropMoving(const Candy* candy) {
-  turn.movingCandies.remove_if([candy](const WeakPtr<Candy>& moving) {
+  std::erase_if(turn.movingCandies, [candy](const WeakPtr<Candy>& moving) {
     const Candy* piece = moving.get();
     return !piece || piece == candy;
   });
+}
+
+bool GameScene::anyPieceMoving() {
+  // Asked on every landing: the first living entry answers, with no pass over the rest.
+  for (const WeakPtr<Candy>& moving : turn.movingCandies) {
+    if (moving.get()) return true;
+  }
+  turn.movingCandies.clear();
+  return false;
 }
 
 void GameScene::startFall(Candy* candy, int x, int y, int combo) {
@@ -292,7 +302,7 @@ bool GameScene::isUpperCanProduce(int x, int y) const {
 }
 
 void GameScene::onClearEnd(Candy* candy, int combo) {
-  if (!isObjectValid(candy)) {
+  if (!holdsItsCell(*candy)) {
     // Taken off the board while it moved: it simply drops out of the cascade.
     dropMoving(candy);
     onClearEndFinish(combo);
@@ -318,7 +328,7 @@ void GameScene::onClearEnd(Candy* candy, int combo) {
     turn.dropSoundCombo = combo;
   }
   bool settled;
-  if (removeXR(x, y) || getResult(candy, combo + 1)) {
+  if (removeXR(x, y) || resolveLinesThrough(*candy, combo + 1)) {
     m_turnCombo = std::max(m_turnCombo, combo + 1);
     settled = clearResult(combo + 1);
   } else {
@@ -342,8 +352,7 @@ bool GameScene::removeXR(int x, int y) {
 }
 
 bool GameScene::onClearEndFinish(int combo) {
-  dropMoving(nullptr);
-  if (!turn.movingCandies.empty() || m_pendingEffects > 0) return false;
+  if (anyPieceMoving() || m_pendingEffects > 0) return false;
   if (turn.pendingBombs.empty() && turn.pendingDoubleBombs.empty()) {
     LOG_DEBUG("onClearEnd all clear finish");
     if (combo <= 1) {
@@ -370,7 +379,7 @@ void GameScene::blastWaitingBombs(std::list<WeakPtr<Candy>>& bombs, int half, co
   for (auto it = bombs.rbegin(); it != bombs.rend(); ++it) {
     Candy* bomb = it->get();
     // Only a bomb still holding its cell blasts: one matched or struck since has gone.
-    if (!bomb || !isObjectValid(bomb) || bomb->power != Power::kBomb) continue;
+    if (!bomb || !holdsItsCell(*bomb) || bomb->power != Power::kBomb) continue;
     const int bx = bomb->getX();
     const int by = bomb->getY();
     const int colour = bomb->type;

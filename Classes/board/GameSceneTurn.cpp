@@ -266,7 +266,7 @@ void TurnState::forget(const Candy* candy) {
   if (touchedCandy.get() == candy) touchedCandy.reset();
   if (machineTarget.get() == candy) machineTarget.reset();
   auto sameOrGone = [candy](const WeakPtr<Candy>& held) { return !held.get() || held.get() == candy; };
-  movingCandies.remove_if(sameOrGone);
+  std::erase_if(movingCandies, sameOrGone);
   pendingBombs.remove_if(sameOrGone);
   pendingDoubleBombs.remove_if(sameOrGone);
   awardCandies.remove_if(sameOrGone);

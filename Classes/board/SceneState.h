@@ -11,6 +11,7 @@
 #include <list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/Candy.h"
 #include "engine/ClippingNode.h"
@@ -190,7 +191,9 @@ struct TurnState {
   bool levelStarted = false;  // the first swap has been made
   bool chocolateHit = false;  // a chocolate was destroyed since the last swap (it does not spread)
   std::array<engine::WeakPtr<Candy>, 9> hintCandies;     // the hint's pieces (slots 0..2 used)
-  std::list<engine::WeakPtr<Candy>> movingCandies;       // pieces falling or sliding
+  // Pieces falling or sliding, in the order they set off: a vector, as a piece joins and leaves it on
+  // every landing of a cascade (it holds a few dozen at most).
+  std::vector<engine::WeakPtr<Candy>> movingCandies;
   std::list<engine::WeakPtr<Candy>> pendingBombs;        // bombs waiting for their second blast
   std::list<engine::WeakPtr<Candy>> pendingDoubleBombs;  // the bomb + bomb pair's bombs waiting
   std::list<engine::WeakPtr<Candy>> awardCandies;        // the end bonus's picks

@@ -13,7 +13,7 @@ bool swapWorks(const GameScene& s, int ax, int ay, int bx, int by) { return s.sw
 
 std::vector<Swap> validSwaps(const GameScene& s) {
   std::vector<Swap> swaps;
-  const GameScene::RestingColours colours = s.restingColours();  // read once for all 144 pairs
+  GameScene::RestingColours colours = s.restingColours();  // read once for all 144 pairs
   for (int x = 0; x < GameScene::kBoardSize; ++x) {
     for (int y = 0; y < GameScene::kBoardSize; ++y) {
       if (x + 1 < GameScene::kBoardSize && s.swapResolves(colours, x, y, x + 1, y)) swaps.push_back({x, y, x + 1, y});

@@ -36,7 +36,9 @@ class EffectSafetyTest : public boardtest::BoardFixture {
     candy->runAction(fall.get());
   }
 
-  static bool listed(const std::list<engine::WeakPtr<Candy>>& list, const Candy* candy) {
+  // Whether a list of the turn (moving pieces, waiting bombs) holds the piece.
+  template <typename List>
+  static bool listed(const List& list, const Candy* candy) {
     for (const auto& entry : list) {
       if (entry.get() == candy) return true;
     }

@@ -79,8 +79,14 @@ class WeakPtr {
   WeakPtr(T* p) { assign(p); }
   WeakPtr(const RefPtr<T>& p) { assign(p.get()); }
   WeakPtr(const WeakPtr& o) : m_ptr(o.m_ptr), m_ctl(o.m_ctl) { if (m_ctl) ++m_ctl->weakRefs; }
+  // Moved, the reference changes hands with no count touched (vectors of weak pointers shift by moves).
+  WeakPtr(WeakPtr&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)), m_ctl(std::exchange(o.m_ctl, nullptr)) {}
   WeakPtr& operator=(const WeakPtr& o) {
     if (this != &o) { WeakPtr copy(o); swapWith(copy); }
+    return *this;
+  }
+  WeakPtr& operator=(WeakPtr&& o) noexcept {
+    if (this != &o) { WeakPtr moved(std::move(o)); swapWith(moved); }
     return *this;
   }
   WeakPtr& operator=(T* p) { WeakPtr copy(p); swapWith(copy); return *this; }
