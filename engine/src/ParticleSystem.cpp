@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -108,21 +109,12 @@ int ParticleSystem::drawsPerParticle() const {
   return 1 + 2 + 8 + 1 + (m_config.endSize != ParticleConfig::kSameAsStart ? 1 : 0) + 2 + 1 + 3;
 }
 
-void ParticleSystem::emitParticle(bool drawn) {
+void ParticleSystem::emitParticle() {
   const ParticleConfig& c = m_config;
-  const float timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
-  if (!drawn) {
-    // Only the life counts when nothing will draw; the random sequence moves on as if every draw was
-    // taken, so the next particle's life is the one it would have had.
-    m_random += kSplitMixStep * static_cast<uint64_t>(drawsPerParticle() - 1);
-    if (m_lives.capacity() < static_cast<size_t>(c.totalParticles)) m_lives.reserve(c.totalParticles);
-    m_lives.push_back(timeToLive);
-    return;
-  }
   // One allocation for the whole burst rather than one per doubling.
   if (m_particles.capacity() < static_cast<size_t>(c.totalParticles)) m_particles.reserve(c.totalParticles);
   Particle p;
-  p.timeToLive = timeToLive;
+  p.timeToLive = std::max(0.0f, c.life + c.lifeVar * nextSigned());
   p.pos = {c.posVar.x * nextSigned(), c.posVar.y * nextSigned()};
   p.origin = emitterOrigin();
   const float life = std::max(p.timeToLive, 1e-6f);
@@ -190,30 +182,34 @@ void ParticleSystem::stepParticle(Particle& p, float dt) const {
 }
 
 void ParticleSystem::update(float dt) {
+  const bool drawn = !Director::getInstance().neverDraws();
   // A long step (the clock jumping over quiet frames) is taken in pieces, so particles are still
   // born spread over it and live their lives as they would frame by frame.
   while (dt > kLongestStep) {
-    simulate(kLongestStep);
+    simulate(kLongestStep, drawn);
     dt -= kLongestStep;
   }
-  simulate(dt);
+  simulate(dt, drawn);
   if (m_autoRemove && isFinished() && getParent()) {
     RefPtr<ParticleSystem> keep(this);
     removeFromParent(true);
   }
 }
 
-void ParticleSystem::simulate(float dt) {
+void ParticleSystem::simulate(float dt, bool drawn) {
   const size_t capacity = static_cast<size_t>(m_config.totalParticles);
-  const bool drawn = !Director::getInstance().neverDraws();
   if (m_active) {
     const float rate = m_config.effectiveEmissionRate();
     if (rate > 0) {
       const float interval = 1.0f / rate;
       if (m_particles.size() + m_lives.size() < capacity) m_emitCounter += dt;
-      while (m_particles.size() + m_lives.size() < capacity && m_emitCounter > interval) {
-        emitParticle(drawn);
-        m_emitCounter -= interval;
+      if (drawn) {
+        while (m_particles.size() + m_lives.size() < capacity && m_emitCounter > interval) {
+          emitParticle();
+          m_emitCounter -= interval;
+        }
+      } else {
+        emitLives(capacity, interval);
       }
     }
     m_elapsed += dt;
@@ -231,16 +227,57 @@ void ParticleSystem::simulate(float dt) {
       m_particles.pop_back();
     }
   }
-  for (size_t i = 0; i < m_lives.size();) {
-    float& life = m_lives[i];
-    life -= dt;
-    if (life > 0) {
-      ++i;
-    } else {
-      life = m_lives.back();
-      m_lives.pop_back();
-    }
+  if (ageLives(m_lives.data(), m_lives.size(), dt)) dropSpentLives();
+}
+
+void ParticleSystem::emitLives(size_t capacity, float interval) {
+  // Only the life counts when nothing will draw; the random sequence moves on as if every draw was
+  // taken, so the next particle's life is the one it would have had.
+  if (m_particles.size() + m_lives.size() >= capacity || !(m_emitCounter > interval)) return;
+  if (m_lives.capacity() < capacity) m_lives.reserve(capacity);
+  const ParticleConfig& c = m_config;
+  const uint64_t skipped = kSplitMixStep * static_cast<uint64_t>(drawsPerParticle() - 1);
+  while (m_particles.size() + m_lives.size() < capacity && m_emitCounter > interval) {
+    m_lives.push_back(std::max(0.0f, c.life + c.lifeVar * nextSigned()));
+    m_random += skipped;
+    m_emitCounter -= interval;
   }
+}
+
+bool ParticleSystem::ageLives(float* lives, size_t count, float dt) {
+  // Every life loses the step, four at a time in the vector unit (the width every target has); a
+  // lane goes to zero in `alive` when its life is spent.
+  using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+  using Mask = int __attribute__((vector_size(4 * sizeof(int))));
+  constexpr size_t kLanes = 4;
+  Mask alive = {-1, -1, -1, -1};
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Lanes block;
+    std::memcpy(&block, lives + i, sizeof block);
+    block -= dt;
+    std::memcpy(lives + i, &block, sizeof block);
+    alive &= block > 0;
+  }
+  bool spent = false;
+  for (size_t k = 0; k < kLanes; ++k) spent |= alive[k] == 0;
+  for (; i < count; ++i) {
+    lives[i] -= dt;
+    spent |= !(lives[i] > 0);
+  }
+  return spent;
+}
+
+void ParticleSystem::dropSpentLives() {
+  // The order the lives are kept in is the one stepping them one by one gave: a spent life takes the
+  // last one's place, which is looked at next.
+  float* lives = m_lives.data();
+  size_t count = m_lives.size();
+  for (size_t i = 0; i < count;) {
+    if (lives[i] > 0) ++i;
+    else lives[i] = lives[--count];
+  }
+  m_lives.resize(count);
 }
 
 void ParticleSystem::draw(Renderer& renderer, const DrawContext& self) {

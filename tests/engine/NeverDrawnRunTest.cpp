@@ -25,10 +25,18 @@ class NeverDraws {
   NeverDraws& operator=(const NeverDraws&) = delete;
 };
 
+// How a burst is stepped: frames per step in turn (long steps are taken in pieces), and after which
+// step (-1: never) its most particles are cut to `cutTo`, which keeps the first lives in its list.
+struct BurstSteps {
+  std::vector<int> framesPerStep{1};
+  int cutAfterStep = -1;
+  int cutTo = 0;
+};
+
 class NeverDrawnRun : public effects_test::EffectsFixture {
  protected:
-  // Frames a burst lives until it removes itself, and its particle count after each frame.
-  std::vector<int> burstLife(const char* file) {
+  // Steps a burst until it removes itself: its particle count after each step.
+  std::vector<int> burstLife(const char* file, const BurstSteps& steps = {}) {
     RefPtr<ParticleSystem> burst = ParticleSystem::create(file);
     EXPECT_TRUE(burst);
     if (!burst) return {};
@@ -38,7 +46,9 @@ class NeverDrawnRun : public effects_test::EffectsFixture {
     scene->addChild(burst);
     std::vector<int> counts;
     while (burst->getParent() && counts.size() < 600) {
-      Director::getInstance().stepFrame(Director::kFrameInterval);
+      const int frames = steps.framesPerStep[counts.size() % steps.framesPerStep.size()];
+      burst->update(static_cast<float>(frames * Director::kFrameInterval));
+      if (static_cast<int>(counts.size()) == steps.cutAfterStep) burst->setTotalParticles(steps.cutTo);
       counts.push_back(burst->getParticleCount());
     }
     return counts;
@@ -46,17 +56,29 @@ class NeverDrawnRun : public effects_test::EffectsFixture {
 };
 
 TEST_F(NeverDrawnRun, ParticlesLiveAndEndOnTheSameFrames) {
-  for (const char* file : {"embedded.plist", "gravity.plist"}) {
-    SCOPED_TRACE(file);
-    const std::vector<int> drawn = burstLife(file);
+  struct Case {
+    const char* file;
+    BurstSteps steps;
+  };
+  // Cutting a burst after some lives have ended shows the order the survivors are kept in.
+  const Case cases[] = {
+      {"embedded.plist", {}},
+      {"gravity.plist", {}},
+      {"gravity.plist", {{1, 3, 7, 1, 2}, -1, 0}},
+      {"gravity.plist", {{1}, 50, 12}},
+      {"gravity.plist", {{2, 1, 9}, 20, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.file << " cut after step " << c.steps.cutAfterStep);
+    const std::vector<int> drawn = burstLife(c.file, c.steps);
     std::vector<int> undrawn;
     {
       const NeverDraws scope;
-      undrawn = burstLife(file);
+      undrawn = burstLife(c.file, c.steps);
     }
     ASSERT_FALSE(drawn.empty());
     EXPECT_LT(drawn.size(), 600u) << "the burst ends";
-    EXPECT_EQ(undrawn, drawn) << "same count of particles frame by frame, removed on the same frame";
+    EXPECT_EQ(undrawn, drawn) << "same count of particles step by step, removed on the same step";
   }
 }
 

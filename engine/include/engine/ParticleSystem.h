@@ -158,8 +158,15 @@ class ParticleSystem : public Node {
 
  private:
   float nextSigned();  // uniform in [-1, 1]
-  void simulate(float dt);
-  void emitParticle(bool drawn);
+  void simulate(float dt, bool drawn);
+  // A drawn run: one particle with everything it needs to be drawn.
+  void emitParticle();
+  // A run that never draws: the lives of the particles due, the other draws skipped.
+  void emitLives(size_t capacity, float interval);
+  // Takes dt off every life; whether one of them is spent.
+  static bool ageLives(float* lives, size_t count, float dt);
+  // Drops the spent lives, keeping the others in the order a one-by-one pass leaves them.
+  void dropSpentLives();
   // A new particle's colours, size and spin, start to end over its life (the draws in a fixed order).
   void startLooks(Particle& p, float life);
   // A new particle's direction and, by emitter, its speed and accelerations or its circle.
