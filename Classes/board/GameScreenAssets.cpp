@@ -24,6 +24,13 @@ engine::AssetList gameScreenAssets(bool challengeMode) {
   assets.pictures = {"images/bg_banner_win.png", "images/bg_banner_fail.png", "images/bg_banner_award.png",
                      "images/dxx2.png", "images/icon_checked.png"};
   assets.bitmapFonts = {"font_banner_finish.fnt", "font/font_banner_small.fnt"};
+  // The music, the moves' and effects' sounds, the praise voices and the popups' clicks and stars.
+  assets.sounds = {"sounds/bg2.mp3",      "sounds/win.wav",        "sounds/fail.wav",       "sounds/swap_error.wav",
+                   "sounds/drop.wav",     "sounds/pop1.wav",       "sounds/pop2.wav",       "sounds/pop3.wav",
+                   "sounds/pop4.wav",     "sounds/pop5.wav",       "sounds/teshu_candy.wav", "sounds/bz.wav",
+                   "sounds/cs.wav",       "sounds/bomb.mp3",       "sounds/tiao.wav",       "sounds/achieve.wav",
+                   "sounds/xr_down.wav",  "sounds/button_click.wav", "sounds/star.wav",     "sounds/s_sweet.wav",
+                   "sounds/s_tasty.wav",  "sounds/s_divine.wav",   "sounds/s_delicious.wav"};
   assets.layouts = {
       PopupLayer::layoutFile(GameBackLayer::kRegistrationName),
       PopupLayer::layoutFile(challengeMode ? GameWinUpLayer::kRegistrationName : GameWinLayer::kRegistrationName),

@@ -102,8 +102,7 @@ std::string Audio::fullPathOf(const std::string& file) const {
       known->second.searchPaths == files.getSearchPaths() && known->second.lookedUp == files.lookupFilename(file)) {
     return known->second.path;
   }
-  if (!files.isFileExist(file)) return {};
-  std::string path = files.fullPathForFilename(file);
+  std::string path = files.findFile(file);
   if (!path.empty())
     m_found[file] = {files.getAssetRoot(), files.getSearchPaths(), files.lookupFilename(file), path};
   return path;
@@ -140,6 +139,8 @@ _Mix_Music* Audio::loadMusic(const std::string& path) {
   m_music.emplace(path, music);
   return music;
 }
+
+bool Audio::locate(const std::string& file) { return !resolve(file).empty(); }
 
 bool Audio::preloadMusic(const std::string& file) {
   const std::string path = resolve(file);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Utf8.h"
+#include "engine/Audio.h"
 #include "engine/Label.h"
 #include "engine/LabelBMFont.h"
 #include "engine/LayoutReader.h"
@@ -48,6 +49,7 @@ void AssetList::append(const AssetList& other) {
   appendAll(spriteSheets, other.spriteSheets);
   appendAll(bitmapFonts, other.bitmapFonts);
   appendAll(particleFiles, other.particleFiles);
+  appendAll(sounds, other.sounds);
   appendAll(trueTypeFonts, other.trueTypeFonts);
   characters += other.characters;
 }
@@ -75,6 +77,8 @@ int preload(const AssetList& assets) {
   }
   for (const std::string& effect : distinct(all.particleFiles))
     if (!ParticleSystem::preloadFile(effect)) ++missing;
+  for (const std::string& sound : distinct(all.sounds))
+    if (!Audio::getInstance().locate(sound)) ++missing;
   return missing;
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -256,11 +257,15 @@ std::string resolveFontPath(const std::string& fontName) {
     return path;
   }
   const char* path = lowerCase(fontName).find("bold") != std::string::npos ? kSansBold : kSansRegular;
+  // Every label built asks; a system font found once stays installed while the game runs.
+  static std::set<std::string> installed;
+  if (installed.count(path)) return path;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     LOG_ERROR("font: system font '%s' needs '%s', which is not installed", fontName.c_str(), path);
     return "";
   }
+  installed.insert(path);
   return path;
 }
 

@@ -1,5 +1,5 @@
 // Preloading a screen's assets: what a layout document names, loading a list (and counting what is
-// missing), the bitmap-font pages a language's text needs, and particle files kept while unchanged.
+// missing, sounds found without a device), the bitmap-font pages a language's text needs, and particle files kept while unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,12 +69,16 @@ TEST_F(Preloading, LoadsTheListAndCountsWhatCannotBeHad) {
   list.particleFiles = {"gravity.plist"};
   list.layouts = {"no-such-popup.ccbi"};
   list.trueTypeFonts = {{"Arial", 14}, {"no-such-font.ttf", 14}};
+  list.sounds = {"tick.wav", "no-such-sound.wav"};
   list.characters = "Play \xe5\xbc\x80\xe5\xa7\x8b\n";  // "Play 开始": the fallback font's glyphs too
+  ASSERT_TRUE(labels_test::writeText(folder / "tick.wav", "RIFF"));
   const effects_test::LogCapture log;
-  EXPECT_EQ(preload(list), 3);
+  EXPECT_EQ(preload(list), 4);
   EXPECT_TRUE(log.has("no-such-picture.png"));
   EXPECT_TRUE(log.has("no-such-font.ttf"));
   EXPECT_TRUE(log.has("no-such-popup.ccbi"));
+  EXPECT_TRUE(log.has("no-such-sound.wav"));
+  EXPECT_FALSE(log.has("tick.wav")) << "a sound that is there is only found, not decoded";
   EXPECT_TRUE(TextureCache::getInstance().find(FileUtils::getInstance().fullPathForFilename("spark.png")));
 }
 

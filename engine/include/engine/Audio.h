@@ -75,6 +75,9 @@ class Audio {
   void setMusicVolume(float volume);
   float musicVolume() const { return m_musicVolume; }
 
+  // Finds a sound or music file ahead of its first play, so that play does not search for it; opens
+  // no device and decodes nothing. False (logged) when the file is not there.
+  bool locate(const std::string& file);
   // Loads an effect into the cache; false when the file cannot be found or decoded.
   bool preloadEffect(const std::string& file);
   // Drops a cached effect, stopping it where it still plays.

@@ -1,6 +1,6 @@
 // Preload: what a screen will show, loaded before its first frame so that nothing is read or
 // decoded in the middle of play — pictures, sprite sheets, bitmap fonts with the pages its
-// language's texts use, TrueType fonts at their sizes, particle effects, and layout documents
+// language's texts use, TrueType fonts at their sizes, particle effects, sound files' places, and layout documents
 // (a popup the screen opens) together with everything they name.
 #pragma once
 
@@ -20,6 +20,7 @@ struct AssetList {
   std::vector<std::string> spriteSheets;   // sheet plists and their pictures
   std::vector<std::string> bitmapFonts;    // .fnt files, with the pages that hold `characters` decoded
   std::vector<std::string> particleFiles;  // effect plists and their textures
+  std::vector<std::string> sounds;         // sound and music files, found (no device opened, nothing decoded)
   std::vector<TrueTypeFont> trueTypeFonts;
   // UTF-8 text the screen may show: the bitmap-font pages holding these characters are decoded, and
   // their glyphs loaded in every TrueType font and size on the list.
