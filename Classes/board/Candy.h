@@ -81,6 +81,8 @@ class Candy : public engine::Sprite {
   int power = Power::kPlain;    // Power
   // 0..8 while the piece is one of the scene's hint pieces, else -1.
   int hintSlot = -1;
+  // Listed among the turn's moving pieces (kept by MovingPieces only).
+  bool listedMoving = false;
   // A small per-piece counter: the sleeping dog's turns left; 1 for a bomb waiting for its second blast.
   int state = 0;
   // A time bomb's moves left; -1 for none.

@@ -468,24 +468,35 @@ class GameScene : public engine::Layer,
   // Whether swapping the resting pieces of two neighbouring cells is a move the game resolves (a pair
   // of specials, a colour bomb with a colour, a line through either piece) rather than swaps back.
   bool swapResolves(int ax, int ay, int bx, int by) const;
-  // The colour of each cell's resting piece, -1 for an empty cell or a moving piece (which makes no line).
-  // Two cells of -1 border the board, so a run of colour is followed with no test of the bounds.
+  // The colour of each cell's resting piece, -1 for an empty cell or a moving piece (which makes no line),
+  // and what a swap of it may do. Two cells of -1 border the board, so a run of colour is followed with
+  // no test of the bounds.
   class RestingColours {
    public:
     static constexpr int kBorder = 2;
     static constexpr int kStride = kBoardSize + 2 * kBorder;
+    // What the piece of a cell brings to a swap (bits; 0: no piece that can be swapped).
+    static constexpr unsigned kSwappable = 1, kSpecial = 2, kColourBomb = 4, kBasic = 8;
     // Where cell (x, y), x and y from -2 to 10, sits; a step along a row is kStride, along a column 1.
     static constexpr int slot(int x, int y) { return (x + kBorder) * kStride + y + kBorder; }
 
-    RestingColours() { m_colours.fill(-1); }
+    RestingColours() {
+      m_colours.fill(-1);
+      m_kinds.fill(0);
+    }
     int at(int x, int y) const { return m_colours[slot(x, y)]; }
     int operator[](int slot) const { return m_colours[slot]; }
-    void set(int x, int y, int colour) { m_colours[slot(x, y)] = colour; }
+    unsigned kind(int slot) const { return m_kinds[slot]; }
+    void set(int x, int y, int colour, unsigned kind) {
+      m_colours[slot(x, y)] = colour;
+      m_kinds[slot(x, y)] = static_cast<unsigned char>(kind);
+    }
     // Trades the colours of two cells (a swap tried, and undone by trading them again).
     void trade(int slotA, int slotB) { std::swap(m_colours[slotA], m_colours[slotB]); }
 
    private:
     std::array<int, kStride * kStride> m_colours;
+    std::array<unsigned char, kStride * kStride> m_kinds;
   };
   RestingColours restingColours() const;
   // swapResolves on the colours as read once, for a search over every pair of neighbours; the two cells
@@ -580,7 +591,7 @@ class GameScene : public engine::Layer,
   // Takes a special piece off the board before it fires (a moving one stops), so it fires once; with
   // showScore its removal shows its points.
   bool takeOffForEffect(int x, int y, bool showScore = true);
-  // Lists a piece as moving (once); dropMoving takes it off the list with every piece freed meanwhile.
+  // Lists a piece as moving (once); dropMoving takes it off the list.
   void addMoving(Candy* candy);
   void dropMoving(const Candy* candy);
   // Whether a listed piece still lives (one freed while it moved never lands); when none does, the list

@@ -196,7 +196,14 @@ GameScene::RestingColours GameScene::restingColours() const {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       const Candy* c = cells.board[cellIndex(x, y)];
-      colours.set(x, y, c && !c->busy ? c->type : -1);
+      if (!c || c->busy) continue;
+      unsigned kind = 0;
+      if (c->canMove()) {
+        kind = RestingColours::kSwappable | (c->isSpecial() ? RestingColours::kSpecial : 0u) |
+               (c->power == Power::kColourBomb ? RestingColours::kColourBomb : 0u) |
+               (c->isBasicType() ? RestingColours::kBasic : 0u);
+      }
+      colours.set(x, y, c->type, kind);
     }
   }
   return colours;
@@ -209,16 +216,17 @@ bool GameScene::swapResolves(int ax, int ay, int bx, int by) const {
 
 bool GameScene::swapResolves(RestingColours& colours, int ax, int ay, int bx, int by) const {
   if (!isValidXY(ax, ay) || !isValidXY(bx, by)) return false;
-  const Candy* a = candyAt(ax, ay);
-  const Candy* b = candyAt(bx, by);
-  if (!a || !b || a->busy || b->busy || !a->canMove() || !b->canMove()) return false;
-  // The same order as the swap's resolution: a pair of specials, a colour bomb with a colour, lines.
-  if (a->isSpecial() && b->isSpecial()) return true;
-  if ((a->power == Power::kColourBomb && b->isBasicType()) || (b->power == Power::kColourBomb && a->isBasicType())) {
-    return true;
-  }
   const int slotA = RestingColours::slot(ax, ay);
   const int slotB = RestingColours::slot(bx, by);
+  const unsigned a = colours.kind(slotA);
+  const unsigned b = colours.kind(slotB);
+  if (!(a & RestingColours::kSwappable) || !(b & RestingColours::kSwappable)) return false;
+  // The same order as the swap's resolution: a pair of specials, a colour bomb with a colour, lines.
+  if (a & b & RestingColours::kSpecial) return true;
+  if (((a & RestingColours::kColourBomb) && (b & RestingColours::kBasic)) ||
+      ((b & RestingColours::kColourBomb) && (a & RestingColours::kBasic))) {
+    return true;
+  }
   colours.trade(slotA, slotB);
   const bool line = makesLine(colours, slotA) || makesLine(colours, slotB);
   colours.trade(slotA, slotB);

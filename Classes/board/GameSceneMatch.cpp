@@ -171,7 +171,8 @@ int GameScene::removeCandy(int x, int y, bool showScorePopup) {
   const int neighbours = damageNeighbours(candy, showScorePopup);
   forgetHint(candy);
   if (showScorePopup) showScore(x, y, type, own);
-  showParticle("share/particle/bzbase.plist", x, y, 0);
+  static const std::string kBurst = "share/particle/bzbase.plist";  // every piece taken shows it
+  showParticle(kBurst, x, y, 0);
   if (!peelLayerOrLock(candy)) takeOffBoard(candy, type, power, state);
   updateTargetShow();
   return own + neighbours;

@@ -49,28 +49,11 @@ double fallSeconds(double dy) {
 
 }  // namespace
 
-void GameScene::addMoving(Candy* candy) {
-  for (const WeakPtr<Candy>& moving : turn.movingCandies) {
-    if (moving.get() == candy) return;
-  }
-  turn.movingCandies.emplace_back(candy);
-}
+void GameScene::addMoving(Candy* candy) { turn.movingCandies.emplace_back(candy); }
 
-void GameScene::dropMoving(const Candy* candy) {
-  std::erase_if(turn.movingCandies, [candy](const WeakPtr<Candy>& moving) {
-    const Candy* piece = moving.get();
-    return !piece || piece == candy;
-  });
-}
+void GameScene::dropMoving(const Candy* candy) { turn.movingCandies.remove(candy); }
 
-bool GameScene::anyPieceMoving() {
-  // Asked on every landing: the first living entry answers, with no pass over the rest.
-  for (const WeakPtr<Candy>& moving : turn.movingCandies) {
-    if (moving.get()) return true;
-  }
-  turn.movingCandies.clear();
-  return false;
-}
+bool GameScene::anyPieceMoving() { return turn.movingCandies.anyAlive(); }
 
 void GameScene::startFall(Candy* candy, int x, int y, int combo) {
   const Vec2 target = xyToBoxPos(x, y);

@@ -266,10 +266,47 @@ void TurnState::forget(const Candy* candy) {
   if (touchedCandy.get() == candy) touchedCandy.reset();
   if (machineTarget.get() == candy) machineTarget.reset();
   auto sameOrGone = [candy](const WeakPtr<Candy>& held) { return !held.get() || held.get() == candy; };
-  std::erase_if(movingCandies, sameOrGone);
+  movingCandies.forget(candy);
   pendingBombs.remove_if(sameOrGone);
   pendingDoubleBombs.remove_if(sameOrGone);
   awardCandies.remove_if(sameOrGone);
+}
+
+void MovingPieces::emplace_back(Candy* piece) {
+  if (!piece || piece->listedMoving) return;
+  piece->listedMoving = true;
+  m_entries.emplace_back(piece);
+}
+
+void MovingPieces::remove(const Candy* piece) {
+  if (!piece || !piece->listedMoving) return;
+  // Pieces mostly land in the order they set off: the search from the front is short.
+  const auto found = std::find_if(m_entries.begin(), m_entries.end(), [piece](const Entry& e) { return e.get() == piece; });
+  if (found == m_entries.end()) return;
+  found->get()->listedMoving = false;
+  m_entries.erase(found);
+}
+
+void MovingPieces::forget(const Candy* piece) {
+  std::erase_if(m_entries, [piece](const Entry& e) {
+    Candy* held = e.get();
+    if (held && held != piece) return false;
+    if (held) held->listedMoving = false;
+    return true;
+  });
+}
+
+bool MovingPieces::anyAlive() {
+  const auto alive = std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.get() != nullptr; });
+  m_entries.erase(m_entries.begin(), alive);  // the freed ones before it, or all of them
+  return !m_entries.empty();
+}
+
+void MovingPieces::clear() {
+  for (const Entry& e : m_entries) {
+    if (Candy* piece = e.get()) piece->listedMoving = false;
+  }
+  m_entries.clear();
 }
 
 void TurnState::dropInFlight() {

@@ -167,6 +167,31 @@ struct GoalProgress {
   LevelState* levelState = nullptr;      // the popups' record, once GameScene::getLevelState made it
 };
 
+// The pieces falling or sliding, in the order they set off. Every landing of a cascade lists or takes
+// off a piece, so each piece knows whether it is listed and neither asks for a pass over the others.
+// A piece freed while listed leaves an empty entry behind; anyAlive drops such entries.
+class MovingPieces {
+ public:
+  using Entry = engine::WeakPtr<Candy>;
+  // Lists a piece (a listed one stays where it is).
+  void emplace_back(Candy* piece);
+  // Takes a piece off the list; one not listed is left alone.
+  void remove(const Candy* piece);
+  // Takes off the piece (if listed) and every entry whose piece has been freed.
+  void forget(const Candy* piece);
+  // Whether a listed piece still lives; with none, the list is emptied.
+  bool anyAlive();
+  void clear();
+
+  bool empty() const { return m_entries.empty(); }
+  size_t size() const { return m_entries.size(); }
+  std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+  std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
 // The turn in play: the lock that keeps touches out while a move resolves, the piece under the
 // finger, the hint, and the pieces a turn has in flight (moving, waiting bombs, end-bonus picks).
 struct TurnState {
@@ -191,9 +216,7 @@ struct TurnState {
   bool levelStarted = false;  // the first swap has been made
   bool chocolateHit = false;  // a chocolate was destroyed since the last swap (it does not spread)
   std::array<engine::WeakPtr<Candy>, 9> hintCandies;     // the hint's pieces (slots 0..2 used)
-  // Pieces falling or sliding, in the order they set off: a vector, as a piece joins and leaves it on
-  // every landing of a cascade (it holds a few dozen at most).
-  std::vector<engine::WeakPtr<Candy>> movingCandies;
+  MovingPieces movingCandies;                            // pieces falling or sliding
   std::list<engine::WeakPtr<Candy>> pendingBombs;        // bombs waiting for their second blast
   std::list<engine::WeakPtr<Candy>> pendingDoubleBombs;  // the bomb + bomb pair's bombs waiting
   std::list<engine::WeakPtr<Candy>> awardCandies;        // the end bonus's picks
