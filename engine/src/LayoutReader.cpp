@@ -123,23 +123,35 @@ void LayoutReader::logWrongRoot(const std::string& className, const std::string&
   LOG_ERROR("layout '%s': the root is not a %s", fileName.c_str(), className.c_str());
 }
 
+namespace {
+
+// A screen or popup is built many times a session (every game builds its popups): each file's
+// JSON is parsed once, and again only when its text changes.
+struct ParsedLayout {
+  std::string text;
+  JsonPtr doc;                  // the cache lets its documents go when the process ends
+  bool namesContained = false;  // every node's file names lie inside the asset folders
+};
+
+std::map<std::string, ParsedLayout>& parsedLayouts() {
+  static std::map<std::string, ParsedLayout> parsed;
+  return parsed;
+}
+
+}  // namespace
+
 JsonPtr LayoutReader::parsedDocument(const std::string& fileName) {
   std::string text;
   if (!FileUtils::getInstance().getContents(fileName, text)) {
     LOG_ERROR("layout '%s': file not found", fileName.c_str());
     return nullptr;
   }
-  // A screen or popup is built many times a session (every game builds its popups): each file's
-  // JSON is parsed once, and again only when its text changes.
-  struct Parsed {
-    std::string text;
-    JsonPtr doc;  // the cache lets its documents go when the process ends
-  };
-  static std::map<std::string, Parsed> parsed;
-  Parsed& known = parsed[fileName];
+  ParsedLayout& known = parsedLayouts()[fileName];
   if (!known.doc || known.text != text) {
     JsonPtr doc(parseDocument(text, fileName));
     if (!doc) return nullptr;
+    json_t* root = json_object_get(doc.get(), "root");
+    known.namesContained = json_is_object(root) && treeNamesStayInAssets(root, fileName);
     known.doc = std::move(doc);
     known.text = std::move(text);
   }
@@ -147,9 +159,20 @@ JsonPtr LayoutReader::parsedDocument(const std::string& fileName) {
   return JsonPtr(json_incref(known.doc.get()));
 }
 
+bool LayoutReader::namesCheckedAtParse(const std::string& fileName, json_t* doc) {
+  const auto known = parsedLayouts().find(fileName);
+  return known != parsedLayouts().end() && known->second.doc.get() == doc && known->second.namesContained;
+}
+
 RefPtr<Node> LayoutReader::readNodeGraphFromFile(const std::string& fileName) {
   const JsonPtr doc = parsedDocument(fileName);
-  return doc ? readDocument(doc.get(), fileName) : nullptr;
+  if (!doc) return nullptr;
+  // A popup built again checks no file name again: the document was checked whole when parsed.
+  const bool checkedBefore = m_namesChecked;
+  m_namesChecked = namesCheckedAtParse(fileName, doc.get());
+  RefPtr<Node> root = readDocument(doc.get(), fileName);
+  m_namesChecked = checkedBefore;
+  return root;
 }
 
 RefPtr<Node> LayoutReader::readNodeGraphFromString(const std::string& json, const std::string& nameForErrors) {
@@ -213,15 +236,26 @@ constexpr const char* kFileKeys[] = {"image", "sheet", "file", "fntFile", "font"
 
 // Every file a node's properties name must lie inside the asset folders; a node that names one
 // outside is not built (logged).
-bool LayoutReader::namesStayInAssets(json_t* properties) const {
+bool LayoutReader::namesStayInAssets(json_t* properties, const std::string& file) {
   for (const char* key : kFileKeys) {
     json_t* value = json_object_get(properties, key);
     const char* inner;
     json_t* named;
-    if (json_is_string(value) && !FileUtils::isContainedName(json_string_value(value), m_file, key)) return false;
+    if (json_is_string(value) && !FileUtils::isContainedName(json_string_value(value), file, key)) return false;
     json_object_foreach(json_is_object(value) ? value : nullptr, inner, named) {
-      if (json_is_string(named) && !FileUtils::isContainedName(json_string_value(named), m_file, key)) return false;
+      if (json_is_string(named) && !FileUtils::isContainedName(json_string_value(named), file, key)) return false;
     }
+  }
+  return true;
+}
+
+// Walks the nodes as readNode reaches them: the object, then its "children".
+bool LayoutReader::treeNamesStayInAssets(json_t* object, const std::string& file) {
+  if (!namesStayInAssets(json_object_get(object, "properties"), file)) return false;
+  size_t i;
+  json_t* child;
+  json_array_foreach(json_object_get(object, "children"), i, child) {
+    if (json_is_object(child) && !treeNamesStayInAssets(child, file)) return false;
   }
   return true;
 }
@@ -301,7 +335,7 @@ RefPtr<Node> LayoutReader::readNode(json_t* object, Node* parent, Size parentSiz
     LOG_ERROR("layout '%s': a node without a class", m_file.c_str());
     return nullptr;
   }
-  if (!namesStayInAssets(properties)) return nullptr;
+  if (!m_namesChecked && !namesStayInAssets(properties, m_file)) return nullptr;
   RefPtr<Node> node = makeNode(className, customClass, properties);
   if (!node) return nullptr;
   if (!m_root) m_root = node.get();

@@ -251,4 +251,22 @@ TEST_F(AssetNamesRefused, ASheetParticleFontOrLayoutNamingAFileOutside) {
   EXPECT_TRUE(log.mentions("file 'screen.ccbi': image '/etc/x.png' lies outside")) << log.all();
 }
 
+// A layout file is checked whole when it is parsed and its nodes are not checked again when it is
+// built from the cache: a node naming a file outside must still be left out of every build.
+TEST_F(AssetNamesRefused, ALayoutNodeNamingAFileOutsideIsLeftOutOfEveryBuild) {
+  write("popup.ccbi", R"({"format": "lumora-layout", "version": 1, "root": {"class": "Node", "children": [
+      {"class": "Node", "properties": {"tag": 1}},
+      {"class": "Node", "children": [{"class": "Sprite", "properties": {"image": "../secret.png"}}]}]}})");
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE("build " + std::to_string(build));
+    LogCapture log(LogLevel::Error);
+    RefPtr<LayoutReader> reader = LayoutReader::create(LayoutLoaderLibrary::newDefaultLibrary().get());
+    const RefPtr<Node> root = reader->readNodeGraphFromFile("popup.ccbi");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getChildrenCount(), 2u);
+    EXPECT_EQ(root->getChildren()[1]->getChildrenCount(), 0u) << "the sprite naming a file outside is not built";
+    EXPECT_TRUE(log.mentions("file 'popup.ccbi': image '../secret.png' lies outside")) << log.all();
+  }
+}
+
 }  // namespace

@@ -153,7 +153,12 @@ class LayoutReader : public Ref {
   RefPtr<Node> makeCustomNode(const char* customClass);
   // Reads the object's "children" into `node`; a child that cannot be read is logged and skipped.
   void readChildren(json_t* object, Node* node, const char* className);
-  bool namesStayInAssets(json_t* properties) const;
+  // Whether every file a node's properties name lies inside the asset folders (each one outside logged).
+  static bool namesStayInAssets(json_t* properties, const std::string& file);
+  // The same for a node and all its descendants; stops at the first that names a file outside.
+  static bool treeNamesStayInAssets(json_t* object, const std::string& file);
+  // Whether doc is the cached document of fileName, whose names were all checked when it was parsed.
+  static bool namesCheckedAtParse(const std::string& fileName, json_t* doc);
   void applyCommon(Node* node, json_t* properties, Size parentSize);
   void applyClass(Node* node, const std::string& className, json_t* properties);
   void bindMember(Node* node, json_t* object);
@@ -166,6 +171,7 @@ class LayoutReader : public Ref {
   std::string m_file;
   RefPtr<LayoutAnimationManager> m_animations;
   std::vector<WeakPtr<Node>> m_built;  // in the order they were made
+  bool m_namesChecked = false;         // the document being read was checked whole when parsed
 };
 
 // Makes a T wherever a layout names T's class. A class that keeps its constructor private names
