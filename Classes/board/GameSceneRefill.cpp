@@ -32,11 +32,15 @@ bool isSegmentBottom(int role) {
   return role == GameScene::kRoleEnd || role == GameScene::kRoleFruitEnd || role == GameScene::kRolePortalIn;
 }
 
-// Whether some cell that can hold a piece holds none. Asked on every landing and mostly answered no,
-// so the pieces are read first and a cell's shape only where no piece stands.
+// Whether cell `idx` can hold a piece and holds none; the piece is read first, as most cells hold one.
+bool isEmptyCell(const BoardCells& cells, int idx) {
+  return !cells.board[idx] && cells.cellMask[idx] > CellMask::kHole;
+}
+
+// Whether some cell that can hold a piece holds none. Asked on every landing and mostly answered no.
 bool hasEmptyCell(const BoardCells& cells) {
-  for (int i = 0; i < BoardCells::kCellCount; ++i) {
-    if (!cells.board[i] && cells.cellMask[i] > CellMask::kHole) return true;
+  for (int idx = 0; idx < BoardCells::kCellCount; ++idx) {
+    if (isEmptyCell(cells, idx)) return true;
   }
   return false;
 }
@@ -69,10 +73,12 @@ void GameScene::startFall(Candy* candy, int x, int y, int combo) {
 
 bool GameScene::clearResult(int combo) {
   if (goals.levelItem && goals.levelItem->getPassType() == LevelItem::kPassFruit) {
-    for (int x = 0; x < kBoardSize; ++x) {
-      for (int y = 0; y < kBoardSize; ++y) {
-        if (cells.cellRole[cellIndex(x, y)] == kRoleFruitEnd) removeXR(x, y);  // only an exit lets a fruit out
-      }
+    // Only an exit lets a fruit out, and only one resting there: the other cells are passed over at once
+    // (this runs on every landing). The cells go column by column, as cellIndex orders them.
+    for (int idx = 0; idx < kCellCount; ++idx) {
+      if (cells.cellRole[idx] != kRoleFruitEnd) continue;
+      const Candy* piece = cells.board[idx];
+      if (piece && piece->isTransportType() && !piece->busy) removeXR(idx / kBoardSize, idx % kBoardSize);
     }
   }
   // Most landings find every cell taken (a falling piece holds its cell from the moment it starts), and
@@ -100,7 +106,7 @@ bool GameScene::fillEmptyCells(int combo) {
     if (segment) continue;
     int lowest = -1, highest = -1;
     for (int y = 0; y < kBoardSize; ++y) {
-      if (!isValidCandyXY(x, y)) continue;
+      if (cells.cellMask[cellIndex(x, y)] <= CellMask::kHole) continue;
       if (lowest < 0) lowest = y;
       highest = y;
     }
@@ -114,7 +120,7 @@ bool GameScene::clearResult(int x, int top, int bottom, int combo) {
   bool moved = false;
   int produced = 0;
   for (int y = bottom; y <= top; ++y) {
-    if (!isValidCandyXY(x, y) || cells.board[cellIndex(x, y)]) continue;
+    if (!isEmptyCell(cells, cellIndex(x, y))) continue;
     const int above = firstPieceAbove(x, y, top);
     if (above >= 0) {
       Candy* piece = cells.board[cellIndex(x, above)];
@@ -235,7 +241,7 @@ bool GameScene::produceCandy(int x, int y, int top, int k, int combo) {
 bool GameScene::checkMove() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
-      if (!isValidCandyXY(x, y) || cells.board[cellIndex(x, y)]) continue;
+      if (!isEmptyCell(cells, cellIndex(x, y))) continue;
       const int role = cells.cellRole[cellIndex(x, y)];
       if (role == kRoleStart || role == kRolePortalOut || isUpperCanProduce(x, y)) continue;
       for (const int fromX : {x + 1, x - 1}) {
