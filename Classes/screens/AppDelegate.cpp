@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 #include "board/GameScene.h"
 #include "board/RandomSource.h"
 #include "progress/GameData.h"
@@ -28,6 +29,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
   GameData* data = GameData::getInstance();
   RandomSource::shared().seedForLaunch();
 
+  // The display is 320 units wide at any height, drawn at twice its size.
+  engine::Director& director = engine::Director::getInstance();
+  director.setContentScaleFactor(2);
+  setSearchPathsForLanguage(language);
+  engine::FileUtils::getInstance().loadFilenameLookupFile("fileLookup.plist");
+  // The menu's pictures decode on worker threads while the settings open (a first launch waits for
+  // its first values to reach the disk) and the menu is laid out.
+  const bool startsAtMenu = !m_firstScene && m_firstLevel <= 0;
+  if (startsAtMenu) engine::TextureCache::getInstance().decodeAhead(MainScene::picturesShown());
+
   Analytics::startUp(data->getMaxLevel(), language);
   if (CommunityAccountManager::isLoggedIn()) {
     if (auto account = CommunityAccountManager::currentAccount()) {
@@ -36,12 +47,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
       LOG_INFO("community account logged in: %s", account->userId.c_str());
     }
   }
-
-  // The display is 320 units wide at any height, drawn at twice its size.
-  engine::Director& director = engine::Director::getInstance();
-  director.setContentScaleFactor(2);
-  setSearchPathsForLanguage(language);
-  engine::FileUtils::getInstance().loadFilenameLookupFile("fileLookup.plist");
 
   if (m_firstScene) {
     MainScene::initShares();
@@ -53,6 +58,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.runWithScene(GameScene::createScene(m_firstLevel));
   } else {
     director.runWithScene(MainScene::scene());
+    engine::TextureCache::getInstance().dropDecodedAhead();
   }
   return true;
 }

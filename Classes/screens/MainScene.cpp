@@ -3,6 +3,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Preload.h"
 #include "engine/Touch.h"
 #include "popups/PauseLayer.h"
 #include "progress/GameData.h"
@@ -17,7 +18,9 @@
 using engine::Node;
 using engine::RefPtr;
 
-RefPtr<MainScene> MainScene::create() { return engine::readLayoutRoot<MainScene>(kClassName, "MainScene.ccbi"); }
+RefPtr<MainScene> MainScene::create() { return engine::readLayoutRoot<MainScene>(kClassName, kLayoutFile); }
+
+std::vector<std::string> MainScene::picturesShown() { return engine::assetsNamedByLayout(kLayoutFile).pictures; }
 
 RefPtr<engine::Scene> MainScene::scene() {
   RefPtr<engine::Scene> scene = engine::Scene::create();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Label.h"
 #include "engine/LayoutReader.h"
@@ -20,11 +21,14 @@ class MainScene : public engine::Layer,
   static constexpr int kShowMoreFrom = 20;
   // The class name its layout gives the menu layer.
   static constexpr const char* kClassName = "MainScene";
+  static constexpr const char* kLayoutFile = "MainScene.ccbi";
 
   // A scene holding the menu read from "MainScene.ccbi".
   static engine::RefPtr<engine::Scene> scene();
   // The menu layer alone (null, logged, when its layout is missing).
   static engine::RefPtr<MainScene> create();
+  // The pictures the menu shows, as its layout names them (the layout is read once and kept).
+  static std::vector<std::string> picturesShown();
 
   // Has GameData's catalogue read now instead of at its first use (runs that want it in place).
   static void initLevels();

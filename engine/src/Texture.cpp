@@ -2,11 +2,11 @@
 #include "engine/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <unordered_set>
 
+#include "DecodeAhead.h"
 #include "PixelOrder.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -44,17 +44,13 @@ bool Texture::readPngSize(const std::string& path, int& width, int& height) {
 
 namespace {
 
+// The file's pixels, from a decode started ahead for it when there is one.
 SDL_Surface* decodeFile(const std::string& fullPath) {
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
-  if (!loaded) {
-    LOG_ERROR("texture: cannot load image '%s': %s", fullPath.c_str(), IMG_GetError());
-    return nullptr;
-  }
-  // A PNG with alpha comes in that order already: no second copy.
-  if (loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(loaded)) return loaded;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) LOG_ERROR("texture: cannot convert '%s': %s", fullPath.c_str(), SDL_GetError());
+  std::string why;
+  bool startedAhead = false;
+  SDL_Surface* rgba = takeDecodedAhead(fullPath, startedAhead, why);
+  if (!startedAhead) rgba = decodePicture(fullPath, why);
+  if (!rgba) LOG_ERROR("texture: %s", why.c_str());
   return rgba;
 }
 

@@ -1,6 +1,8 @@
 // TextureCache: keyed by the resolved full path so two names for one file share it.
 #include "engine/TextureCache.h"
 
+#include "DecodeAhead.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -48,5 +50,19 @@ Texture* TextureCache::find(const std::string& key) const {
   auto it = m_textures.find(key);
   return it == m_textures.end() ? nullptr : it->second.get();
 }
+
+void TextureCache::decodeAhead(const std::vector<std::string>& names) {
+  if (Director::getInstance().neverDraws()) return;
+  const FileUtils& files = FileUtils::getInstance();
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    if (find(name)) continue;
+    std::string path = files.fullPathForFilename(name);
+    if (!path.empty() && !find(path)) paths.push_back(std::move(path));
+  }
+  startDecodingAhead(paths);
+}
+
+void TextureCache::dropDecodedAhead() { engine::dropDecodedAhead(); }
 
 }  // namespace engine

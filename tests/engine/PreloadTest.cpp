@@ -2,7 +2,10 @@
 // missing, sounds found without a device), the bitmap-font pages a language's text needs, and particle files kept while unchanged.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,6 +18,7 @@
 #include "engine/LabelBMFont.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Preload.h"
+#include "engine/TextureCache.h"
 #include "support/FilesTestSupport.h"
 
 namespace {
@@ -125,6 +129,46 @@ TEST_F(Preloading, AParticleFileIsKeptUntilItChangesOnDisk) {
   const effects_test::LogCapture log;
   EXPECT_FALSE(ParticleSystem::create("kept.plist")) << "a file gone is not answered from what was kept";
   EXPECT_TRUE(log.has("kept.plist", "not found"));
+}
+
+// Pictures decoded on worker threads before the screen asks: the texture is the same picture a
+// decode on the spot gives, a file that cannot be decoded is still reported once when it is asked
+// for, and what nobody asks for is freed when the decodes are dropped.
+TEST_F(Preloading, PicturesDecodedAheadAreTheSameAndTheirFaultsStillReported) {
+  ASSERT_TRUE(labels_test::writeText(folder / "broken.png", "not a picture"));
+  TextureCache& cache = TextureCache::getInstance();
+  const RefPtr<Texture> direct = cache.addImage("spark.png");
+  ASSERT_TRUE(direct);
+  const SDL_Surface* expected = direct->getSurface();
+  ASSERT_NE(expected, nullptr);
+  cache.removeAll();
+
+  cache.decodeAhead({"spark.png", "broken.png", "no-such-picture.png", "bands.png"});  // bands.png: never asked for
+  const effects_test::LogCapture log;
+  const RefPtr<Texture> ahead = cache.addImage("spark.png");
+  ASSERT_TRUE(ahead);
+  const SDL_Surface* got = ahead->getSurface();
+  ASSERT_NE(got, nullptr);
+  ASSERT_EQ(got->w, expected->w);
+  ASSERT_EQ(got->h, expected->h);
+  for (int row = 0; row < got->h; ++row) {
+    ASSERT_EQ(std::memcmp(static_cast<const uint8_t*>(got->pixels) + row * got->pitch,
+                          static_cast<const uint8_t*>(expected->pixels) + row * expected->pitch,
+                          static_cast<size_t>(got->w) * 4), 0) << "row " << row;
+  }
+  EXPECT_FALSE(cache.addImage("broken.png"));
+  const auto broken = std::count_if(log.lines().begin(), log.lines().end(),
+                                    [](const std::string& line) { return line.find("broken.png") != std::string::npos; });
+  EXPECT_EQ(broken, 1) << "one report, from the thread that asked";
+  cache.dropDecodedAhead();
+
+  // Once dropped, a picture is decoded on the spot again and a new set can be started.
+  cache.removeAll();
+  EXPECT_TRUE(cache.addImage("spark.png"));
+  cache.removeAll();
+  cache.decodeAhead({"spark.png"});
+  EXPECT_TRUE(cache.addImage("spark.png"));
+  cache.dropDecodedAhead();
 }
 
 }  // namespace

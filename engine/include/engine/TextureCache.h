@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Texture.h"
 
@@ -17,6 +18,12 @@ class TextureCache {
   // Replaces what a name shows (e.g. a picture written at run time).
   void addTexture(const std::string& key, Texture* texture);
   Texture* find(const std::string& key) const;
+  // Starts decoding the named images on worker threads, so the screen about to be built finds them
+  // decoded when it asks (addImage waits for one not finished yet). Names already held or not found
+  // are passed over; a run that never draws decodes nothing ahead.
+  void decodeAhead(const std::vector<std::string>& names);
+  // Waits for decodes started ahead and frees the pictures no addImage took.
+  void dropDecodedAhead();
   // How many textures are kept.
   size_t size() const { return m_textures.size(); }
   void removeAll() {

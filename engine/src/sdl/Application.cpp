@@ -105,6 +105,7 @@ void Application::shutdown() {
   // The pictures nobody shows any more go with the renderer that holds their pixels: a renderer that
   // goes away copies back the pixels of every picture still held, which an ending run has no use for.
   SpriteFrameCache::getInstance().removeAll();
+  TextureCache::getInstance().dropDecodedAhead();
   TextureCache::getInstance().removeAll();
   BitmapFont::purgeCache();
   m_surface.reset();
