@@ -11,11 +11,6 @@
 
 namespace engine {
 
-Director& Director::getInstance() {
-  static Director director;
-  return director;
-}
-
 Director::Director() = default;
 
 void Director::setFrameSize(int widthPx, int heightPx) {

@@ -18,7 +18,7 @@ Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) co
 void Scheduler::schedule(Node* target, const std::string& key, Callback callback, double interval, int repeat,
                          double delay, bool paused) {
   if (!target || !callback) return;
-  if (Timer* old = find(target, key)) old->dead = true;
+  if (Timer* old = find(target, key)) kill(*old);
   auto timer = std::make_unique<Timer>();
   timer->target = target;
   timer->key = key;
@@ -33,12 +33,12 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback callback
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
-  if (Timer* t = find(target, key)) t->dead = true;
+  if (Timer* t = find(target, key)) kill(*t);
 }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
   for (auto& t : m_timers)
-    if (t->target.get() == target) t->dead = true;
+    if (t->target.get() == target) kill(*t);
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const { return find(target, key) != nullptr; }
@@ -54,15 +54,16 @@ void Scheduler::resumeTarget(Node* target) {
 }
 
 void Scheduler::fire(Timer& timer, double dt) {
-  if (timer.remaining == 0) timer.dead = true;  // the last firing
+  if (timer.remaining == 0) kill(timer);  // the last firing
   else if (timer.remaining > 0) --timer.remaining;
+  // The callback may replace or cancel its own timer: that only marks it, and the timer stays
+  // until the outermost update sweeps, so the callback is called where it is.
   RefPtr<Node> keep = timer.target;
-  Callback callback = timer.callback;  // the callback may replace or cancel its own timer
-  callback(static_cast<float>(dt));
+  timer.callback(static_cast<float>(dt));
 }
 
 void Scheduler::update(double dt, bool quiet) {
-  m_updating = true;
+  ++m_updateDepth;
   const size_t count = m_timers.size();
   for (size_t i = 0; i < count; ++i) {
     Timer* timer = m_timers[i].get();
@@ -87,13 +88,19 @@ void Scheduler::update(double dt, bool quiet) {
       fire(*timer, timer->interval);
     }
   }
-  m_updating = false;
-  // Sweep the dead; releasing their nodes may reenter, so release after the erase.
-  std::vector<std::unique_ptr<Timer>> dead;
+  if (--m_updateDepth == 0 && m_anyDead) sweep();
+}
+
+void Scheduler::sweep() {
+  m_anyDead = false;
+  // Releasing their nodes may reenter (and kill more), so release after the erase.
   for (auto& t : m_timers)
-    if (t->dead) dead.push_back(std::move(t));
+    if (t->dead) m_swept.push_back(std::move(t));
   m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), nullptr), m_timers.end());
-  dead.clear();
+  std::vector<std::unique_ptr<Timer>> released;
+  released.swap(m_swept);
+  released.clear();
+  if (m_swept.empty()) m_swept.swap(released);  // keep the room unless the release swept again
 }
 
 double Scheduler::timeToNextEvent() const {

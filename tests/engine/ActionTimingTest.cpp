@@ -208,6 +208,22 @@ TEST_F(EngineActions, TimersRepeatAndFireOnce) {
   EXPECT_EQ(ticks.size(), 5u);
 }
 
+TEST_F(EngineActions, ATimersCallBackMayRunAFrameAndReplaceItself) {
+  // The call back's own state lives on the heap: were its timer dropped while it runs, the
+  // sanitizers would see the read after the nested frame.
+  std::string log;
+  const std::string mark(40, 'x');
+  node->scheduleOnce(
+      [&log, mark, this](float) {
+        Director::getInstance().stepFrame(Director::kFrameInterval);
+        log += mark.substr(0, 1);
+        node->scheduleOnce([&log](float) { log += " again"; }, 0, "once");
+      },
+      0, "once");
+  advance(3 * Director::kFrameInterval);
+  EXPECT_EQ(log, "x again");
+}
+
 TEST_F(EngineActions, ReplacingTheSceneWaitsForTheNextFrame) {
   RefPtr<Scene> next = Scene::create();
   Scene* seenInCallback = nullptr;

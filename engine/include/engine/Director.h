@@ -18,7 +18,11 @@ class Renderer;
 
 class Director {
  public:
-  static Director& getInstance();
+  // Asked for on every action and timer call, so it is inline.
+  static Director& getInstance() {
+    static Director director;
+    return director;
+  }
 
   // The design space: 320 units wide, height following the screen's aspect (fixed width).
   static constexpr float kDesignWidth = 320;

@@ -55,9 +55,18 @@ class Scheduler {
   Timer* find(const Node* target, const std::string& key) const;
   void fire(Timer& timer, double dt);
 
+  // Marks a timer dead; the sweep at the end of the outermost update drops it.
+  void kill(Timer& timer) {
+    timer.dead = true;
+    m_anyDead = true;
+  }
+  void sweep();
+
   std::vector<std::unique_ptr<Timer>> m_timers;
+  std::vector<std::unique_ptr<Timer>> m_swept;  // room kept for the next sweep
   unsigned long m_frame = 0;
-  bool m_updating = false;
+  int m_updateDepth = 0;  // a call back may run frames itself
+  bool m_anyDead = false;
 };
 
 }  // namespace engine
