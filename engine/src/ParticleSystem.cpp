@@ -231,16 +231,26 @@ void ParticleSystem::simulate(float dt, bool drawn) {
 }
 
 void ParticleSystem::emitLives(size_t capacity, float interval) {
+  // How many are due depends only on the counter and the room left, so the lives are counted first
+  // and then drawn straight into their places.
+  const size_t alive = m_particles.size() + m_lives.size();
+  size_t due = 0;
+  while (alive + due < capacity && m_emitCounter > interval) {
+    ++due;
+    m_emitCounter -= interval;
+  }
+  if (due == 0) return;
+  if (m_lives.capacity() < capacity) m_lives.reserve(capacity);
   // Only the life counts when nothing will draw; the random sequence moves on as if every draw was
   // taken, so the next particle's life is the one it would have had.
-  if (m_particles.size() + m_lives.size() >= capacity || !(m_emitCounter > interval)) return;
-  if (m_lives.capacity() < capacity) m_lives.reserve(capacity);
   const ParticleConfig& c = m_config;
   const uint64_t skipped = kSplitMixStep * static_cast<uint64_t>(drawsPerParticle() - 1);
-  while (m_particles.size() + m_lives.size() < capacity && m_emitCounter > interval) {
-    m_lives.push_back(std::max(0.0f, c.life + c.lifeVar * nextSigned()));
+  const size_t first = m_lives.size();
+  m_lives.resize(first + due);
+  float* lives = m_lives.data() + first;
+  for (size_t i = 0; i < due; ++i) {
+    lives[i] = std::max(0.0f, c.life + c.lifeVar * nextSigned());
     m_random += skipped;
-    m_emitCounter -= interval;
   }
 }
 

@@ -5,10 +5,7 @@
 
 namespace engine {
 
-void Ref::release() {
-  ENGINE_ASSERT(m_refs > 0, "release of an object nobody owns");
-  if (--m_refs == 0) delete this;
-}
+void Ref::releaseUnowned() { ENGINE_ASSERT(false, "release of an object nobody owns"); }
 
 WeakControl* Ref::weakControl() const {
   if (!m_weak) m_weak = new WeakControl();

@@ -23,8 +23,12 @@ class Ref {
   Ref& operator=(const Ref&) = delete;
 
   void retain() { ++m_refs; }
-  // Drops one reference; the last one deletes the object.
-  void release();
+  // Drops one reference; the last one deletes the object. Inline: every owning pointer that
+  // goes away comes here.
+  void release() {
+    if (m_refs <= 0) releaseUnowned();
+    else if (--m_refs == 0) delete this;
+  }
   int referenceCount() const { return m_refs; }
 
   WeakControl* weakControl() const;
@@ -34,6 +38,9 @@ class Ref {
   virtual ~Ref();
 
  private:
+  // A release of an object nobody owns: a fault, reported.
+  static void releaseUnowned();
+
   int m_refs = 0;
   mutable WeakControl* m_weak = nullptr;
 };
