@@ -121,8 +121,8 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 }  // namespace
 
 template <typename Actions>
-std::vector<Sequence::Step> Sequence::timeline(const Actions& actions) {
-  std::vector<Step> steps;
+Sequence::Steps Sequence::timeline(const Actions& actions) {
+  Steps steps;
   steps.reserve(actions.size());
   double end = 0;
   for (const RefPtr<FiniteTimeAction>& a : actions) {
@@ -131,7 +131,7 @@ std::vector<Sequence::Step> Sequence::timeline(const Actions& actions) {
   return steps;
 }
 
-Sequence::Sequence(std::vector<Step> steps)
+Sequence::Sequence(Steps steps)
     : ActionInterval(steps.empty() ? 0 : steps.back().end), m_steps(std::move(steps)) {
   for (const Step& s : m_steps) m_callsBack = m_callsBack || s.action->callsBack();
 }
@@ -197,8 +197,8 @@ RefPtr<Action> Sequence::clone() const {
 // --- spawn ---
 
 template <typename Actions>
-std::vector<Spawn::Part> Spawn::partsOf(const Actions& actions) {
-  std::vector<Part> parts;
+Spawn::Parts Spawn::partsOf(const Actions& actions) {
+  Parts parts;
   parts.reserve(actions.size());
   for (const RefPtr<FiniteTimeAction>& a : actions) {
     if (a) parts.push_back({a});
@@ -206,13 +206,16 @@ std::vector<Spawn::Part> Spawn::partsOf(const Actions& actions) {
   return parts;
 }
 
-Spawn::Spawn(std::vector<Part> parts) : ActionInterval(0), m_parts(std::move(parts)) {
+Spawn::Spawn(Parts parts) : ActionInterval(0), m_parts(std::move(parts)) {
   for (const Part& p : m_parts) {
     m_duration = std::max(m_duration, p.action->getDuration());
     m_callsBack = m_callsBack || p.action->callsBack();
   }
 }
 RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
+  return RefPtr<Spawn>(new Spawn(partsOf(actions)));
+}
+RefPtr<Spawn> Spawn::create(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
   return RefPtr<Spawn>(new Spawn(partsOf(actions)));
 }
 void Spawn::startWithTarget(Node* target) {

@@ -78,6 +78,37 @@ TEST_F(EngineActions, SequenceSpawnRepeatTimeline) {
   EXPECT_FLOAT_EQ(node->getPositionX(), 10);
 }
 
+TEST_F(EngineActions, LongSequencesAndSpawnsRunEveryChildOriginalAndClone) {
+  // Up to four children are kept inside the action, more on the heap: both ways, and their clones,
+  // run every child in order.
+  for (const int children : {3, 4, 5, 9}) {
+    for (const bool cloned : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << children << " children" << (cloned ? ", cloned" : ""));
+      std::vector<unsigned long> inOrder;
+      std::vector<int> together;
+      std::vector<RefPtr<FiniteTimeAction>> steps, parts;
+      for (int i = 0; i < children; ++i) {
+        steps.push_back(DelayTime::create(0.1));
+        steps.push_back(CallFunc::create([&inOrder] { inOrder.push_back(Director::getInstance().getFrameCount()); }));
+        parts.push_back(Sequence::create(
+            {DelayTime::create(0.05 * (children - i)), CallFunc::create([&together, i] { together.push_back(i); })}));
+      }
+      RefPtr<Action> sequence = Sequence::create(steps), spawn = Spawn::create(parts);
+      if (cloned) {
+        sequence = sequence->clone();
+        spawn = spawn->clone();
+      }
+      node->runAction(sequence.get());
+      node->runAction(spawn.get());
+      advance(0.1 * children + 0.05);
+      ASSERT_EQ(inOrder.size(), static_cast<size_t>(children));
+      for (int i = 1; i < children; ++i) EXPECT_EQ(inOrder[i], inOrder[0] + 6ul * i) << "a call every 0.1 s";
+      ASSERT_EQ(together.size(), static_cast<size_t>(children));
+      for (int i = 0; i < children; ++i) EXPECT_EQ(together[i], children - 1 - i) << "shortest first";
+    }
+  }
+}
+
 TEST_F(EngineActions, TagsFindAndStopActions) {
   RefPtr<Action> a = MoveBy::create(1, {10, 0});
   a->setTag(5);

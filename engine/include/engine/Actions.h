@@ -8,6 +8,7 @@
 
 #include "engine/Action.h"
 #include "engine/InlineFunction.h"
+#include "engine/InlineList.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -132,20 +133,21 @@ class Sequence : public ActionInterval {
   double nextEventAfter(double local) const override;
 
  private:
-  // A child and the moment it ends, in seconds from the sequence's start (one list, one allocation:
-  // the game makes a sequence for nearly every piece that moves).
+  // A child and the moment it ends, in seconds from the sequence's start (one list, kept inside the
+  // action for up to four: the game makes a sequence for nearly every piece that moves).
   struct Step {
     RefPtr<FiniteTimeAction> action;
-    double end;
+    double end = 0;
   };
+  using Steps = InlineList<Step, 4>;
   // The children that are not null, each with its end.
   template <typename Actions>
-  static std::vector<Step> timeline(const Actions& actions);
-  explicit Sequence(std::vector<Step> steps);
+  static Steps timeline(const Actions& actions);
+  explicit Sequence(Steps steps);
   // Runs the children up to `time` seconds from the start.
   void advanceTo(double time);
 
-  std::vector<Step> m_steps;
+  Steps m_steps;
   size_t m_current = 0;
   bool m_currentStarted = false;
   bool m_callsBack = false;
@@ -155,6 +157,7 @@ class Sequence : public ActionInterval {
 class Spawn : public ActionInterval {
  public:
   static RefPtr<Spawn> create(std::initializer_list<RefPtr<FiniteTimeAction>> actions);
+  static RefPtr<Spawn> create(const std::vector<RefPtr<FiniteTimeAction>>& actions);
   void startWithTarget(Node* target) override;
   void update(double t) override;
   void stop() override;
@@ -167,10 +170,11 @@ class Spawn : public ActionInterval {
     RefPtr<FiniteTimeAction> action;
     bool finished = false;  // ended in this run
   };
+  using Parts = InlineList<Part, 4>;
   template <typename Actions>
-  static std::vector<Part> partsOf(const Actions& actions);
-  explicit Spawn(std::vector<Part> parts);
-  std::vector<Part> m_parts;
+  static Parts partsOf(const Actions& actions);
+  explicit Spawn(Parts parts);
+  Parts m_parts;
   bool m_started = false;  // children are stopped only once they were started
   bool m_callsBack = false;
 };
