@@ -37,6 +37,12 @@ engine::AssetList gameScreenAssets(bool challengeMode) {
       PopupLayer::layoutFile(challengeMode ? GameFailUpLayer::kRegistrationName : GameFailLayer::kRegistrationName),
   };
   assets.characters = AllLocalizedTexts() + "0123456789";
+  // A popup shows its layout's texts in the player's language: the button titles and captions are
+  // keys of the language's texts, laid out here as they will be shown.
+  for (const std::string& layout : assets.layouts) {
+    for (const engine::AssetList::Text& text : engine::assetsNamedByLayout(layout).texts)
+      assets.texts.push_back({text.font, text.width, LocalizedText(text.text)});
+  }
   return assets;
 }
 

@@ -24,6 +24,8 @@ int toPixels(float units) {
 
 uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 255); }
 
+size_t g_textsLaidOut = 0;
+
 // Text laid out before, by font file, pixel size, width limit and text: the labels every game builds
 // again (a popup's captions, a counter's digits) are shaped once. Fonts stay open for the process,
 // so the font of each run stays good. Emptied when it grows past a bound, so it cannot fill memory.
@@ -39,6 +41,7 @@ std::shared_ptr<const ttf::TextBlock> laidOut(const std::string& fontPath, int p
   key += text;
   if (const auto known = blocks.find(key); known != blocks.end()) return known->second;
   if (blocks.size() >= kMostBlocks) blocks.clear();
+  ++g_textsLaidOut;
   const std::vector<char32_t> codePoints = utf8::decode(text);
   auto block = std::make_shared<const ttf::TextBlock>(
       ttf::layoutText(codePoints, primary, ttf::fallbackFontFor(codePoints, primary, pixelSize), maxWidth));
@@ -73,6 +76,17 @@ bool Label::preloadFont(const std::string& fontName, float fontSize, const std::
   if (!distinct.empty()) ttf::layoutText(distinct, primary, ttf::fallbackFontFor(distinct, primary, pixelSize), 0);
   return true;
 }
+
+bool Label::preloadText(const std::string& fontName, float fontSize, float width, const std::string& text) {
+  const std::string path = ttf::resolveFontPath(fontName);
+  const int pixelSize = toPixels(fontSize);
+  TTF_Font* primary = path.empty() ? nullptr : ttf::openFont(path, pixelSize);
+  if (!primary) return false;
+  if (!text.empty()) laidOut(path, pixelSize, width > 0 ? toPixels(width) : 0, text, primary);
+  return true;
+}
+
+size_t Label::textsLaidOut() { return g_textsLaidOut; }
 
 RefPtr<Label> Label::createResolved(const std::string& text, const std::string& fontName, float fontSize,
                                     Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {

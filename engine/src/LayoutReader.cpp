@@ -283,16 +283,30 @@ void addNamedAssets(json_t* object, AssetList& assets) {
   } else if (cls == "LabelBMFont") {
     addString(assets.bitmapFonts, json_object_get(p, "fntFile"));
   } else if (cls == "Label") {
-    assets.trueTypeFonts.push_back({stringOf(p, "font") ? stringOf(p, "font") : "Arial", numberOr(p, "fontSize", 12)});
+    const AssetList::TrueTypeFont font{stringOf(p, "font") ? stringOf(p, "font") : "Arial", numberOr(p, "fontSize", 12)};
+    assets.trueTypeFonts.push_back(font);
+    json_t* dimensions = json_object_get(p, "dimensions");
+    const bool sized = json_is_array(dimensions) && json_array_size(dimensions) == 2;
+    const float width = sized ? static_cast<float>(json_number_value(json_array_get(dimensions, 0))) : 0;
+    if (const char* text = stringOf(p, "text"); text && *text) assets.texts.push_back({font, width, text});
   } else if (cls == "ParticleSystem") {
     addString(assets.particleFiles, json_object_get(p, "file"));
   } else if (cls == "MenuItemImage") {
     if (!json_is_true(json_object_get(p, "frames")))
       for (const char* key : {"normal", "selected", "disabled"}) addString(assets.pictures, json_object_get(p, key));
   } else if (cls == "ControlButton") {
-    const char* font = stringOf(p, "titleFont");
-    assets.trueTypeFonts.push_back({font ? font : ControlButton::kDefaultFontName,
-                                    numberOr(p, "titleFontSize", ControlButton::kDefaultFontSize)});
+    const char* fontName = stringOf(p, "titleFont");
+    const AssetList::TrueTypeFont font{fontName ? fontName : ControlButton::kDefaultFontName,
+                                       numberOr(p, "titleFontSize", ControlButton::kDefaultFontSize)};
+    assets.trueTypeFonts.push_back(font);
+    // A title for every state, or one per state.
+    json_t* title = json_object_get(p, "title");
+    if (json_is_string(title) && *json_string_value(title)) assets.texts.push_back({font, 0, json_string_value(title)});
+    const char* state;
+    json_t* named;
+    json_object_foreach(json_is_object(title) ? title : nullptr, state, named) {
+      if (json_is_string(named) && *json_string_value(named)) assets.texts.push_back({font, 0, json_string_value(named)});
+    }
     // A background is a frame of a loaded sheet or a picture: one for every state, or one per state.
     json_t* background = json_object_get(p, "background");
     const auto addBackground = [&assets](json_t* v) {

@@ -51,6 +51,7 @@ void AssetList::append(const AssetList& other) {
   appendAll(particleFiles, other.particleFiles);
   appendAll(sounds, other.sounds);
   appendAll(trueTypeFonts, other.trueTypeFonts);
+  appendAll(texts, other.texts);
   characters += other.characters;
 }
 
@@ -70,6 +71,8 @@ int preload(const AssetList& assets) {
   for (const AssetList::TrueTypeFont& font : all.trueTypeFonts)
     if (fonts.emplace(font.name, font.size).second && !Label::preloadFont(font.name, font.size, all.characters))
       ++missing;
+  for (const AssetList::Text& text : all.texts)
+    if (!Label::preloadText(text.font.name, text.font.size, text.width, text.text)) ++missing;
   const std::vector<char32_t> characters = utf8::decode(all.characters);
   for (const std::string& name : distinct(all.bitmapFonts)) {
     const RefPtr<BitmapFont> font = BitmapFont::load(name);

@@ -15,7 +15,9 @@
 #include "EffectsFixture.h"
 #include "LabelsTestSupport.h"
 #include "engine/ControlButton.h"
+#include "engine/Label.h"
 #include "engine/LabelBMFont.h"
+#include "engine/LayoutReader.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Preload.h"
 #include "engine/TextureCache.h"
@@ -65,6 +67,29 @@ TEST_F(Preloading, ALayoutNamesWhatItsNodesLoadAsTheyLoadIt) {
   const Fonts expected = {{"Arial", 12.0f}, {"Arial", 16.0f}, {"Arial", 15.0f},
                           {ControlButton::kDefaultFontName, ControlButton::kDefaultFontSize}};
   EXPECT_EQ(fonts, expected);
+  std::set<std::string> texts;
+  for (const AssetList::Text& text : named.texts) texts.insert(text.text);
+  EXPECT_EQ(texts, (Names{"plain", "sized"}));
+}
+
+// A popup's captions and button titles are laid out by the preload as its labels lay them out: the
+// build that follows shapes nothing.
+TEST_F(Preloading, ALayoutsTextsAreLaidOutAsItsLabelsLayThemOut) {
+  ASSERT_TRUE(labels_test::writeText(folder / "popup.ccbi", R"({"format": "lumora-layout", "version": 1,
+    "root": {"class": "Layer", "children": [
+      {"class": "Label", "properties": {"text": "Level 7 of 9", "fontSize": 21}},
+      {"class": "Label", "properties": {"text": "Break every piece of ice before the moves run out",
+                                        "fontSize": 18, "dimensions": [200, 0]}},
+      {"class": "ControlButton", "properties": {"titleFont": "Arial", "titleFontSize": 23,
+                                                "title": {"normal": "Try once more", "highlighted": "Again!"}}},
+      {"class": "ControlButton", "properties": {"title": "Leave the level"}}]}})"));
+  AssetList list;
+  list.layouts = {"popup.ccbi"};
+  ASSERT_EQ(preload(list), 0);
+  const size_t laidOut = Label::textsLaidOut();
+  RefPtr<LayoutReader> reader = LayoutReader::create(LayoutLoaderLibrary::newDefaultLibrary().get());
+  ASSERT_TRUE(reader->readNodeGraphFromFile("popup.ccbi"));
+  EXPECT_EQ(Label::textsLaidOut(), laidOut);
 }
 
 TEST_F(Preloading, LoadsTheListAndCountsWhatCannotBeHad) {

@@ -41,6 +41,11 @@ class Label : public Node {
   // the glyphs of `characters` (UTF-8; the fallback font's too where the font lacks one), so labels
   // of those characters find them loaded; false (and a logged error) when it cannot be found or opened.
   static bool preloadFont(const std::string& fontName, float fontSize, const std::string& characters = "");
+  // Lays out a text as a label of that font, size and width limit (0: none) will, ahead of the label,
+  // so the label finds it shaped; false (logged) when the font cannot be found or opened.
+  static bool preloadText(const std::string& fontName, float fontSize, float width, const std::string& text);
+  // How many texts have been laid out (shaped and broken into lines) since the process started.
+  static size_t textsLaidOut();
 
   // Replaces the text; the same text again does not render anything.
   void setString(const std::string& text);

@@ -14,6 +14,12 @@ struct AssetList {
     std::string name;  // a system font name or a font file, as a label names it
     float size = 0;    // design units
   };
+  // A text a TrueType label (or a button's title) will show, as that label lays it out.
+  struct Text {
+    TrueTypeFont font;
+    float width = 0;  // the label's width limit in design units; 0 for none
+    std::string text;
+  };
 
   std::vector<std::string> layouts;        // documents: parsed, and what they name loaded too
   std::vector<std::string> pictures;       // images into the texture cache (a name a loaded sheet holds as a frame is skipped)
@@ -22,6 +28,7 @@ struct AssetList {
   std::vector<std::string> particleFiles;  // effect plists and their textures
   std::vector<std::string> sounds;         // sound and music files, found (no device opened, nothing decoded)
   std::vector<TrueTypeFont> trueTypeFonts;
+  std::vector<Text> texts;  // laid out ahead, so their labels find them shaped
   // UTF-8 text the screen may show: the bitmap-font pages holding these characters are decoded, and
   // their glyphs loaded in every TrueType font and size on the list.
   std::string characters;
@@ -30,8 +37,8 @@ struct AssetList {
   void append(const AssetList& other);
 };
 
-// What a layout document names: its pictures, sheets, bitmap and TrueType fonts and effects, in
-// document order. Empty (the fault logged) when the document cannot be read.
+// What a layout document names: its pictures, sheets, bitmap and TrueType fonts, effects and the
+// texts of its TrueType labels and button titles, in document order. Empty (the fault logged) when the document cannot be read.
 AssetList assetsNamedByLayout(const std::string& fileName);
 
 // Loads everything on the list, layouts first and then what they name, sheets before pictures.
