@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -33,9 +34,8 @@ class DecodeJobs {
   ~DecodeJobs() { drop(); }
 
   void start(const std::vector<std::string>& fullPaths) {
-#ifndef __EMSCRIPTEN__
     const std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_jobs.empty() || fullPaths.empty()) return;
+    if (!m_jobs.empty() || fullPaths.empty() || kMostWorkers == 0) return;
     for (const std::string& path : fullPaths) {
       const bool listed = std::any_of(m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return job.path == path; });
       if (!listed) m_jobs.push_back(Job{path, State::Queued, nullptr, {}});
@@ -43,10 +43,13 @@ class DecodeJobs {
     // A few: the first screen's largest picture is decoded beside the rest and beside the main thread.
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>({m_jobs.size(), cores - 1, kMostWorkers});
-    for (size_t i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
-#else
-    (void)fullPaths;
-#endif
+    for (size_t i = 0; i < workers; ++i) {
+      try {
+        m_workers.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: what no worker begins is decoded when it is asked for
+      }
+    }
   }
 
   SDL_Surface* take(const std::string& fullPath, bool& started, std::string& why) {
@@ -82,7 +85,11 @@ class DecodeJobs {
   }
 
  private:
+#ifdef __EMSCRIPTEN__
+  static constexpr size_t kMostWorkers = 0;  // the browser build has no threads
+#else
   static constexpr size_t kMostWorkers = 3;
+#endif
   enum class State { Queued, Running, Done, Taken };
   struct Job {
     std::string path;
