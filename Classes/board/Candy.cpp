@@ -1,7 +1,9 @@
 // Candy: pictures by type and power, overlays for locks and the bonus mark, the time-bomb count.
 #include "board/Candy.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "engine/Actions.h"
 #include "engine/Log.h"
@@ -11,11 +13,15 @@ using namespace engine;
 
 namespace {
 
-// The picture name `pattern` with its "%d" replaced by the type: built without printf, since every
-// piece that drops in asks for it.
-std::string candyPicture(const char* pattern, int type) {
-  std::string name = pattern;
-  name.replace(name.find("%d"), 2, std::to_string(type));
+// The picture name `pattern` with its "%d" replaced by the type: built in one go without printf, since
+// every piece that drops in asks for it.
+std::string candyPicture(std::string_view pattern, int type) {
+  const size_t at = pattern.find("%d");
+  char digits[11];
+  const char* end = std::to_chars(digits, digits + sizeof digits, type).ptr;
+  std::string name;
+  name.reserve(pattern.size() + static_cast<size_t>(end - digits));
+  name.append(pattern.substr(0, at)).append(digits, static_cast<size_t>(end - digits)).append(pattern.substr(at + 2));
   return name;
 }
 

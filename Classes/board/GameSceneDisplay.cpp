@@ -1,6 +1,7 @@
 // GameScene display: the screen's preparation, the moves or clock, score and stars, coins, the goal
 // panel, the floating score labels, the slide-in and the goal banner that opens every level.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "board/GameScene.h"
@@ -32,8 +33,14 @@ std::string localized(const std::string& key) { return LocalizedText(key); }
 
 std::string decimal(int value) { return std::to_string(value); }
 
-// "done/total", built without printf: the goal counters are written again after every piece taken.
-std::string fraction(int done, int total) { return decimal(done) + "/" + decimal(total); }
+// "done/total", written into one buffer: the goal counters are written again after every piece taken.
+std::string fraction(int done, int total) {
+  char text[2 * 11 + 1];
+  char* end = std::to_chars(text, text + 11, done).ptr;
+  *end++ = '/';
+  end = std::to_chars(end, end + 11, total).ptr;
+  return std::string(text, end);
+}
 
 std::string labelText(Node* label) {
   if (auto* ttf = dynamic_cast<Label*>(label)) return ttf->getString();

@@ -148,12 +148,14 @@ int GameScene::firstPieceAbove(int x, int y, int top) const {
 }
 
 bool GameScene::fallInto(Candy* piece, int x, int fromY, int toY, int combo) {
-  if (piece->getActionByTag(kTagSlide) || piece->getActionByTag(kTagPortal)) {
+  // Most pieces sent down are at rest with nothing running: one question then answers all three.
+  const bool animated = piece->getNumberOfRunningActions() > 0;
+  if (animated && (piece->getActionByTag(kTagSlide) || piece->getActionByTag(kTagPortal))) {
     piece->stopActionByTag(kTagSlide);
     piece->stopActionByTag(kTagPortal);
     piece->setPosition(xyToBoxPos(piece->getX(), piece->getY()));
   }
-  const bool falling = piece->getActionByTag(kTagFall) != nullptr;
+  const bool falling = animated && piece->getActionByTag(kTagFall) != nullptr;
   cells.board[cellIndex(x, fromY)] = nullptr;
   piece->busy = true;
   piece->boardPos = Vec2(static_cast<float>(x), static_cast<float>(toY));
