@@ -185,8 +185,10 @@ double ActionManager::timeToNextEvent() const {
   double next = kNoEvent;
   for (auto& entry : m_order) {
     if (entry->paused) continue;
-    for (auto& a : entry->actions)
+    for (auto& a : entry->actions) {
       if (!a->m_stopped) next = std::min(next, a->timeToNextEvent());
+    }
+    if (next <= 0) return 0;  // the very next frame: nothing comes sooner
   }
   return next;
 }
