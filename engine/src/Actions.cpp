@@ -121,25 +121,21 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 }  // namespace
 
 template <typename Actions>
-Sequence::Steps Sequence::timeline(const Actions& actions) {
-  Steps steps;
-  steps.reserve(actions.size());
+Sequence::Sequence(const Actions& actions) : ActionInterval(0) {
+  m_steps.reserve(actions.size());
   double end = 0;
   for (const RefPtr<FiniteTimeAction>& a : actions) {
-    if (a) steps.push_back({a, end += a->getDuration()});
+    if (!a) continue;
+    m_steps.push_back({a, end += a->getDuration()});
+    m_callsBack = m_callsBack || a->callsBack();
   }
-  return steps;
-}
-
-Sequence::Sequence(Steps steps)
-    : ActionInterval(steps.empty() ? 0 : steps.back().end), m_steps(std::move(steps)) {
-  for (const Step& s : m_steps) m_callsBack = m_callsBack || s.action->callsBack();
+  m_duration = end;
 }
 RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
-  return RefPtr<Sequence>(new Sequence(timeline(actions)));
+  return RefPtr<Sequence>(new Sequence(actions));
 }
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
-  return RefPtr<Sequence>(new Sequence(timeline(actions)));
+  return RefPtr<Sequence>(new Sequence(actions));
 }
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -191,32 +187,26 @@ RefPtr<Action> Sequence::clone() const {
   std::vector<RefPtr<FiniteTimeAction>> children;
   children.reserve(m_steps.size());
   for (const Step& step : m_steps) children.push_back(step.action);
-  return RefPtr<Sequence>(new Sequence(timeline(cloneAll(children))));
+  return RefPtr<Sequence>(new Sequence(cloneAll(children)));
 }
 
 // --- spawn ---
 
 template <typename Actions>
-Spawn::Parts Spawn::partsOf(const Actions& actions) {
-  Parts parts;
-  parts.reserve(actions.size());
+Spawn::Spawn(const Actions& actions) : ActionInterval(0) {
+  m_parts.reserve(actions.size());
   for (const RefPtr<FiniteTimeAction>& a : actions) {
-    if (a) parts.push_back({a});
-  }
-  return parts;
-}
-
-Spawn::Spawn(Parts parts) : ActionInterval(0), m_parts(std::move(parts)) {
-  for (const Part& p : m_parts) {
-    m_duration = std::max(m_duration, p.action->getDuration());
-    m_callsBack = m_callsBack || p.action->callsBack();
+    if (!a) continue;
+    m_parts.push_back({a});
+    m_duration = std::max(m_duration, a->getDuration());
+    m_callsBack = m_callsBack || a->callsBack();
   }
 }
 RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
-  return RefPtr<Spawn>(new Spawn(partsOf(actions)));
+  return RefPtr<Spawn>(new Spawn(actions));
 }
 RefPtr<Spawn> Spawn::create(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
-  return RefPtr<Spawn>(new Spawn(partsOf(actions)));
+  return RefPtr<Spawn>(new Spawn(actions));
 }
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -255,7 +245,7 @@ RefPtr<Action> Spawn::clone() const {
   std::vector<RefPtr<FiniteTimeAction>> copies;
   copies.reserve(m_parts.size());
   for (const Part& p : m_parts) copies.push_back(p.action->cloneFinite());
-  return RefPtr<Spawn>(new Spawn(partsOf(copies)));
+  return RefPtr<Spawn>(new Spawn(copies));
 }
 
 // --- repeats ---

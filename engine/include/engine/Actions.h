@@ -140,10 +140,9 @@ class Sequence : public ActionInterval {
     double end = 0;
   };
   using Steps = InlineList<Step, 4>;
-  // The children that are not null, each with its end.
+  // From the children that are not null, each with its end (built in place).
   template <typename Actions>
-  static Steps timeline(const Actions& actions);
-  explicit Sequence(Steps steps);
+  explicit Sequence(const Actions& actions);
   // Runs the children up to `time` seconds from the start.
   void advanceTo(double time);
 
@@ -171,9 +170,9 @@ class Spawn : public ActionInterval {
     bool finished = false;  // ended in this run
   };
   using Parts = InlineList<Part, 4>;
+  // From the children that are not null (built in place).
   template <typename Actions>
-  static Parts partsOf(const Actions& actions);
-  explicit Spawn(Parts parts);
+  explicit Spawn(const Actions& actions);
   Parts m_parts;
   bool m_started = false;  // children are stopped only once they were started
   bool m_callsBack = false;
