@@ -15,6 +15,7 @@
 #include "engine/Menu.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
+#include "support/TestFiles.h"
 
 using namespace engine;
 
@@ -153,8 +154,7 @@ TEST_F(EngineLayout, BrokenDocumentsGiveANullRoot) {
 
 // A file is parsed once and kept; a file whose text changed is read afresh, also when it turns bad.
 TEST_F(EngineLayout, AFileReadAgainAfterAnEditGivesTheEditedTree) {
-  const std::string dir = testing::TempDir() + "/layout_edit";
-  std::filesystem::create_directories(dir);
+  const std::string dir = testsupport::scratchDir("layout_edit", testing::TempDir());
   const std::string path = dir + "/edited.ccbi";
   const auto write = [&path](const std::string& tag) {
     std::ofstream(path) << R"({"format": "lumora-layout", "version": 1, "root": {"class": "Layer", "properties": {"tag": )"

@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 #include "support/HeadlessFixture.h"
+#include "support/TestFiles.h"
 
 using namespace engine;
 
@@ -140,9 +141,10 @@ TEST_F(EngineRender, MissingPicturesGiveNullNodes) {
 }
 
 TEST(EngineHost, HeadlessRunWritesAScreenshot) {
-  const std::string out = testing::TempDir() + "/host_shot.png";
-  std::remove(out.c_str());
-  const std::string cmd = std::string(LUMORA_HOST_PATH) + " --headless --frames 3 --data-dir " + testing::TempDir() +
+  // A folder of this process: another checkout's suite running beside this one writes its own.
+  const std::string dir = testsupport::scratchDir("host_shot", testing::TempDir());
+  const std::string out = dir + "/host_shot.png";
+  const std::string cmd = std::string(LUMORA_HOST_PATH) + " --headless --frames 3 --data-dir " + dir +
                           "/hostdata --screenshot " + out + " 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   SDL_Surface* image = IMG_Load(out.c_str());

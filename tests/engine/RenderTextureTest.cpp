@@ -9,6 +9,7 @@
 #include "engine/EffectsFixture.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
+#include "support/TestFiles.h"
 
 using namespace engine;
 using effects_test::near;
@@ -109,7 +110,7 @@ TEST_F(EffectsRenderTexture, PngKeepsColoursAndClearness) {
 TEST_F(EffectsRenderTexture, RelativeNamesGoToTheWritablePathAndFailuresSaySo) {
   FileUtils& files = FileUtils::getInstance();
   const std::string savedWritable = files.getWritablePath();
-  files.setWritablePath(testing::TempDir() + "/rt-writable");
+  files.setWritablePath(testsupport::scratchDir("rt-writable", testing::TempDir()));
   RefPtr<RenderTexture> image = RenderTexture::create(10, 10);
   ASSERT_TRUE(image);
   EXPECT_TRUE(image->saveToFile("shot.png", RenderTexture::Format::PNG));

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/TestFiles.h"
+
 namespace {
 
 struct RunResult {
@@ -18,13 +20,13 @@ struct RunResult {
 };
 
 RunResult runHost(const std::string& scriptText, const std::string& extra = "") {
-  // Each test its own folder: ctest runs the cases side by side.
+  // Each test its own folder of this process: ctest runs the cases side by side, and other checkouts'
+  // suites may run beside this one.
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "_" + test->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  const std::string dir = testing::TempDir() + "/host_script_" + name;
-  std::system(("mkdir -p " + dir).c_str());
+  const std::string dir = testsupport::scratchDir("host_script_" + name, testing::TempDir());
   const std::string script = dir + "/script.json", errors = dir + "/errors.txt";
   std::ofstream(script) << scriptText;
   const std::string cmd = std::string(LUMORA_HOST_PATH) + " --headless --data-dir " + dir + "/data --script " +
@@ -46,9 +48,8 @@ bool isPng640x960(const std::string& file) {
 }
 
 TEST(HostScript, PlaysItsStepsAndWritesEveryScreenshot) {
-  const std::string a = testing::TempDir() + "/script_a.png", b = testing::TempDir() + "/script_b.png";
-  std::remove(a.c_str());
-  std::remove(b.c_str());
+  const std::string shots = testsupport::scratchDir("script_shots", testing::TempDir());
+  const std::string a = shots + "/script_a.png", b = shots + "/script_b.png";
   const RunResult run = runHost(R"({"steps": [
       {"screenshot": ")" + a + R"("},
       {"tap": [160, 240]}, {"wait": 0.5},

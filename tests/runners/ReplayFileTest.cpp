@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "runners/ReplayFile.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const std::string kHeader =
     "\n";
 
 std::string written(const replay::Recording& recording) {
-  const std::string path = testing::TempDir() + "/replay_roundtrip.replay";
+  const std::string path = testsupport::scratchDir("replay_roundtrip", testing::TempDir()) + "/roundtrip.replay";
   {
     replay::Writer writer;
     EXPECT_TRUE(writer.open(path, recording.header));
