@@ -30,6 +30,7 @@
 #include "board/Candy.h"
 #include "board/GuidePlacement.h"
 #include "board/SceneState.h"
+#include "engine/Actions.h"
 #include "engine/ClippingNode.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
@@ -609,7 +610,12 @@ class GameScene : public engine::Layer,
   engine::Vec2 cellInLayer(const engine::Node* layer, int x, int y) const;
   // A particle system of a description file; each file is read once, later ones copy its settings.
   static engine::RefPtr<engine::ParticleSystem> makeParticle(const std::string& file);
-  void runAfter(double seconds, std::function<void()> callback);
+  // Runs `callback` on the scene after `seconds`; the callable is kept inside the call action.
+  template <class F>
+  void runAfter(double seconds, F callback) {
+    runCallAfter(seconds, engine::CallFunc::create(std::move(callback)));
+  }
+  void runCallAfter(double seconds, engine::RefPtr<engine::CallFunc> call);
   void finishTimedEffect();
   // --- pairs of specials (GameScenePairs.cpp) ---
   // The two specials of a pair swap, as they were before both left the board: a is the dragged one.

@@ -75,8 +75,8 @@ void GameScene::showParticle(const std::string& file, int x, int y, int colour) 
   display.effectLayer->addChild(particle.get());
 }
 
-void GameScene::runAfter(double seconds, std::function<void()> callback) {
-  runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create(std::move(callback))}));
+void GameScene::runCallAfter(double seconds, RefPtr<CallFunc> call) {
+  runAction(Sequence::create({DelayTime::create(seconds), std::move(call)}));
 }
 
 void GameScene::finishTimedEffect() {
