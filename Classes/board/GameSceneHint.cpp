@@ -299,7 +299,7 @@ void GameScene::cancelPromptCandys() {
   for (int x = 0; x < kBoardSize; ++x) {
     for (int y = 0; y < kBoardSize; ++y) {
       Candy* piece = candyAt(x, y);
-      if (!piece || !piece->getActionByTag(kHintBlinkTag)) continue;
+      if (!piece || !piece->mayHaveActions() || !piece->getActionByTag(kHintBlinkTag)) continue;
       piece->stopActionByTag(kHintBlinkTag);
       piece->setVisible(true);
       piece->hintSlot = -1;

@@ -128,6 +128,9 @@ class Node : public Ref {
   void stopActionByTag(int tag);
   Action* getActionByTag(int tag) const;
   size_t getNumberOfRunningActions() const;
+  // False when no action was given to this node since its last ones were dropped: a quick test
+  // before a search by tag over many nodes.
+  bool mayHaveActions() const { return m_actionEntry != nullptr; }
 
   // --- timers (run on this node; paused while it is off the running tree) ---
   using TimerCallback = std::function<void(float dt)>;
