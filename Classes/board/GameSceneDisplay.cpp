@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <typeinfo>
 
 #include "board/GameScene.h"
 #include "engine/Actions.h"
@@ -52,6 +53,13 @@ std::string labelText(Node* label) {
 }  // namespace
 
 void GameScene::setLabelText(Node* label, const std::string& text) {
+  if (!label) return;
+  // The score and counters change many times a move: their exact kinds are told apart without walking
+  // the class tree (a failed dynamic_cast does); a kind derived from one of them still goes below.
+  const std::type_info& kind = typeid(*label);
+  if (kind == typeid(LabelBMFont)) return static_cast<LabelBMFont*>(label)->setString(text);
+  if (kind == typeid(Label)) return static_cast<Label*>(label)->setString(text);
+  if (kind == typeid(LabelAtlas)) return static_cast<LabelAtlas*>(label)->setString(text);
   if (auto* ttf = dynamic_cast<Label*>(label)) {
     ttf->setString(text);
   } else if (auto* bm = dynamic_cast<LabelBMFont*>(label)) {
