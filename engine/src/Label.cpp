@@ -103,7 +103,8 @@ RefPtr<Label> Label::createResolved(const std::string& text, const std::string& 
   label->m_dimensions = dimensions;
   label->m_hAlign = hAlign;
   label->m_vAlign = vAlign;
-  label->render();
+  // Laid out at once: a new label is usually placed by its size straight away.
+  label->layOut(true);
   return label;
 }
 
@@ -151,6 +152,28 @@ void Label::setVerticalAlignment(TextVAlignment align) {
 }
 
 void Label::render() {
+  m_layoutPending = true;
+  markContentSizePending();
+}
+
+void Label::settleContentSize() {
+  if (m_layoutPending) layOut(true);
+}
+
+void Label::settleLayout() const {
+  if (!m_layoutPending) return;
+  // Reading the size lays the text out; a size set on the label since the change stays.
+  if (isContentSizePending()) getContentSize();
+  else const_cast<Label*>(this)->layOut(false);
+}
+
+size_t Label::getLineCount() const {
+  settleLayout();
+  return m_lineCount;
+}
+
+void Label::layOut(bool setsSize) {
+  m_layoutPending = false;
   const float scale = Director::getInstance().getContentScaleFactor();
   const int pixelSize = toPixels(m_fontSize);
   TTF_Font* primary = ttf::openFont(m_fontPath, pixelSize);
@@ -159,7 +182,7 @@ void Label::render() {
   m_lineCount = 0;
   if (!primary) {
     m_texture = nullptr;
-    setContentSize(m_dimensions);
+    if (setsSize) setContentSize(m_dimensions);
     return;
   }
   const int maxWidth = m_dimensions.width > 0 ? toPixels(m_dimensions.width) : 0;
@@ -169,8 +192,9 @@ void Label::render() {
   m_lineCount = block->lines.size();
   const int boxW = m_dimensions.width > 0 ? maxWidth : block->width;
   const int boxH = m_dimensions.height > 0 ? toPixels(m_dimensions.height) : block->height();
-  setContentSize({m_dimensions.width > 0 ? m_dimensions.width : boxW / scale,
-                  m_dimensions.height > 0 ? m_dimensions.height : boxH / scale});
+  if (setsSize)
+    setContentSize({m_dimensions.width > 0 ? m_dimensions.width : boxW / scale,
+                    m_dimensions.height > 0 ? m_dimensions.height : boxH / scale});
   if (m_lineCount == 0) {
     m_texture = nullptr;
     return;
@@ -181,6 +205,7 @@ void Label::render() {
 }
 
 void Label::rasterise() const {
+  settleLayout();
   if (!m_pending) return;
   const std::shared_ptr<const ttf::TextBlock> block = std::move(m_pending);
   m_pending.reset();

@@ -42,8 +42,16 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 }
 
 void Node::setContentSize(Size size) {
+  m_contentSizePending = false;
   m_contentSize = size;
   markTransformDirty();
+}
+
+void Node::settleContentSizeNow() const {
+  // The flag goes first, so the size set while settling is not waited for again. A node is never
+  // made const itself: const here only means that its size is being read.
+  m_contentSizePending = false;
+  const_cast<Node*>(this)->settleContentSize();
 }
 
 void Node::setScaleX(float sx) {
@@ -99,7 +107,8 @@ Vec2 Node::convertToWorldSpaceAR(Vec2 nodePoint) const {
 }
 
 Rect Node::getBoundingBox() const {
-  return nodeToParentTransform().applyToRect({0, 0, m_contentSize.width, m_contentSize.height});
+  const Size size = getContentSize();
+  return nodeToParentTransform().applyToRect({0, 0, size.width, size.height});
 }
 
 bool Node::isVisibleInTree() const {

@@ -229,6 +229,41 @@ TEST_F(LabelsTrueType, RendersAgainOnlyWhenTextOrLayoutChange) {
   EXPECT_EQ(label->getContentSize(), Size(80, 30)) << "a fixed box keeps its size when empty";
 }
 
+// A changed text is laid out when first looked at: whichever look comes first sees the new text's
+// size, lines and placing, as a label made with that text has them; a size set after the change stays.
+TEST_F(LabelsTrueType, AChangedTextIsMeasuredByWhicheverLookComesFirst) {
+  RefPtr<Label> wanted = Label::createWithSystemFont("1234\n56", "Arial", 16);
+  ASSERT_TRUE(wanted);
+  wanted->setPosition(40, 30);
+  enum class Look { Size, Lines, Box, Transform, Texture };
+  for (const Look look : {Look::Size, Look::Lines, Look::Box, Look::Transform, Look::Texture}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    RefPtr<Label> label = Label::createWithSystemFont("7", "Arial", 16);
+    ASSERT_TRUE(label);
+    label->setPosition(40, 30);
+    label->nodeToParentTransform();
+    label->setString("1234\n56");
+    switch (look) {
+      case Look::Size: EXPECT_EQ(label->getContentSize(), wanted->getContentSize()); break;
+      case Look::Lines: EXPECT_EQ(label->getLineCount(), 2u); break;
+      case Look::Box: EXPECT_EQ(label->getBoundingBox(), wanted->getBoundingBox()); break;
+      case Look::Transform: EXPECT_EQ(label->convertToWorldSpace({0, 0}), wanted->convertToWorldSpace({0, 0})); break;
+      case Look::Texture:
+        ASSERT_TRUE(label->getTexture());
+        EXPECT_EQ(label->getTexture()->getPixelsWide(), wanted->getTexture()->getPixelsWide());
+        break;
+    }
+    EXPECT_EQ(label->getContentSize(), wanted->getContentSize());
+    EXPECT_EQ(label->getLineCount(), 2u);
+  }
+  RefPtr<Label> sized = Label::createWithSystemFont("7", "Arial", 16);
+  ASSERT_TRUE(sized);
+  sized->setString("1234\n56");
+  sized->setContentSize({300, 90});
+  EXPECT_EQ(sized->getLineCount(), 2u);
+  EXPECT_EQ(sized->getContentSize(), Size(300, 90));
+}
+
 TEST_F(LabelsTrueType, GlyphsAreRasterisedAtTheContentScale) {
   RefPtr<Label> label = Label::createWithSystemFont("Crisp", "Arial", 20);
   ASSERT_TRUE(label);

@@ -68,7 +68,7 @@ class Label : public Node {
   Color3B getTextColor() const { return m_textColor; }
 
   // Lines after wrapping and explicit '\n' breaks (0 for empty text).
-  size_t getLineCount() const { return m_lineCount; }
+  size_t getLineCount() const;
   // The rendered text, or null when there is nothing to draw; replaced whenever it re-renders.
   // The glyphs are rasterised when first asked for (or drawn), so text that is never shown
   // (a headless game without drawing) costs only its layout.
@@ -78,11 +78,14 @@ class Label : public Node {
 
  protected:
   Label();
+  void settleContentSize() override;
 
  private:
   static RefPtr<Label> createResolved(const std::string& text, const std::string& fontName, float fontSize,
                                       Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
   void render();
+  void layOut(bool setsSize);
+  void settleLayout() const;
   void rasterise() const;
 
   std::string m_text;
@@ -94,6 +97,9 @@ class Label : public Node {
   TextVAlignment m_vAlign = TextVAlignment::Top;
   Color3B m_textColor = Color3B::white();
   size_t m_lineCount = 0;
+  // A change waits to be laid out until its size, lines or pixels are asked for: a counter that
+  // changes every move in a game that never draws then costs nothing.
+  mutable bool m_layoutPending = false;
   mutable RefPtr<Texture> m_texture;
   // Laid out but not yet rasterised: the lines and the box in pixels.
   mutable std::shared_ptr<const ttf::TextBlock> m_pending;

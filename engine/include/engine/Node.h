@@ -43,12 +43,18 @@ class Node : public Ref {
   // (0,0) is the bottom-left corner of the content, (1,1) the top-right.
   void setAnchorPoint(Vec2 anchor);
   Vec2 getAnchorPoint() const { return m_anchor; }
-  Vec2 getAnchorPointInPoints() const { return {m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height}; }
+  Vec2 getAnchorPointInPoints() const {
+    const Size size = getContentSize();
+    return {m_anchor.x * size.width, m_anchor.y * size.height};
+  }
   // When set the position places the bottom-left corner, whatever the anchor (scenes, layers).
   void setIgnoreAnchorPointForPosition(bool ignore);
   bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
   virtual void setContentSize(Size size);
-  Size getContentSize() const { return m_contentSize; }
+  Size getContentSize() const {
+    if (m_contentSizePending) settleContentSizeNow();
+    return m_contentSize;
+  }
   void setScale(float scale) { setScaleX(scale); setScaleY(scale); }
   void setScaleX(float sx);
   void setScaleY(float sy);
@@ -165,14 +171,27 @@ class Node : public Ref {
   Node() = default;
   ~Node() override;
 
+  // For a node whose size follows content worked out on demand (a label's text): the next look at
+  // the size (or anything built on it) first calls settleContentSize, which sets it. Setting the
+  // size meanwhile cancels the wait.
+  void markContentSizePending() {
+    m_contentSizePending = true;
+    markTransformDirty();
+  }
+  // Works out what a pending size follows and sets the size; called once per markContentSizePending.
+  virtual void settleContentSize() {}
+  bool isContentSizePending() const { return m_contentSizePending; }
+
  private:
   void insertChild(Node* child, int zOrder);
   void detachChild(size_t index, bool cleanup);
   void markTransformDirty() { m_transformDirty = true; }
+  void settleContentSizeNow() const;
 
   Vec2 m_position;
   Vec2 m_anchor;
   Size m_contentSize;
+  mutable bool m_contentSizePending = false;
   float m_scaleX = 1, m_scaleY = 1, m_rotation = 0;
   bool m_ignoreAnchor = false;
   mutable AffineTransform m_transform;
