@@ -84,13 +84,13 @@ RefPtr<LabelBMFont> LabelBMFont::create(const std::string& text, const std::stri
 void LabelBMFont::setString(const std::string& text) {
   if (text == m_text) return;
   m_text = text;
-  layout();
+  changed();
 }
 
 void LabelBMFont::setAlignment(TextHAlignment alignment) {
   if (alignment == m_alignment) return;
   m_alignment = alignment;
-  layout();
+  changed();
 }
 
 bool LabelBMFont::setFntFile(const std::string& fntFile) {
@@ -100,11 +100,38 @@ bool LabelBMFont::setFntFile(const std::string& fntFile) {
     return false;
   }
   m_font = font;
-  layout();
+  changed();
   return true;
 }
 
-void LabelBMFont::layout() {
+void LabelBMFont::changed() {
+  // The pages the text needs load with the change, as its layout would load them; only the quads wait.
+  for (const char32_t c : utf8::decode(m_text)) {
+    const BitmapGlyph* g = m_font->glyph(c);
+    if (g && g->width != 0 && g->height != 0) m_font->page(g->page);
+  }
+  m_layoutPending = true;
+  markContentSizePending();
+}
+
+void LabelBMFont::settleContentSize() {
+  if (m_layoutPending) layout();
+}
+
+void LabelBMFont::settleLayout() const {
+  if (!m_layoutPending) return;
+  // Reading the size lays the text out; a size set on the label since the change stays.
+  if (isContentSizePending()) getContentSize();
+  else const_cast<LabelBMFont*>(this)->layout(false);
+}
+
+size_t LabelBMFont::getQuadCount() const {
+  settleLayout();
+  return m_quadCount;
+}
+
+void LabelBMFont::layout(bool setsSize) {
+  m_layoutPending = false;
   // A score label is laid out again on every change of the score: the page batches of the last
   // layout keep their room for this one.
   for (PageBatch& batch : m_batches) {
@@ -131,7 +158,7 @@ void LabelBMFont::layout() {
     for (const auto& [glyph, pen] : lines[i].glyphs) addQuad(*glyph, shift + pen + glyph->xOffset, top - glyph->yOffset);
   }
   const float scale = Director::getInstance().getContentScaleFactor();
-  setContentSize({widest / scale, height / scale});
+  if (setsSize) setContentSize({widest / scale, height / scale});
 }
 
 void LabelBMFont::addQuad(const BitmapGlyph& glyph, float left, float top) {
@@ -170,6 +197,7 @@ std::vector<LabelBMFont::PageBatch>::iterator LabelBMFont::addBatch(Texture* tex
 }
 
 void LabelBMFont::draw(Renderer& renderer, const DrawContext& self) {
+  settleLayout();
   if (self.opacity == 0) return;
   const Color4B color{self.color.r, self.color.g, self.color.b, self.opacity};
   thread_local std::vector<Vertex> world;

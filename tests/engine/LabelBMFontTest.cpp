@@ -124,6 +124,38 @@ INSTANTIATE_TEST_SUITE_P(Alignments, LabelsBitmapFontAlign,
                                            AlignCase{"right", TextHAlignment::Right, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A changed text is laid out when first looked at: whichever look comes first sees the new text's
+// size, quads and placing, as a label made with that text has them; a size set after the change stays.
+TEST_F(LabelsBitmapFont, AChangedTextIsMeasuredByWhicheverLookComesFirst) {
+  RefPtr<LabelBMFont> wanted = place("AB\nA", TextHAlignment::Center);
+  ASSERT_TRUE(wanted);
+  wanted->setAnchorPoint({0.5f, 0.5f});
+  enum class Look { Size, Quads, Box, Transform };
+  for (const Look look : {Look::Size, Look::Quads, Look::Box, Look::Transform}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    RefPtr<LabelBMFont> label = place("B");
+    ASSERT_TRUE(label);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->nodeToParentTransform();
+    label->setString("AB\nA");
+    label->setAlignment(TextHAlignment::Center);
+    switch (look) {
+      case Look::Size: EXPECT_EQ(label->getContentSize(), wanted->getContentSize()); break;
+      case Look::Quads: EXPECT_EQ(label->getQuadCount(), 3u); break;
+      case Look::Box: EXPECT_EQ(label->getBoundingBox(), wanted->getBoundingBox()); break;
+      case Look::Transform: EXPECT_EQ(label->convertToWorldSpace({0, 0}), wanted->convertToWorldSpace({0, 0})); break;
+    }
+    EXPECT_EQ(label->getContentSize(), wanted->getContentSize());
+    EXPECT_EQ(label->getQuadCount(), 3u);
+  }
+  RefPtr<LabelBMFont> sized = place("B");
+  ASSERT_TRUE(sized);
+  sized->setString("AB");
+  sized->setContentSize({50, 20});
+  EXPECT_EQ(sized->getQuadCount(), 2u);
+  EXPECT_EQ(sized->getContentSize(), Size(50, 20));
+}
+
 TEST_F(LabelsBitmapFont, MissingCharacterIsSkippedAndReportedOnce) {
   LogCapture log;
   RefPtr<LabelBMFont> label = place("AZB");

@@ -84,12 +84,13 @@ class LabelBMFont : public Node {
   bool setFntFile(const std::string& fntFile);
   BitmapFont* getFont() const { return m_font.get(); }
   // Characters laid out as quads by the last text change.
-  size_t getQuadCount() const { return m_quadCount; }
+  size_t getQuadCount() const;
 
   void draw(Renderer& renderer, const DrawContext& self) override;
 
  protected:
   LabelBMFont();
+  void settleContentSize() override;
 
  private:
   // The quads of one page in node space, ready to be transformed and drawn.
@@ -98,7 +99,9 @@ class LabelBMFont : public Node {
     std::vector<Vertex> vertices;
     std::vector<int> indices;
   };
-  void layout();
+  void changed();
+  void settleLayout() const;
+  void layout(bool setsSize = true);
   void addQuad(const BitmapGlyph& glyph, float left, float top);
   // A batch for a page the text has not used yet, appended after the others.
   std::vector<PageBatch>::iterator addBatch(Texture* texture);
@@ -110,6 +113,9 @@ class LabelBMFont : public Node {
   std::vector<PageBatch> m_spareBatches;  // emptied batches of earlier layouts, kept for their room
   size_t m_glyphsLaidOut = 0;            // glyphs of the text being laid out (all pages)
   size_t m_quadCount = 0;
+  // A change waits to be laid out until the size or quads are asked for or the label is drawn: the
+  // score changes many times a move in a game that never draws.
+  mutable bool m_layoutPending = false;
 };
 
 }  // namespace engine
