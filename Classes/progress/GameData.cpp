@@ -64,20 +64,16 @@ GameData::WriteBatch::~WriteBatch() {
   if (!m_changes.empty()) store().commit(m_changes);
 }
 
-// Answers as SettingsStore's getters do: a removed key or a value of the other kind gives the default.
+// A value the open batch holds answers by the store's own rules; a key the batch removed gives the default.
 int GameData::readInt(const std::string& key, int defaultValue) const {
-  if (const std::optional<engine::SettingsStore::Value>* change = m_openBatch ? m_openBatch->find(key) : nullptr) {
-    const int64_t* number = *change ? std::get_if<int64_t>(&**change) : nullptr;
-    return number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : defaultValue;
-  }
+  if (const std::optional<engine::SettingsStore::Value>* change = m_openBatch ? m_openBatch->find(key) : nullptr)
+    return engine::SettingsStore::integerIn(*change ? &**change : nullptr, defaultValue);
   return store().getIntegerForKey(key, defaultValue);
 }
 
 bool GameData::readBool(const std::string& key, bool defaultValue) const {
-  if (const std::optional<engine::SettingsStore::Value>* change = m_openBatch ? m_openBatch->find(key) : nullptr) {
-    const int64_t* number = *change ? std::get_if<int64_t>(&**change) : nullptr;
-    return number ? *number != 0 : defaultValue;
-  }
+  if (const std::optional<engine::SettingsStore::Value>* change = m_openBatch ? m_openBatch->find(key) : nullptr)
+    return engine::SettingsStore::boolIn(*change ? &**change : nullptr, defaultValue);
   return store().getBoolForKey(key, defaultValue);
 }
 

@@ -569,20 +569,26 @@ bool SettingsStore::writeOne(const std::string& key, std::optional<Value> value)
   return commit(batch);
 }
 
+int SettingsStore::integerIn(const Value* value, int defaultValue) {
+  const int64_t* number = value ? std::get_if<int64_t>(value) : nullptr;
+  return number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : defaultValue;
+}
+
+bool SettingsStore::boolIn(const Value* value, bool defaultValue) {
+  const int64_t* number = value ? std::get_if<int64_t>(value) : nullptr;
+  return number ? *number != 0 : defaultValue;
+}
+
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
   Value value;
-  if (!lookup(key, value)) return defaultValue;
-  const int64_t* number = std::get_if<int64_t>(&value);
-  return number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : defaultValue;
+  return integerIn(lookup(key, value) ? &value : nullptr, defaultValue);
 }
 
 bool SettingsStore::setIntegerForKey(const std::string& key, int value) { return writeOne(key, int64_t{value}); }
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
   Value value;
-  if (!lookup(key, value)) return defaultValue;
-  const int64_t* number = std::get_if<int64_t>(&value);
-  return number ? *number != 0 : defaultValue;
+  return boolIn(lookup(key, value) ? &value : nullptr, defaultValue);
 }
 
 bool SettingsStore::setBoolForKey(const std::string& key, bool value) {

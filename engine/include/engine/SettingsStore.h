@@ -69,6 +69,11 @@ class SettingsStore {
   // The file this store uses ("" before the first open).
   const std::string& path() const;
 
+  // What a value (null when absent or removed) answers as an integer or a boolean: defaultValue
+  // when it holds none (a string, or an integer outside int). The getters below answer by these rules.
+  static int integerIn(const Value* value, int defaultValue);
+  static bool boolIn(const Value* value, bool defaultValue);
+
   // The integer stored under key, or defaultValue when absent or not an integer.
   int getIntegerForKey(const std::string& key, int defaultValue = 0);
   // Stores an integer and commits it; false (logged) when the disk refused it.
